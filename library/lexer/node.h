@@ -1,0 +1,128 @@
+// The document tree: nodes, attributes and the operations that link them.
+//
+// Text is never copied into nodes: text-like nodes carry a byte range of the lexer's text
+// buffer. A node owns its element name, its attribute list and (through firstChild) its
+// subtree; an attribute owns its name, value and its server-code nodes.
+#pragma once
+
+#include <cstdint>
+
+#include "vesk/core.h"
+
+namespace vesk {
+
+struct Document;
+struct Lexer;
+struct TagDef;
+struct AttrDef;
+
+enum NodeKind : int {
+    RootNode = 0,
+    DocTypeNode = 1,
+    CommentNode = 2,
+    ProcInstrNode = 3,
+    TextNode = 4,
+    StartTagNode = 5,
+    EndTagNode = 6,
+    StartEndTagNode = 7,
+    CDataNode = 8,
+    SectionNode = 9,
+    AspNode = 10,
+    JsteNode = 11,
+    PhpNode = 12,
+    XmlDeclNode = 13,
+};
+
+struct Attribute;
+
+struct Node {
+    Node* parent;            // containing node; empty for the root and for detached nodes
+    Node* prev;              // previous sibling
+    Node* next;              // next sibling
+    Node* firstChild;        // first child
+    Node* lastChild;         // last child
+    Attribute* attributes;   // head of the attribute list, in source order
+    const TagDef* formerTag; // the tag before coerceNode replaced it
+    const TagDef* tag;       // dictionary entry; empty for non-elements and unknown elements
+    char* element;           // element name as written; PI target; doctype root name
+    uint32_t start;          // first text byte in the lexer's text buffer
+    uint32_t end;            // one past the last text byte; start == end means no text
+    NodeKind kind;
+    int line;                // source line where the token began
+    int column;              // source column where the token began
+    bool closed;             // the element's end tag was seen
+    bool implicit;           // the element was inferred, not written
+    bool lineBreak;          // comments: a newline directly followed the closing "-->"
+};
+
+struct Attribute {
+    Attribute* next;       // next attribute of the same node
+    const AttrDef* dict;   // dictionary entry for the name; empty for unknown names
+    Node* aspNode;         // "<% ... %>" in place of a name
+    Node* phpNode;         // "<? ... ?>" in place of a name
+    int delimiter;         // quote character for the value: '"' or '\''; 0 for an unquoted
+                           // pseudo-attribute of the XML declaration
+    char* name;            // attribute name
+    char* value;           // value after entity handling; empty when written without '='
+};
+
+// Node construction.
+Node* newNode(Allocator* allocator, Lexer* lexer);
+Node* newTextNode(Document* doc);
+Node* newNodeOfKind(Document* doc, NodeKind kind);
+Node* newTagNode(Document* doc, NodeKind kind);
+Node* newLineNode(Document* doc);
+Node* newLiteralTextNode(Document* doc, const char* text);
+Node* inferElement(Document* doc, int tagId);
+Node* cloneNode(Document* doc, const Node* node);
+
+// Tree operations; the node being placed must be detached.
+void insertAtStart(Node* element, Node* node);
+void insertAtEnd(Node* element, Node* node);
+void insertBefore(Node* element, Node* node);
+void insertAfter(Node* element, Node* node);
+void insertAsParent(Node* element, Node* node);
+Node* removeNode(Node* node);
+Node* discardElement(Document* doc, Node* node);
+void freeNode(Document* doc, Node* node);
+void coerceNode(Document* doc, Node* node, int tagId, bool obsolete, bool unexpected);
+bool checkNodeIntegrity(const Node* node);
+
+// Results of a traverseTree callback.
+enum TraverseResult : int {
+    TraverseContinue = 0,       // walk the children, then the next sibling
+    TraverseChildrenOrEnd = 2,  // walk the children; without children end this level
+    TraverseEndLevel = 3,       // end this level
+    TraverseClimb = 4,          // continue the walk at the node's parent
+    TraverseStop = 5,           // stop the whole walk
+    TraverseSkipChildren = 1,   // any other value: skip the children
+};
+using TraverseCallback = int (*)(void* context, Node* node, void* userData);
+int traverseTree(void* context, Node* node, TraverseCallback callback, void* userData);
+
+// Attribute lists.
+Attribute* newAttribute(Document* doc, const char* name, const char* value, int delimiter);
+Attribute* addAttribute(Document* doc, Node* node, const char* name, const char* value);
+Attribute* setAttribute(Document* doc, Node* node, const char* name, const char* value);
+Attribute* getAttrById(const Node* node, int attrId);
+Attribute* getAttrByName(const Node* node, const char* name);
+void removeAttrByName(Document* doc, Node* node, const char* name);
+void removeAttribute(Document* doc, Node* node, Attribute* attr);
+void appendAttribute(Node* node, Attribute* attr);
+void prependAttribute(Node* node, Attribute* attr);
+void freeAttribute(Document* doc, Attribute* attr);
+void freeAttributes(Document* doc, Attribute* attr);  // the attribute and all that follow
+Attribute* cloneAttributes(Document* doc, const Attribute* attr);
+
+// Predicates; each is false for an empty node.
+bool isText(const Node* node);
+bool isElement(const Node* node);
+bool hasContentModel(const Node* node, uint32_t bits);
+bool isHeading(const Node* node);
+int headingLevel(const Node* node);
+bool hasNonWhiteText(const Document* doc, const Node* node);
+bool isBlankText(const Lexer* lexer, const Node* node);
+bool isUserTag(const Node* node);
+bool nodeHasTagId(const Node* node, int tagId);
+
+}  // namespace vesk

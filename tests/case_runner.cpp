@@ -1,0 +1,184 @@
+// Runs one end-to-end case: the vesk command over a case folder, comparing standard output,
+// standard error, exit status and any files the case expects.
+//
+// A case folder holds:
+//   args             the command-line arguments, one per line (may be absent: no arguments)
+//   stdin            bytes fed to standard input (absent: empty input)
+//   env              NAME=VALUE lines added to the environment (HTML_VESK is always cleared)
+//   expected.stdout  expected standard output (absent: must be empty)
+//   expected.stderr  expected standard error (absent: must be empty)
+//   expected.status  expected exit status (absent: 0)
+//   expected.files/  files that must exist after the run, with exactly this content
+//   absent.files     names, one per line, of files that must not exist after the run
+// Every other file is copied into a fresh working folder in which the command runs, so a
+// case may rewrite its inputs.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool readFile(const fs::path& p, std::string& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+std::vector<std::string> readLines(const fs::path& p) {
+    std::vector<std::string> lines;
+    std::string text;
+    if (!readFile(p, text)) return lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Shows the first difference with a little context, bytes escaped.
+std::string firstDifference(const std::string& want, const std::string& got) {
+    size_t i = 0;
+    while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+    auto show = [](const std::string& s, size_t at) {
+        size_t from = at > 60 ? at - 60 : 0;
+        std::string out;
+        for (size_t k = from; k < s.size() && k < at + 60; ++k) {
+            unsigned char c = s[k];
+            if (c == '\n') out += "\\n";
+            else if (c == '\r') out += "\\r";
+            else if (c == '\t') out += "\\t";
+            else if (c < 32 || c >= 127) {
+                char hex[8];
+                snprintf(hex, sizeof hex, "\\x%02X", c);
+                out += hex;
+            } else out += char(c);
+        }
+        return out;
+    };
+    std::ostringstream ss;
+    ss << "first difference at byte " << i << "\n  expected: " << show(want, i) << "\n  actual:   "
+       << show(got, i) << "\n";
+    return ss.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: case_runner VESK CASE-FOLDER\n");
+        return 2;
+    }
+    fs::path vesk = fs::absolute(argv[1]);
+    fs::path caseDir = fs::absolute(argv[2]);
+
+    char tmpl[] = "/tmp/vesk-case-XXXXXX";
+    if (!mkdtemp(tmpl)) {
+        perror("mkdtemp");
+        return 2;
+    }
+    fs::path work = tmpl;
+    for (auto& entry : fs::directory_iterator(caseDir)) {
+        std::string name = entry.path().filename();
+        if (name == "args" || name == "stdin" || name == "env" || name.rfind("expected.", 0) == 0 ||
+            name == "absent.files")
+            continue;
+        fs::copy(entry.path(), work / name, fs::copy_options::recursive);
+    }
+
+    std::vector<std::string> args = readLines(caseDir / "args");
+    std::vector<std::string> env = readLines(caseDir / "env");
+    fs::path outPath = work / ".stdout", errPath = work / ".stderr";
+    fs::path inPath = caseDir / "stdin";
+
+    pid_t pid = fork();
+    if (pid < 0) {
+        perror("fork");
+        return 2;
+    }
+    if (pid == 0) {
+        if (chdir(work.c_str()) != 0) _exit(127);
+        unsetenv("HTML_VESK");
+        setenv("LANG", "C", 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        setenv("HOME", work.c_str(), 1);
+        for (auto& e : env) {
+            auto eq = e.find('=');
+            if (eq != std::string::npos) setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        if (!freopen(fs::exists(inPath) ? inPath.c_str() : "/dev/null", "rb", stdin)) _exit(127);
+        if (!freopen(outPath.c_str(), "wb", stdout)) _exit(127);
+        if (!freopen(errPath.c_str(), "wb", stderr)) _exit(127);
+        std::vector<char*> av;
+        av.push_back(const_cast<char*>("vesk"));
+        for (auto& a : args) av.push_back(const_cast<char*>(a.c_str()));
+        av.push_back(nullptr);
+        execv(vesk.c_str(), av.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+
+    bool ok = true;
+    auto compare = [&](const char* what, const fs::path& expected, const fs::path& actual) {
+        std::string want, got;
+        readFile(expected, want);
+        readFile(actual, got);
+        if (want != got) {
+            ok = false;
+            std::cout << what << " differs: " << firstDifference(want, got);
+            std::cout << "---- actual " << what << " ----\n" << got << "\n---- end ----\n";
+        }
+    };
+    compare("standard output", caseDir / "expected.stdout", outPath);
+    compare("standard error", caseDir / "expected.stderr", errPath);
+
+    std::string statusText;
+    int wantStatus = readFile(caseDir / "expected.status", statusText) ? atoi(statusText.c_str()) : 0;
+    if (status != wantStatus) {
+        ok = false;
+        std::cout << "exit status " << status << ", expected " << wantStatus << "\n";
+    }
+    fs::path files = caseDir / "expected.files";
+    if (fs::is_directory(files)) {
+        for (auto& entry : fs::recursive_directory_iterator(files)) {
+            if (!entry.is_regular_file()) continue;
+            fs::path rel = fs::relative(entry.path(), files);
+            if (!fs::exists(work / rel)) {
+                ok = false;
+                std::cout << "expected file " << rel << " was not written\n";
+                continue;
+            }
+            compare(rel.c_str(), entry.path(), work / rel);
+        }
+    }
+    for (auto& name : readLines(caseDir / "absent.files")) {
+        if (!name.empty() && fs::exists(work / name)) {
+            ok = false;
+            std::cout << "file " << name << " should not exist\n";
+        }
+    }
+    if (ok) fs::remove_all(work);
+    else std::cout << "working folder kept: " << work << "\n";
+    return ok ? 0 : 1;
+}
