@@ -10,6 +10,9 @@ namespace {
 
 int signOfDifference(char a, char b) { return (signed char)a > (signed char)b ? 1 : -1; }
 
+// The caseless order compares the folded characters, so that "a" sorts before "B".
+int signOfFoldedDifference(char a, char b) { return signOfDifference(foldLower(a), foldLower(b)); }
+
 }  // namespace
 
 int compareCaseless(const char* a, const char* b) {
@@ -18,7 +21,7 @@ int compareCaseless(const char* a, const char* b) {
         ++a;
         ++b;
     }
-    return signOfDifference(*a, *b);
+    return signOfFoldedDifference(*a, *b);
 }
 
 int compareExact(const char* a, const char* b) {
@@ -32,7 +35,7 @@ int compareExact(const char* a, const char* b) {
 
 int compareCaselessN(const char* a, const char* b, size_t n) {
     while (n > 0) {
-        if (foldLower(*a) != foldLower(*b)) return signOfDifference(*a, *b);
+        if (foldLower(*a) != foldLower(*b)) return signOfFoldedDifference(*a, *b);
         if (*a == '\0') return 0;
         ++a;
         ++b;

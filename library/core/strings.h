@@ -16,7 +16,7 @@ inline char foldLower(char c) { return isAsciiUpper((unsigned char)c) ? char(c +
 inline char foldUpper(char c) { return isAsciiLower((unsigned char)c) ? char(c - 32) : c; }
 
 // 0 when equal; otherwise 1 when the left character at the first difference is greater
-// (as signed 8-bit values, unfolded), else -1.
+// (as signed 8-bit values; the caseless forms compare the folded characters), else -1.
 int compareCaseless(const char* a, const char* b);
 int compareExact(const char* a, const char* b);
 int compareCaselessN(const char* a, const char* b, size_t n);

@@ -11,7 +11,7 @@ namespace vesk {
 
 struct Document;
 struct Node;
-struct AttrVersion;
+struct AttrVersionEntry;
 
 using ContentModel = uint32_t;
 
@@ -82,7 +82,7 @@ struct TagDef {
     unsigned id;                     // TagId; 0 for declared elements and the XML entry
     const char* name;                // lower-case element name; owned for declared entries
     VersionSet versions;             // versions in which the element exists
-    const AttrVersion* attrVersions; // attribute-version table; empty when none
+    const AttrVersionEntry* attrVersions; // attribute-version table; empty when none
     ContentModel model;              // content-model bits
     ParserKind parser;               // content parser
     CheckerKind checker;             // attribute checker

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "vesk/message_codes.h"
+#include "vesk/option_ids.h"
 
 namespace vesk {
 
@@ -26,5 +27,20 @@ void reportFileProblem(Document* doc, MessageCode code, const char* path);
 // Character code problems: the code, the character and whether it was dropped.
 void reportEncodingError(Document* doc, MessageCode code, uint32_t c, bool discarded);
 void reportMissingAttribute(Document* doc, Node* node, const char* name);
+
+}  // namespace vesk
+
+namespace vesk {
+
+// Handles one word of the mute option: a message key (or a level word) to hide.
+void muteMessage(Document* doc, OptionId option, const char* key);
+
+}  // namespace vesk
+
+namespace vesk {
+
+// The end-of-document count summary (STRING_NO_ERRORS, STRING_ERROR_COUNT or
+// STRING_NOT_ALL_SHOWN), called by the diagnostics step.
+void reportErrorCount(Document* doc);
 
 }  // namespace vesk

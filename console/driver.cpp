@@ -1,0 +1,352 @@
+// The argument loop of the vesk command.
+//
+// Arguments are processed strictly left to right: switches change options for every later
+// file, each file name runs the whole pipeline once, and standard input is read when no
+// argument remains. Informational switches print their listing and end the run at once.
+#include "driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "listings.h"
+#include "vesk/vesk.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace vesk::console {
+
+namespace {
+
+#ifdef _WIN32
+UINT savedCodePage = 0;
+void restoreCodePage() { SetConsoleOutputCP(savedCodePage); }
+void switchConsoleToUtf8() {
+    savedCodePage = GetConsoleOutputCP();
+    atexit(restoreCodePage);
+    SetConsoleOutputCP(65001);
+}
+#else
+void switchConsoleToUtf8() {}  // consoles here take UTF-8 as it is
+#endif
+
+bool acceptEveryMessage(MessageRecord*) { return true; }
+
+bool sameWord(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
+        char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}
+
+template <typename... Words>
+bool isOneOf(const char* w, Words... words) {
+    return (sameWord(w, words) || ...);
+}
+
+struct Driver {
+    Document* doc = nullptr;
+    FILE* messages = stderr;     // where the driver prints its own complaints
+    char* errorFileName = nullptr;
+    unsigned long errorTotal = 0;
+    unsigned long warningTotal = 0;
+    int n = 0;                   // remaining argument count, including the program name
+    int i = 1;                   // index of the next argument
+    char** argv = nullptr;
+
+    ~Driver() { free(errorFileName); }
+
+    void consume(int count) {
+        n -= count;
+        i += count;
+    }
+    bool hasValue() const { return n >= 3; }
+    const char* value() const { return argv[i + 1]; }
+
+    void rememberErrorFile(const char* name) {
+        free(errorFileName);
+        errorFileName = strdup(name);
+    }
+
+    void openErrorFile(const char* name) {
+        rememberErrorFile(name);
+        if (FILE* f = openMessageFile(doc, name)) messages = f;
+    }
+
+    // After a configuration file and after each successful --name value pair.
+    void checkErrorFile() {
+        const char* wanted = getOptionText(doc, OptErrorFile);
+        if (!wanted || !*wanted) return;
+        if (!errorFileName || !sameWord(wanted, errorFileName)) {
+            char* copy = strdup(wanted);
+            openErrorFile(copy);
+            free(copy);
+        }
+    }
+
+    [[noreturn]] void finishListing() {
+        fflush(stdout);
+        releaseDocument(doc);
+        exit(0);
+    }
+
+    void setIndentAuto() {
+        setOptionValue(doc, OptIndent, 2);
+        if (getOptionValue(doc, OptIndentSpaces) == 0) resetOption(doc, OptIndentSpaces);
+    }
+
+    void processDocument(const char* path) {
+        bool fromStdin = path == nullptr;
+        int status = fromStdin ? readFromStdin(doc) : readFromFile(doc, path);
+        if (status >= 0) {
+            status = repairAndTransform(doc);
+            if (status >= 0) status = reportDiagnostics(doc);
+        }
+        if (status > 1 && !getOptionValue(doc, OptForceOutput)) status = -1;
+        if (status >= 0 && getOptionValue(doc, OptMarkup)) {
+            const char* outputFile = getOptionText(doc, OptOutputFile);
+            if (getOptionValue(doc, OptWriteBack) && !fromStdin)
+                writeToFile(doc, path);
+            else if (outputFile && *outputFile)
+                writeToFile(doc, outputFile);
+            else
+                writeToStdout(doc);
+        }
+        errorTotal += unsigned(documentErrorCount(doc));
+        warningTotal += unsigned(documentWarningCount(doc));
+    }
+
+    void printVersion() {
+        const char* platform = platformName();
+        if (platform && *platform)
+            printf(getString(TC_STRING_VERS_A), platform, libraryVersion());
+        else
+            printf(getString(TC_STRING_VERS_B), libraryVersion());
+        printf("\n");
+    }
+
+    // A value for wrap or access: an unsigned number at the start of the value, or 0.
+    void takeNumber(OptionId option) {
+        if (!hasValue()) {
+            consume(1);
+            return;
+        }
+        unsigned number = 0;
+        bool read = sscanf(value(), "%u", &number) == 1;
+        setOptionValue(doc, option, read ? number : 0);
+        consume(read ? 2 : 1);
+    }
+
+    void handleSwitch(const char* a) {
+        const char* w = a + 1;
+        if (isOneOf(w, "xml")) {
+            setOptionValue(doc, OptInputXml, 1);
+        } else if (isOneOf(w, "asxml", "asxhtml")) {
+            setOptionValue(doc, OptOutputXhtml, 1);
+        } else if (isOneOf(w, "ashtml")) {
+            setOptionValue(doc, OptOutputHtml, 1);
+        } else if (isOneOf(w, "indent")) {
+            setIndentAuto();
+        } else if (isOneOf(w, "omit")) {
+            setOptionValue(doc, OptOmitOptionalTags, 1);
+        } else if (isOneOf(w, "upper")) {
+            setOptionValue(doc, OptUppercaseTags, 1);
+        } else if (isOneOf(w, "clean")) {
+            setOptionValue(doc, OptClean, 1);
+        } else if (isOneOf(w, "gdoc")) {
+            setOptionValue(doc, OptGdoc, 1);
+        } else if (isOneOf(w, "bare")) {
+            setOptionValue(doc, OptBare, 1);
+        } else if (isOneOf(w, "raw", "ascii", "latin0", "latin1", "utf8", "iso2022", "utf16le", "utf16be",
+                           "utf16", "shiftjis", "big5", "mac", "win1252", "ibm858")) {
+            setEncodingByName(doc, w);
+        } else if (isOneOf(w, "numeric")) {
+            setOptionValue(doc, OptNumericEntities, 1);
+        } else if (isOneOf(w, "modify", "change", "update")) {
+            setOptionValue(doc, OptWriteBack, 1);
+        } else if (isOneOf(w, "errors")) {
+            setOptionValue(doc, OptMarkup, 0);
+        } else if (isOneOf(w, "quiet")) {
+            setOptionValue(doc, OptQuiet, 1);
+        } else if (isOneOf(w, "language", "lang")) {
+            if (!hasValue()) {
+                printf("%s\n", getString(TC_STRING_LANG_MUST_SPECIFY));
+                consume(1);
+                return;
+            }
+            const char* lang = value();
+            if (sameWord(lang, "help")) {
+                printLanguageHelp(doc);
+                fflush(stdout);
+                exit(0);
+            }
+            if (!selectLanguage(lang)) {
+                printf(getString(TC_STRING_LANG_NOT_FOUND), lang, currentLanguageName());
+                printf("\n");
+            }
+            consume(2);
+            return;
+        } else if (isOneOf(w, "help", "-help", "h") || w[0] == '?') {
+            printHelp(doc, argv[0]);
+            finishListing();
+        } else if (isOneOf(w, "xml-help")) {
+            printXmlHelp(doc);
+            finishListing();
+        } else if (isOneOf(w, "xml-error-strings")) {
+            printXmlErrorStrings(doc);
+            finishListing();
+        } else if (isOneOf(w, "xml-options-strings")) {
+            printXmlOptionsStrings(doc);
+            finishListing();
+        } else if (isOneOf(w, "xml-strings")) {
+            printXmlStrings(doc);
+            finishListing();
+        } else if (isOneOf(w, "help-config")) {
+            printHelpConfig(doc);
+            finishListing();
+        } else if (isOneOf(w, "help-env")) {
+            printHelpEnv(doc);
+            finishListing();
+        } else if (isOneOf(w, "help-option")) {
+            if (hasValue())
+                printHelpOption(doc, value());
+            else
+                printf("%s\n", getString(TC_STRING_MUST_SPECIFY));
+            finishListing();
+        } else if (isOneOf(w, "xml-config")) {
+            printXmlConfig(doc);
+            finishListing();
+        } else if (isOneOf(w, "show-config")) {
+            printShowConfig(doc);
+            finishListing();
+        } else if (isOneOf(w, "export-config")) {
+            printExportConfig(doc);
+            finishListing();
+        } else if (isOneOf(w, "export-default-config")) {
+            printExportDefaultConfig(doc);
+            finishListing();
+        } else if (isOneOf(w, "config")) {
+            if (!hasValue()) {
+                consume(1);
+                return;
+            }
+            loadConfigFile(doc, value());
+            checkErrorFile();
+            consume(2);
+            return;
+        } else if (isOneOf(w, "output", "-output-file", "o")) {
+            if (!hasValue()) {
+                consume(1);
+                return;
+            }
+            setOptionText(doc, OptOutputFile, value());
+            consume(2);
+            return;
+        } else if (isOneOf(w, "file", "-file", "f")) {
+            if (!hasValue()) {
+                consume(1);
+                return;
+            }
+            openErrorFile(value());
+            consume(2);
+            return;
+        } else if (isOneOf(w, "wrap", "-wrap", "w")) {
+            takeNumber(OptWrap);
+            return;
+        } else if (isOneOf(w, "version", "-version", "v")) {
+            printVersion();
+            finishListing();
+        } else if (a[0] == '-' && a[1] == '-') {
+            if (setOptionByName(doc, a + 2, hasValue() ? value() : nullptr)) {
+                checkErrorFile();
+                consume(2);
+            } else {
+                consume(1);
+            }
+            return;
+        } else if (isOneOf(w, "access")) {
+            takeNumber(OptAccessibilityCheck);
+            return;
+        } else {
+            handleLetters(w);
+        }
+        consume(1);
+    }
+
+    // A cluster of single-letter switches such as "-iqm".
+    void handleLetters(const char* letters) {
+        for (const char* p = letters; *p; ++p) {
+            switch (*p) {
+                case 'b': setOptionValue(doc, OptBare, 1); break;
+                case 'c': setOptionValue(doc, OptClean, 1); break;
+                case 'e': setOptionValue(doc, OptMarkup, 0); break;
+                case 'g': setOptionValue(doc, OptGdoc, 1); break;
+                case 'i': setIndentAuto(); break;
+                case 'm': setOptionValue(doc, OptWriteBack, 1); break;
+                case 'n': setOptionValue(doc, OptNumericEntities, 1); break;
+                case 'q': setOptionValue(doc, OptQuiet, 1); break;
+                case 'u': setOptionValue(doc, OptUppercaseTags, 1); break;
+                default:
+                    fprintf(messages, getString(TC_STRING_UNKNOWN_OPTION), *p);
+                    fprintf(messages, "\n");
+                    break;
+            }
+        }
+    }
+
+    int run(int argc, char** args) {
+        argv = args;
+        doc = createDocument();
+        setMessageCallback(doc, acceptEveryMessage);
+        messages = stderr;
+        switchConsoleToUtf8();
+
+        if (const char* config = getenv("HTML_VESK")) {
+            int result = loadConfigFile(doc, config);
+            if (result != 0) {
+                fprintf(messages, getString(TC_MAIN_ERROR_LOAD_CONFIG), config, result);
+                fprintf(messages, "\n");
+            }
+        }
+
+        n = argc;
+        i = 1;
+        while (n > 0) {
+            if (n <= 1) {
+                processDocument(nullptr);
+                break;
+            }
+            const char* a = argv[i];
+            if (a[0] != '-') {
+                if (getOptionValue(doc, OptGnuEmacs)) setOptionText(doc, OptGnuEmacsFile, a);
+                processDocument(a);
+                consume(1);
+                if (n <= 1) break;
+                continue;
+            }
+            handleSwitch(a);
+        }
+
+        if (messages == stderr && errorTotal == 0 && !getOptionValue(doc, OptQuiet)) fprintf(stderr, "\n");
+        if (errorTotal + warningTotal > 0) reportFootnotes(doc);
+        reportGeneralInfo(doc);
+        releaseDocument(doc);
+        fflush(stdout);
+        if (errorTotal > 0) return 2;
+        if (warningTotal > 0) return 1;
+        return 0;
+    }
+};
+
+}  // namespace
+
+int runDriver(int argc, char** argv) {
+    Driver driver;
+    return driver.run(argc, argv);
+}
+
+}  // namespace vesk::console

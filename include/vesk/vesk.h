@@ -1,0 +1,10 @@
+// The public interface of the Vesk library.
+#pragma once
+
+#include "vesk/core.h"
+#include "vesk/document.h"
+#include "vesk/encodings.h"
+#include "vesk/language.h"
+#include "vesk/message_codes.h"
+#include "vesk/option_ids.h"
+#include "vesk/options.h"

@@ -1,0 +1,162 @@
+// Document life: creation, release, callbacks, message destinations and counters.
+#include <cstring>
+
+#include "config/option_state.h"
+#include "dictionaries/dictionary_state.h"
+#include "document/document_impl.h"
+#include "encoding/output_stream.h"
+#include "messages/report.h"
+#include "platform/platform.h"
+#include "printer/printer.h"
+#include "vesk/encodings.h"
+
+namespace vesk {
+
+Document* createDocument() { return createDocumentWithAllocator(defaultAllocator()); }
+
+Document* createDocumentWithAllocator(Allocator* allocator) {
+    if (!allocator) allocator = defaultAllocator();
+    auto* doc = static_cast<Document*>(allocate(allocator, sizeof(Document)));
+    memset(static_cast<void*>(doc), 0, sizeof *doc);
+    doc->allocator = allocator;
+    doc->root.kind = RootNode;
+    initTagDictionary(doc);
+    initAttributes(doc);
+    initOptionValues(doc);
+    initPrinter(doc);
+    doc->messageStream = standardErrorStream();
+    return doc;
+}
+
+namespace {
+
+// The message stream is the document's own unless it is the process-wide one.
+void freeMessageStream(Document* doc) {
+    if (doc->messageStream && doc->messageStream != standardErrorStream()) freeOutputStream(doc->messageStream);
+    doc->messageStream = nullptr;
+}
+
+}  // namespace
+
+void releaseDocument(Document* doc) {
+    if (!doc) return;
+    if (doc->messageStream) flushOutputStream(doc->messageStream);
+    freeMessageStream(doc);
+    freePrinter(doc);
+    freeNode(doc, asNode(doc));
+    release(doc->allocator, doc->givenDoctype);
+    doc->givenDoctype = nullptr;
+    doc->optionChangeCallback = nullptr;
+    resetAllOptions(doc);
+    takeOptionSnapshot(doc);
+    freeOptionValues(doc);
+    freeAttributeState(doc);
+    release(doc->allocator, doc->muteList);
+    doc->muteList = nullptr;
+    freeTagDictionary(doc);
+    freeLexer(doc, doc->lexer);
+    doc->lexer = nullptr;
+    Allocator* allocator = doc->allocator;
+    release(allocator, doc);
+}
+
+int documentStatus(const Document* doc) {
+    if (!doc) return StatusBadArgument;
+    if (doc->counters.errors) return StatusErrors;
+    if (doc->counters.warnings || doc->counters.accessWarnings) return StatusWarnings;
+    return StatusOk;
+}
+
+void setAppData(Document* doc, void* data) {
+    if (doc) doc->appData = data;
+}
+void* getAppData(const Document* doc) { return doc ? doc->appData : nullptr; }
+
+const char* platformName() { return platform::name(); }
+const char* libraryVersion() { return "5.6.0"; }
+const char* libraryReleaseDate() { return "2017/11/25"; }
+
+int setMessageCallback(Document* doc, MessageCallback callback) {
+    if (!doc) return StatusBadArgument;
+    doc->messageCallback = callback;
+    return 0;
+}
+int setReportFilter(Document* doc, ReportFilter filter) {
+    if (!doc) return StatusBadArgument;
+    doc->reportFilter = filter;
+    return 0;
+}
+int setReportArgFilter(Document* doc, ReportArgFilter filter) {
+    if (!doc) return StatusBadArgument;
+    doc->reportArgFilter = filter;
+    return 0;
+}
+int setOptionCallback(Document* doc, OptionCallback callback) {
+    if (!doc) return StatusBadArgument;
+    doc->optionCallback = callback;
+    return 0;
+}
+int setDocOptionCallback(Document* doc, DocOptionCallback callback) {
+    if (!doc) return StatusBadArgument;
+    doc->docOptionCallback = callback;
+    return 0;
+}
+int setOptionChangeCallback(Document* doc, OptionChangeCallback callback) {
+    if (!doc) return StatusBadArgument;
+    doc->optionChangeCallback = callback;
+    return 0;
+}
+int setPrintProgressCallback(Document* doc, PrintProgressCallback callback) {
+    if (!doc) return StatusBadArgument;
+    doc->printProgressCallback = callback;
+    return 0;
+}
+
+namespace {
+
+CharEncoding currentOutputEncoding(const Document* doc) { return CharEncoding(cfg(doc, OptOutputEncoding)); }
+NewlineStyle currentNewline(const Document* doc) { return NewlineStyle(cfg(doc, OptNewline)); }
+
+void replaceMessageStream(Document* doc, OutputStream* stream) {
+    if (doc->messageStream) flushOutputStream(doc->messageStream);
+    freeMessageStream(doc);
+    doc->messageStream = stream;
+}
+
+}  // namespace
+
+FILE* openMessageFile(Document* doc, const char* path) {
+    if (!doc || !path) return nullptr;
+    FILE* file = fopen(path, "wb");
+    if (!file) {
+        reportFileProblem(doc, FILE_CANT_OPEN, path);
+        return nullptr;
+    }
+    replaceMessageStream(doc, newOutputStreamOverStdio(doc, file, currentOutputEncoding(doc), currentNewline(doc)));
+    return file;
+}
+
+int setMessageBuffer(Document* doc, Buffer* buf) {
+    if (!doc || !buf) return StatusBadArgument;
+    OutputStream* stream = newOutputStreamOverBuffer(doc, buf, currentOutputEncoding(doc), currentNewline(doc));
+    if (!stream) return StatusNoStream;
+    replaceMessageStream(doc, stream);
+    return 0;
+}
+
+int setMessageSink(Document* doc, ByteSink* sink) {
+    if (!doc || !sink) return StatusBadArgument;
+    OutputStream* stream = newOutputStreamOverSink(doc, sink, currentOutputEncoding(doc), currentNewline(doc));
+    if (!stream) return StatusNoStream;
+    replaceMessageStream(doc, stream);
+    return 0;
+}
+
+int documentErrorCount(const Document* doc) { return doc ? int(doc->counters.errors) : -1; }
+int documentWarningCount(const Document* doc) { return doc ? int(doc->counters.warnings) : -1; }
+int documentAccessWarningCount(const Document* doc) { return doc ? int(doc->counters.accessWarnings) : -1; }
+int documentConfigErrorCount(const Document* doc) { return doc ? int(doc->counters.configErrors) : -1; }
+
+Node* documentRoot(Document* doc) { return doc ? asNode(doc) : nullptr; }
+
+}  // namespace vesk

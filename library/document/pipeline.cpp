@@ -1,0 +1,106 @@
+// The repair-and-transform step and the diagnostics step, in their fixed order.
+#include "clean/transforms.h"
+#include "core/strings.h"
+#include "dictionaries/conformance.h"
+#include "document/document_impl.h"
+#include "lexer/doctype.h"
+#include "messages/report.h"
+#include "parser/tree_builder.h"
+
+namespace vesk {
+
+void checkTreeOrPanic(Document* doc);  // reading.cpp
+
+namespace {
+
+void keepGivenDoctype(Document* doc) {
+    Node* doctype = findDocType(doc);
+    if (!doctype) return;
+    Attribute* publicId = getAttrByName(doctype, "PUBLIC");
+    if (!publicId || !publicId->value) return;
+    release(doc->allocator, doc->givenDoctype);
+    doc->givenDoctype = duplicateString(doc->allocator, publicId->value);
+}
+
+Node* findXmlDecl(Document* doc) {
+    for (Node* node = doc->root.firstChild; node; node = node->next)
+        if (node->kind == XmlDeclNode) return node;
+    return nullptr;
+}
+
+}  // namespace
+
+int repairAndTransform(Document* doc) {
+    if (!doc) return StatusBadArgument;
+    if (cfgBool(doc, OptInputXml)) return documentStatus(doc);
+
+    OptionChangeCallback saved = doc->optionChangeCallback;
+    doc->optionChangeCallback = nullptr;
+    Node* root = asNode(doc);
+
+    moveBodyStyles(doc);
+    if (cfgBool(doc, OptMergeEmphasis)) mergeNestedEmphasis(doc, root);
+    listsToBlockquotes(doc, root);
+    blockquotesToDivs(doc, root);
+    if (cfgBool(doc, OptLogicalEmphasis)) logicalEmphasis(doc, root);
+    if (cfgBool(doc, OptWord2000) && isWord2000(doc)) cleanWord2000(doc);
+    if (cfgBool(doc, OptClean)) convertPresentation(doc);
+    if (cfgBool(doc, OptGdoc)) cleanGoogleDocs(doc);
+    fixCharsetMeta(doc);
+
+    checkTreeOrPanic(doc);
+    keepGivenDoctype(doc);
+
+    if (root->firstChild) {
+        bool inputWasXhtml = doc->lexer && doc->lexer->isXhtml;
+        if (cfgBool(doc, OptOutputHtml) && inputWasXhtml) {
+            if (Node* doctype = findDocType(doc)) discardElement(doc, doctype);
+        }
+        if (!cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputHtml)) {
+            fixHtmlDocType(doc);
+            doc->outputIsXhtml = false;
+        } else {
+            fixXhtmlDocType(doc);
+            doc->outputIsXhtml = true;
+        }
+        fixAnchors(doc);
+        fixXhtmlNamespace(doc, doc->outputIsXhtml);
+        fixLanguageAttributes(doc, doc->outputIsXhtml);
+        if (cfgBool(doc, OptVeskMark)) addGeneratorMeta(doc);
+    }
+
+    if (cfgBool(doc, OptOutputXml) && cfgBool(doc, OptAddXmlDecl)) fixXmlDecl(doc);
+
+    if (Lexer* lexer = doc->lexer) {
+        if (lexer->versionEmitted & (Html5 | Xhtml5)) checkHtml5Conformance(doc, root);
+        checkVersionConformance(doc, root);
+        if (!lexer->isXhtml && doc->xmlDeclSeen) report(doc, nullptr, findXmlDecl(doc), XML_DECLARATION_DETECTED);
+    }
+
+    doc->optionChangeCallback = saved;
+    return documentStatus(doc);
+}
+
+int reportMarkupVersion(Document* doc) {
+    if (!doc) return StatusBadArgument;
+    if (doc->givenDoctype) report(doc, nullptr, nullptr, STRING_DOCTYPE_GIVEN, doc->givenDoctype);
+    if (!cfgBool(doc, OptInputXml)) {
+        const char* name = apparentVersionName(doc);
+        report(doc, nullptr, nullptr, STRING_CONTENT_LOOKS, name);
+        bool inputWasXhtml = doc->lexer && doc->lexer->isXhtml;
+        Node* doctype = findDocType(doc);
+        if (!inputWasXhtml && needsSystemId(doc) && doctype && !getAttrByName(doctype, "SYSTEM"))
+            report(doc, nullptr, nullptr, STRING_NO_SYSID);
+    }
+    return 0;
+}
+
+int reportDiagnostics(Document* doc) {
+    if (!doc) return StatusBadArgument;
+    reportMarkupVersion(doc);
+    reportErrorCount(doc);
+    if (doc->counters.errors > 0 && !cfgBool(doc, OptForceOutput)) reportDialogue(doc, STRING_NEEDS_INTERVENTION);
+    return documentStatus(doc);
+}
+
+}  // namespace vesk

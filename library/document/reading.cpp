@@ -1,0 +1,143 @@
+// Reading a document: the common core over an input stream, and the five ways in.
+#include <cstring>
+
+#include "config/option_state.h"
+#include "core/byte_io.h"
+#include "core/mapped_source.h"
+#include "dictionaries/dictionary_state.h"
+#include "document/document_impl.h"
+#include "encoding/input_stream.h"
+#include "messages/report.h"
+#include "parser/tree_builder.h"
+#include "platform/platform.h"
+#include "vesk/encodings.h"
+#include "vesk/options.h"
+
+namespace vesk {
+
+// Ends the program when a pass has broken the links of the tree: that is a defect of the
+// library, never of the input.
+void checkTreeOrPanic(Document* doc) {
+    if (!checkNodeIntegrity(asNode(doc))) panic(doc->allocator, "\nPanic - tree has lost its integrity\n");
+}
+
+namespace {
+
+CharEncoding currentInputEncoding(const Document* doc) { return CharEncoding(cfg(doc, OptInputEncoding)); }
+
+int parseFromStream(Document* doc, InputStream* in) {
+    OptionChangeCallback saved = doc->optionChangeCallback;
+    doc->optionChangeCallback = nullptr;
+    doc->input = in;
+
+    setHtml5Tags(doc);
+    doc->html5Mode = true;
+    takeOptionSnapshot(doc);  // applies the adjustments first
+
+    clearAnchors(doc);
+    freeNode(doc, asNode(doc));
+    release(doc->allocator, doc->givenDoctype);
+    doc->givenDoctype = nullptr;
+    freeLexer(doc, doc->lexer);
+    doc->lexer = newLexer(doc);
+    doc->root.line = doc->lexer->line;
+    doc->root.column = doc->lexer->column;
+    doc->inputHadBom = false;
+    doc->xmlDeclSeen = false;
+
+    int bom = detectByteOrderMark(in);
+    if (bom >= 0) {
+        setInputEncoding(in, CharEncoding(bom));
+        doc->options[OptInputEncoding].v = uint64_t(bom);
+        doc->inputHadBom = true;
+    }
+
+    doc->counters.errors = 0;
+    doc->counters.warnings = 0;
+
+    if (cfgBool(doc, OptInputXml))
+        buildXmlTree(doc);
+    else
+        buildDocumentTree(doc);
+
+    checkTreeOrPanic(doc);
+
+    doc->input = nullptr;
+    doc->optionChangeCallback = saved;
+    return documentStatus(doc);
+}
+
+}  // namespace
+
+int readFromFile(Document* doc, const char* path) {
+    if (!doc || !path) return StatusBadArgument;
+    // Only an existing regular file can be read; a directory or a device "is not a file".
+    if (platform::pathKind(path) != platform::PathKind::RegularFile) {
+        reportFileProblem(doc, FILE_NOT_FILE, path);
+        return StatusNoFile;
+    }
+    platform::MappedFile file;
+    bool opened = platform::openForMapping(path, &file);
+    doc->savedAccessTime = doc->savedModifyTime = 0;
+    if (!opened) {
+        reportFileProblem(doc, FILE_CANT_OPEN, path);
+        return StatusNoFile;
+    }
+    if (cfgBool(doc, OptKeepTime)) {
+        int64_t accessTime, modifyTime;
+        if (platform::fileTimes(&file, &accessTime, &modifyTime)) {
+            doc->savedAccessTime = accessTime;
+            doc->savedModifyTime = modifyTime;
+        }
+    }
+    ByteSource source;
+    MappedSource* mapped = nullptr;
+    if (createMappedSource(doc->allocator, &file, mappedWindowSize(), &source, &mapped) != 0) {
+        platform::closeMapped(&file);
+        return StatusNoStream;
+    }
+    InputStream* in = newInputStreamOverOwnSource(doc, &source, currentInputEncoding(doc));
+    int status = parseFromStream(doc, in);
+    freeInputStream(in);
+    releaseMappedSource(mapped, true);
+    return status;
+}
+
+int readFromStdin(Document* doc) {
+    if (!doc) return StatusBadArgument;
+    InputStream* in = newInputStreamOverStdio(doc, stdin, currentInputEncoding(doc));
+    if (!in) return StatusNoStream;
+    int status = parseFromStream(doc, in);
+    freeInputStream(in);
+    fclose(stdin);
+    return status;
+}
+
+int readFromString(Document* doc, const char* text) {
+    if (!doc || !text) return StatusBadArgument;
+    Buffer buf;
+    bufferInit(&buf, doc->allocator);
+    // The terminating NUL is read too; the input stream drops it as a control character.
+    bufferAttach(&buf, reinterpret_cast<uint8_t*>(const_cast<char*>(text)), uint32_t(strlen(text) + 1));
+    return readFromBuffer(doc, &buf);
+}
+
+int readFromBuffer(Document* doc, Buffer* buf) {
+    if (!doc || !buf) return StatusBadArgument;
+    InputStream* in = newInputStreamOverBuffer(doc, buf, currentInputEncoding(doc));
+    if (!in) return StatusNoStream;
+    int status = parseFromStream(doc, in);
+    freeInputStream(in);
+    return status;
+}
+
+int readFromSource(Document* doc, ByteSource* source) {
+    if (!doc || !source) return StatusBadArgument;
+    InputStream* in = newInputStreamOverSource(doc, source, currentInputEncoding(doc));
+    if (!in) return StatusNoStream;
+    int status = parseFromStream(doc, in);
+    freeInputStream(in);
+    return status;
+}
+
+}  // namespace vesk

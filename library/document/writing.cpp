@@ -1,0 +1,162 @@
+// Writing a document: the common write step over an output stream, and the destinations.
+#include <cstring>
+
+#include "clean/transforms.h"
+#include "config/option_state.h"
+#include "core/byte_io.h"
+#include "dictionaries/conformance.h"
+#include "dictionaries/tag_defs.h"
+#include "document/document_impl.h"
+#include "encoding/output_stream.h"
+#include "messages/report.h"
+#include "platform/platform.h"
+#include "printer/printer.h"
+#include "vesk/encodings.h"
+
+namespace vesk {
+
+namespace {
+
+enum { PickNo = 0, PickYes = 1, PickAuto = 2 };
+
+CharEncoding currentOutputEncoding(const Document* doc) { return CharEncoding(cfg(doc, OptOutputEncoding)); }
+NewlineStyle currentNewline(const Document* doc) { return NewlineStyle(cfg(doc, OptNewline)); }
+
+Node* childWithTag(Node* parent, unsigned tagId) {
+    for (Node* node = parent ? parent->firstChild : nullptr; node; node = node->next)
+        if (node->tag && node->tag->id == tagId) return node;
+    return nullptr;
+}
+
+bool bodyWasImplied(Document* doc) {
+    Node* body = childWithTag(childWithTag(asNode(doc), TagHtml), TagBody);
+    return body && body->implicit;
+}
+
+bool xmlOutput(const Document* doc) { return cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptOutputXhtml); }
+
+int writeDocument(Document* doc, OutputStream* out) {
+    OptionChangeCallback saved = doc->optionChangeCallback;
+    doc->optionChangeCallback = nullptr;
+    Node* root = asNode(doc);
+
+    setIndentWithTabs(doc, cfgBool(doc, OptIndentWithTabs));
+    if (cfgBool(doc, OptEscapeCdata)) cdataToText(doc, root);
+    if (cfgBool(doc, OptHideComments)) removeComments(doc, root);
+    if (cfgBool(doc, OptClean)) removeFontElements(doc, root);
+    if (cfgBool(doc, OptBare) || (cfgBool(doc, OptClean) && cfgBool(doc, OptAsciiChars)))
+        downgradeTypography(doc, root);
+    replaceNonBreakingSpaces(doc, root, cfgBool(doc, OptBare));
+    sortAttributes(doc, root, unsigned(cfg(doc, OptSortAttributes)));
+
+    if (cfgBool(doc, OptMarkup) && (doc->counters.errors == 0 || cfgBool(doc, OptForceOutput))) {
+        uint64_t bom = cfg(doc, OptOutputBom);
+        if (bom == PickYes || (bom == PickAuto && doc->inputHadBom)) putByteOrderMark(out);
+        doc->output = out;
+        uint64_t bodyOnly = cfg(doc, OptShowBodyOnly);
+        if (xmlOutput(doc))
+            printXmlTree(doc, 0, 0, root);
+        else if (bodyOnly == PickYes || (bodyOnly == PickAuto && bodyWasImplied(doc)))
+            printBodyContent(doc);
+        else
+            printTree(doc, 0, 0, root);
+        flushPrinter(doc);
+        flushOutputStream(out);
+        doc->output = nullptr;
+    }
+
+    restoreOptionSnapshot(doc);
+    doc->optionChangeCallback = saved;
+    return documentStatus(doc);
+}
+
+}  // namespace
+
+int writeToFile(Document* doc, const char* path) {
+    if (!doc || !path) return StatusBadArgument;
+    if (doc->counters.errors > 0 && cfgBool(doc, OptWriteBack) && !cfgBool(doc, OptForceOutput))
+        return documentStatus(doc);
+
+    // The new content goes to a temporary file that replaces the target only once it is
+    // complete, so that a failed write never costs the user the file that was there.
+    platform::SafeWrite write;
+    int status = StatusNoFile;
+    if (platform::beginSafeWrite(path, &write)) {
+        OutputStream* out = newOutputStreamOverStdio(doc, write.file, currentOutputEncoding(doc), currentNewline(doc));
+        status = writeDocument(doc, out);
+        freeOutputStreamKeepFile(out);
+        if (!platform::commitSafeWrite(&write)) status = StatusNoFile;
+        if (status >= 0 && (doc->savedAccessTime || doc->savedModifyTime)) {
+            platform::setFileTimes(path, doc->savedAccessTime, doc->savedModifyTime);
+            doc->savedAccessTime = doc->savedModifyTime = 0;
+        }
+    }
+    if (status < 0) reportFileProblem(doc, FILE_CANT_OPEN, path);
+    return status;
+}
+
+int writeToStdout(Document* doc) {
+    if (!doc) return StatusBadArgument;
+    fflush(stderr);
+    platform::StreamModes modes = platform::setBinaryStandardStreams();
+    OutputStream* out = newOutputStreamOverStdio(doc, stdout, currentOutputEncoding(doc), currentNewline(doc));
+    int status = writeDocument(doc, out);
+    freeOutputStreamKeepFile(out);
+    fflush(stdout);
+    fflush(stderr);
+    platform::restoreStandardStreams(modes);
+    return status;
+}
+
+int writeToBuffer(Document* doc, Buffer* buf) {
+    if (!doc || !buf) return StatusBadArgument;
+    OutputStream* out = newOutputStreamOverBuffer(doc, buf, currentOutputEncoding(doc), currentNewline(doc));
+    if (!out) return StatusNoStream;
+    int status = writeDocument(doc, out);
+    freeOutputStream(out);
+    return status;
+}
+
+int writeToSink(Document* doc, ByteSink* sink) {
+    if (!doc || !sink) return StatusBadArgument;
+    OutputStream* out = newOutputStreamOverSink(doc, sink, currentOutputEncoding(doc), currentNewline(doc));
+    if (!out) return StatusNoStream;
+    int status = writeDocument(doc, out);
+    freeOutputStream(out);
+    return status;
+}
+
+int writeToMemory(Document* doc, char* bytes, uint32_t* size) {
+    if (!doc || !size) return StatusBadArgument;
+    Buffer buf;
+    bufferInit(&buf, doc->allocator);
+    int status = writeToBuffer(doc, &buf);
+    if (status >= 0) {
+        if (!bytes || *size < buf.size) {
+            status = StatusNoStream;
+        } else if (buf.size > 0) {
+            memcpy(bytes, buf.bytes, buf.size);
+        }
+        *size = buf.size;
+    }
+    bufferFree(&buf);
+    return status;
+}
+
+int writeNode(Document* doc, Buffer* buf, Node* node) {
+    if (!doc || !buf || !node) return 0;
+    OutputStream* out = newOutputStreamOverBuffer(doc, buf, currentOutputEncoding(doc), currentNewline(doc));
+    if (!out) return 0;
+    doc->output = out;
+    if (xmlOutput(doc))
+        printXmlTree(doc, 0, 0, node);
+    else
+        printTree(doc, 0, 0, node);
+    flushPrinter(doc);
+    flushOutputStream(out);
+    doc->output = nullptr;
+    freeOutputStream(out);
+    return 1;
+}
+
+}  // namespace vesk

@@ -1,0 +1,454 @@
+// Node and attribute records and the operations that link them into a tree.
+//
+// Conventions: every operation that frees takes the document (for its allocator and its
+// anchor table); operations that only relink take nodes. Walks over subtrees are loops
+// over the parent links, never recursion, so that absurdly deep trees cannot exhaust the
+// stack.
+#include "lexer/node.h"
+
+#include <cstring>
+
+#include "core/strings.h"
+#include "dictionaries/attr_defs.h"
+#include "dictionaries/dictionary_state.h"
+#include "dictionaries/tag_defs.h"
+#include "document/document_impl.h"
+#include "lexer/lexer.h"
+#include "messages/report.h"
+
+namespace vesk {
+
+namespace {
+
+Node* allocNode(Allocator* a) {
+    auto* node = static_cast<Node*>(allocate(a, sizeof(Node)));
+    memset(node, 0, sizeof *node);
+    node->kind = TextNode;
+    return node;
+}
+
+Node* nodeOverToken(Document* doc, NodeKind kind) {
+    Node* node = newNode(doc->allocator, doc->lexer);
+    node->kind = kind;
+    if (doc->lexer) {
+        node->start = doc->lexer->txtStart;
+        node->end = doc->lexer->txtEnd;
+    }
+    return node;
+}
+
+// The text node over the bytes appended to the lexer from `from` on.
+Node* textNodeFrom(Document* doc, uint32_t from) {
+    Node* node = newNode(doc->allocator, doc->lexer);
+    node->start = from;
+    node->end = doc->lexer->size;
+    return node;
+}
+
+}  // namespace
+
+Node* newNode(Allocator* allocator, Lexer* lexer) {
+    Node* node = allocNode(allocator);
+    if (lexer) {
+        node->line = lexer->line;
+        node->column = lexer->column;
+    }
+    return node;
+}
+
+Node* newTextNode(Document* doc) { return nodeOverToken(doc, TextNode); }
+
+Node* newNodeOfKind(Document* doc, NodeKind kind) { return nodeOverToken(doc, kind); }
+
+Node* newTagNode(Document* doc, NodeKind kind) {
+    Node* node = newNode(doc->allocator, doc->lexer);
+    node->kind = kind;
+    if (Lexer* lx = doc->lexer) {
+        uint32_t len = lx->txtEnd - lx->txtStart;
+        node->element = static_cast<char*>(allocate(doc->allocator, len + 1));
+        memcpy(node->element, lx->textBuffer + lx->txtStart, len);
+        node->element[len] = '\0';
+        node->start = node->end = lx->txtStart;
+    }
+    if (node->element && (kind == StartTagNode || kind == EndTagNode || kind == StartEndTagNode))
+        node->tag = findTag(doc, node->element);
+    return node;
+}
+
+Node* newLineNode(Document* doc) {
+    uint32_t from = doc->lexer->size;
+    addCharToLexer(doc->lexer, '\n');
+    return textNodeFrom(doc, from);
+}
+
+Node* newLiteralTextNode(Document* doc, const char* text) {
+    uint32_t from = doc->lexer->size;
+    addStringToLexer(doc->lexer, text);
+    return textNodeFrom(doc, from);
+}
+
+Node* inferElement(Document* doc, int tagId) {
+    Node* node = nodeOverToken(doc, StartTagNode);
+    node->implicit = true;
+    node->tag = lookupTagDef(unsigned(tagId));
+    if (node->tag) node->element = duplicateString(doc->allocator, node->tag->name);
+    return node;
+}
+
+Node* cloneNode(Document* doc, const Node* node) {
+    Node* copy = newNode(doc->allocator, doc->lexer);
+    if (doc->lexer) copy->start = copy->end = doc->lexer->size;
+    if (node) {
+        copy->parent = node->parent;
+        copy->kind = node->kind;
+        copy->closed = node->closed;
+        copy->implicit = node->implicit;
+        copy->tag = node->tag;
+        copy->element = duplicateString(doc->allocator, node->element);
+        copy->attributes = cloneAttributes(doc, node->attributes);
+    }
+    return copy;
+}
+
+void insertAtStart(Node* element, Node* node) {
+    node->parent = element;
+    if (!element->lastChild) element->lastChild = node;
+    node->next = element->firstChild;
+    node->prev = nullptr;
+    if (element->firstChild) element->firstChild->prev = node;
+    element->firstChild = node;
+}
+
+void insertAtEnd(Node* element, Node* node) {
+    node->parent = element;
+    node->prev = element->lastChild;
+    node->next = nullptr;
+    if (element->lastChild)
+        element->lastChild->next = node;
+    else
+        element->firstChild = node;
+    element->lastChild = node;
+}
+
+void insertBefore(Node* element, Node* node) {
+    Node* parent = element->parent;
+    node->parent = parent;
+    node->next = element;
+    node->prev = element->prev;
+    element->prev = node;
+    if (node->prev)
+        node->prev->next = node;
+    else if (parent)
+        parent->firstChild = node;
+}
+
+void insertAfter(Node* element, Node* node) {
+    Node* parent = element->parent;
+    node->parent = parent;
+    if (parent && parent->lastChild == element)
+        parent->lastChild = node;
+    else if (element->next)
+        element->next->prev = node;
+    node->next = element->next;
+    element->next = node;
+    node->prev = element;
+}
+
+void insertAsParent(Node* element, Node* node) {
+    node->firstChild = node->lastChild = element;
+    node->parent = element->parent;
+    element->parent = node;
+    if (Node* parent = node->parent) {
+        if (parent->firstChild == element) parent->firstChild = node;
+        if (parent->lastChild == element) parent->lastChild = node;
+    }
+    node->prev = element->prev;
+    if (node->prev) node->prev->next = node;
+    node->next = element->next;
+    if (node->next) node->next->prev = node;
+    element->prev = element->next = nullptr;
+}
+
+Node* removeNode(Node* node) {
+    if (node->prev) node->prev->next = node->next;
+    if (node->next) node->next->prev = node->prev;
+    if (Node* parent = node->parent) {
+        if (parent->firstChild == node) parent->firstChild = node->next;
+        if (parent->lastChild == node) parent->lastChild = node->prev;
+    }
+    node->parent = node->prev = node->next = nullptr;
+    return node;
+}
+
+Node* discardElement(Document* doc, Node* node) {
+    if (!node) return nullptr;
+    Node* next = node->next;
+    removeNode(node);
+    freeNode(doc, node);
+    return next;
+}
+
+namespace {
+
+// Frees what one node owns besides its children, then the record (never the root's).
+void freeOneNode(Document* doc, Node* node) {
+    for (Attribute* attr = node->attributes; attr;) {
+        Attribute* next = attr->next;
+        if (attr->value && attr->dict && (attr->dict->id == AttrIdAttr || attr->dict->id == AttrName))
+            removeAnchor(doc, attr->value, node);
+        freeAttribute(doc, attr);
+        attr = next;
+    }
+    node->attributes = nullptr;
+    release(doc->allocator, node->element);
+    node->element = nullptr;
+    if (node->kind == RootNode) {
+        node->firstChild = node->lastChild = nullptr;
+        return;
+    }
+    release(doc->allocator, node);
+}
+
+}  // namespace
+
+void freeNode(Document* doc, Node* node) {
+    if (!node) return;
+    Node* top = node->parent;
+    Node* current = node;
+    while (current) {
+        if (Node* child = current->firstChild) {
+            current->firstChild = current->lastChild = nullptr;
+            current = child;
+            continue;
+        }
+        Node* next = current->next;
+        Node* parent = current->parent;
+        bool atTopLevel = parent == top;
+        freeOneNode(doc, current);
+        if (next)
+            current = next;
+        else if (atTopLevel)
+            break;
+        else
+            current = parent;
+    }
+}
+
+void coerceNode(Document* doc, Node* node, int tagId, bool obsolete, bool unexpected) {
+    const TagDef* tag = lookupTagDef(unsigned(tagId));
+    Node* described = inferElement(doc, tagId);
+    MessageCode code = obsolete ? OBSOLETE_ELEMENT : unexpected ? REPLACING_UNEX_ELEMENT : REPLACING_ELEMENT;
+    report(doc, node, described, code);
+    freeNode(doc, described);
+    node->formerTag = node->tag;
+    node->tag = tag;
+    node->kind = StartTagNode;
+    node->implicit = true;
+    release(doc->allocator, node->element);
+    node->element = tag ? duplicateString(doc->allocator, tag->name) : nullptr;
+}
+
+bool checkNodeIntegrity(const Node* node) {
+    // Checked node by node in document order with an explicit walk.
+    const Node* top = node;
+    const Node* current = node;
+    while (current) {
+        if (current->prev && current->prev->next != current) return false;
+        if (current->next && (current->next == current || current->next->prev != current)) return false;
+        if (const Node* parent = current->parent) {
+            if (!current->prev && parent->firstChild != current) return false;
+            if (!current->next && parent->lastChild != current) return false;
+        }
+        if (current->firstChild) {
+            if (current->firstChild->parent != current) return false;
+            current = current->firstChild;
+            continue;
+        }
+        // Leave finished subtrees, stopping at the node we started from.
+        while (current != top && !current->next) {
+            current = current->parent;
+            if (!current) return false;
+        }
+        if (current == top) break;
+        current = current->next;
+        if (current->parent != current->prev->parent) return false;
+    }
+    return true;
+}
+
+int traverseTree(void* context, Node* node, TraverseCallback callback, void* userData) {
+    // Each level is a loop over siblings; the walk into children is recursive, as deep as
+    // the tree. Callers walking trees of unbounded depth run on the pipeline's large stack.
+    for (Node* current = node; current;) {
+        Node* next = current->next;
+        int result = callback(context, current, userData);
+        if (result == TraverseContinue || result == TraverseChildrenOrEnd) {
+            if (current->firstChild) {
+                result = traverseTree(context, current->firstChild, callback, userData);
+            } else if (result == TraverseChildrenOrEnd) {
+                return 0;
+            }
+        }
+        switch (result) {
+            case TraverseContinue:
+            case TraverseChildrenOrEnd:
+                break;
+            case TraverseEndLevel:
+                return 0;
+            case TraverseClimb:
+                next = current->parent;
+                break;
+            case TraverseStop:
+                return TraverseStop;
+            default:
+                break;
+        }
+        current = next;
+    }
+    return 0;
+}
+
+Attribute* newAttribute(Document* doc, const char* name, const char* value, int delimiter) {
+    auto* attr = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
+    memset(attr, 0, sizeof *attr);
+    attr->delimiter = delimiter;
+    attr->name = duplicateString(doc->allocator, name);
+    attr->value = duplicateString(doc->allocator, value);
+    attr->dict = lookupAttrByName(doc, name);
+    return attr;
+}
+
+void appendAttribute(Node* node, Attribute* attr) {
+    attr->next = nullptr;
+    if (!node->attributes) {
+        node->attributes = attr;
+        return;
+    }
+    Attribute* last = node->attributes;
+    while (last->next) last = last->next;
+    last->next = attr;
+}
+
+void prependAttribute(Node* node, Attribute* attr) {
+    attr->next = node->attributes;
+    node->attributes = attr;
+}
+
+Attribute* addAttribute(Document* doc, Node* node, const char* name, const char* value) {
+    Attribute* attr = newAttribute(doc, name, value, '"');
+    appendAttribute(node, attr);
+    return attr;
+}
+
+Attribute* setAttribute(Document* doc, Node* node, const char* name, const char* value) {
+    Attribute* attr = getAttrByName(node, name);
+    if (!attr) return addAttribute(doc, node, name, value);
+    release(doc->allocator, attr->value);
+    attr->value = value && *value ? duplicateString(doc->allocator, value) : nullptr;
+    return attr;
+}
+
+Attribute* getAttrById(const Node* node, int attrId) {
+    if (!node) return nullptr;
+    for (Attribute* attr = node->attributes; attr; attr = attr->next)
+        if (attr->dict && attr->dict->id == unsigned(attrId)) return attr;
+    return nullptr;
+}
+
+Attribute* getAttrByName(const Node* node, const char* name) {
+    if (!node || !name) return nullptr;
+    for (Attribute* attr = node->attributes; attr; attr = attr->next)
+        if (attr->name && strcmp(attr->name, name) == 0) return attr;
+    return nullptr;
+}
+
+void removeAttribute(Document* doc, Node* node, Attribute* attr) {
+    Attribute** link = &node->attributes;
+    while (*link && *link != attr) link = &(*link)->next;
+    if (!*link) return;
+    *link = attr->next;
+    freeAttribute(doc, attr);
+}
+
+void removeAttrByName(Document* doc, Node* node, const char* name) {
+    if (Attribute* attr = getAttrByName(node, name)) removeAttribute(doc, node, attr);
+}
+
+void freeAttribute(Document* doc, Attribute* attr) {
+    if (!attr) return;
+    freeNode(doc, attr->aspNode);
+    freeNode(doc, attr->phpNode);
+    release(doc->allocator, attr->name);
+    release(doc->allocator, attr->value);
+    release(doc->allocator, attr);
+}
+
+void freeAttributes(Document* doc, Attribute* attr) {
+    while (attr) {
+        Attribute* next = attr->next;
+        freeAttribute(doc, attr);
+        attr = next;
+    }
+}
+
+Attribute* cloneAttributes(Document* doc, const Attribute* attr) {
+    Attribute* head = nullptr;
+    Attribute** tail = &head;
+    for (; attr; attr = attr->next) {
+        auto* copy = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
+        *copy = *attr;
+        copy->next = nullptr;
+        copy->name = duplicateString(doc->allocator, attr->name);
+        copy->value = duplicateString(doc->allocator, attr->value);
+        copy->dict = lookupAttrByName(doc, attr->name);
+        copy->aspNode = attr->aspNode ? cloneNode(doc, attr->aspNode) : nullptr;
+        copy->phpNode = attr->phpNode ? cloneNode(doc, attr->phpNode) : nullptr;
+        *tail = copy;
+        tail = &copy->next;
+    }
+    return head;
+}
+
+bool isText(const Node* node) { return node && node->kind == TextNode; }
+
+bool isElement(const Node* node) {
+    return node && (node->kind == StartTagNode || node->kind == StartEndTagNode);
+}
+
+bool hasContentModel(const Node* node, uint32_t bits) {
+    return node && node->tag && (node->tag->model & bits) != 0;
+}
+
+bool isHeading(const Node* node) { return headingLevel(node) != 0; }
+
+int headingLevel(const Node* node) {
+    if (!node || !node->tag) return 0;
+    unsigned id = node->tag->id;
+    return id >= TagH1 && id <= TagH6 ? int(id - TagH1 + 1) : 0;
+}
+
+bool hasNonWhiteText(const Document* doc, const Node* node) {
+    if (!node || !doc->lexer) return false;
+    const uint8_t* text = doc->lexer->textBuffer;
+    for (uint32_t i = node->start; i < node->end; ++i) {
+        uint8_t c = text[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return true;
+    }
+    return false;
+}
+
+bool isBlankText(const Lexer* lexer, const Node* node) {
+    if (!node || node->kind != TextNode) return false;
+    if (node->start == node->end) return true;
+    return lexer && node->end == node->start + 1 && lexer->textBuffer[node->start] == ' ';
+}
+
+bool isUserTag(const Node* node) {
+    return node && (!node->tag || (node->tag->model & ModelNew) != 0);
+}
+
+bool nodeHasTagId(const Node* node, int tagId) {
+    return node && node->tag && node->tag->id == unsigned(tagId);
+}
+
+}  // namespace vesk

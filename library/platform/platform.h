@@ -1,0 +1,66 @@
+// The small layer that stands in for the operating system: mapped file windows, file
+// times, file replacement and the console. Everything above it is platform-neutral.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace vesk::platform {
+
+// The word that names the build platform in texts ("Linux", "Windows").
+const char* name();
+
+// The unit in which mapped windows are aligned and sized.
+size_t mappingGranularity();
+
+struct MappedFile {
+    intptr_t handle;     // the open file; -1 when none
+    intptr_t mapping;    // the mapping object where the platform has one; -1 otherwise
+    uint64_t size;       // file size in bytes
+};
+
+// Opens an existing file for reading. false when it cannot be opened.
+bool openForMapping(const char* path, MappedFile* file);
+// Maps length bytes at offset (a multiple of mappingGranularity()) read-only; nothing on failure.
+const uint8_t* mapWindow(MappedFile* file, uint64_t offset, size_t length);
+void unmapWindow(const uint8_t* view, size_t length);
+void closeMapped(MappedFile* file);
+
+enum class PathKind { Missing, RegularFile, Directory, Other };
+PathKind pathKind(const char* path);
+
+// Last access and modification times of an open mapped file, in seconds since 1970-01-01 UTC.
+bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime);
+// Sets the access and modification times of a file, in whole seconds.
+bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime);
+
+// Writing a file so that the old content is never lost: the new content goes to a temporary
+// file beside the target, which replaces the target only when it is complete.
+struct SafeWrite {
+    FILE* file;            // where to write
+    char* tempPath;        // the temporary file, or nothing when writing the target directly
+    char* targetPath;      // the file that is replaced
+};
+// Opens the temporary file (or, for targets that are not regular files such as devices,
+// the target itself). false when nothing could be opened.
+bool beginSafeWrite(const char* path, SafeWrite* write);
+// Closes the file and moves it over the target, keeping the target's permissions. On any
+// failure the temporary file is removed, the target is left as it was, and false is returned.
+bool commitSafeWrite(SafeWrite* write);
+// Abandons the write: the temporary file is removed and the target is left as it was.
+void abandonSafeWrite(SafeWrite* write);
+
+// Standard output and standard error in binary mode while a document is written.
+struct StreamModes {
+    int outMode;
+    int errMode;
+};
+StreamModes setBinaryStandardStreams();
+void restoreStandardStreams(StreamModes modes);
+
+// The console output code page: switched to UTF-8 for the run and restored at exit where the
+// platform has one; nothing elsewhere.
+void switchConsoleToUtf8();
+
+}  // namespace vesk::platform

@@ -1,0 +1,180 @@
+// The platform layer over POSIX.
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace vesk::platform {
+
+const char* name() { return "Linux"; }
+
+size_t mappingGranularity() {
+    static size_t page = [] {
+        long n = sysconf(_SC_PAGESIZE);
+        return n > 0 ? size_t(n) : size_t(4096);
+    }();
+    return page;
+}
+
+bool openForMapping(const char* path, MappedFile* file) {
+    file->handle = -1;
+    file->mapping = -1;
+    file->size = 0;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return false;
+    }
+    file->handle = fd;
+    file->size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    return true;
+}
+
+const uint8_t* mapWindow(MappedFile* file, uint64_t offset, size_t length) {
+    if (file->handle < 0 || length == 0) return nullptr;
+    void* view = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, int(file->handle), off_t(offset));
+    if (view == MAP_FAILED) return nullptr;
+    madvise(view, length, MADV_SEQUENTIAL);
+    madvise(view, length, MADV_WILLNEED);
+    return static_cast<const uint8_t*>(view);
+}
+
+void unmapWindow(const uint8_t* view, size_t length) {
+    if (view) munmap(const_cast<uint8_t*>(view), length);
+}
+
+void closeMapped(MappedFile* file) {
+    if (file->handle >= 0) close(int(file->handle));
+    file->handle = -1;
+}
+
+PathKind pathKind(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return PathKind::Missing;
+    if (S_ISREG(st.st_mode)) return PathKind::RegularFile;
+    if (S_ISDIR(st.st_mode)) return PathKind::Directory;
+    return PathKind::Other;
+}
+
+bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime) {
+    struct stat st;
+    if (file->handle < 0 || fstat(int(file->handle), &st) != 0) return false;
+    *accessTime = int64_t(st.st_atim.tv_sec);
+    *modifyTime = int64_t(st.st_mtim.tv_sec);
+    return true;
+}
+
+bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime) {
+    struct timespec times[2];
+    times[0].tv_sec = time_t(accessTime);
+    times[0].tv_nsec = 0;
+    times[1].tv_sec = time_t(modifyTime);
+    times[1].tv_nsec = 0;
+    return utimensat(AT_FDCWD, path, times, 0) == 0;
+}
+
+namespace {
+
+char* copyText(const char* text) {
+    size_t n = strlen(text);
+    auto* p = static_cast<char*>(malloc(n + 1));
+    if (p) memcpy(p, text, n + 1);
+    return p;
+}
+
+void clearSafeWrite(SafeWrite* write) {
+    free(write->tempPath);
+    free(write->targetPath);
+    write->tempPath = write->targetPath = nullptr;
+    write->file = nullptr;
+}
+
+}  // namespace
+
+bool beginSafeWrite(const char* path, SafeWrite* write) {
+    write->file = nullptr;
+    write->tempPath = write->targetPath = nullptr;
+    struct stat st;
+    bool exists = stat(path, &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        // Devices, pipes and the like are written in place; there is nothing to replace.
+        write->file = fopen(path, "wb");
+        return write->file != nullptr;
+    }
+    // Replace the file a symbolic link points at, not the link itself.
+    char resolved[PATH_MAX];
+    const char* target = exists && realpath(path, resolved) ? resolved : path;
+    write->targetPath = copyText(target);
+    size_t n = strlen(target);
+    write->tempPath = static_cast<char*>(malloc(n + 16));
+    if (!write->targetPath || !write->tempPath) {
+        clearSafeWrite(write);
+        return false;
+    }
+    memcpy(write->tempPath, target, n);
+    memcpy(write->tempPath + n, ".vesk-XXXXXX", 13);
+    int fd = mkstemp(write->tempPath);
+    if (fd < 0) {
+        clearSafeWrite(write);
+        return false;
+    }
+    // Keep the permissions of the file being replaced; a new file gets the usual ones.
+    mode_t mode;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+    write->file = fdopen(fd, "wb");
+    if (!write->file) {
+        close(fd);
+        unlink(write->tempPath);
+        clearSafeWrite(write);
+        return false;
+    }
+    return true;
+}
+
+bool commitSafeWrite(SafeWrite* write) {
+    bool ok = write->file != nullptr;
+    if (write->file) {
+        if (fflush(write->file) != 0 || ferror(write->file)) ok = false;
+        if (write->tempPath && fsync(fileno(write->file)) != 0) ok = false;
+        if (fclose(write->file) != 0) ok = false;
+        write->file = nullptr;
+    }
+    if (write->tempPath) {
+        if (ok && rename(write->tempPath, write->targetPath) != 0) ok = false;
+        if (!ok) unlink(write->tempPath);
+    }
+    clearSafeWrite(write);
+    return ok;
+}
+
+void abandonSafeWrite(SafeWrite* write) {
+    if (write->file) fclose(write->file);
+    if (write->tempPath) unlink(write->tempPath);
+    clearSafeWrite(write);
+}
+
+StreamModes setBinaryStandardStreams() { return StreamModes{0, 0}; }
+void restoreStandardStreams(StreamModes) {}
+void switchConsoleToUtf8() {}
+
+}  // namespace vesk::platform
+
+#endif
