@@ -1,0 +1,325 @@
+// Doctype and version detection.
+//
+// While the document is parsed, every element, attribute and character reference removes
+// from the candidate versions those it does not exist in; what is left, together with the
+// declared doctype and the doctype option, decides the doctype written on output.
+#include "lexer/doctype.h"
+
+#include <cstring>
+
+#include "core/strings.h"
+#include "dictionaries/tag_defs.h"
+#include "document/document_impl.h"
+#include "lexer/lexer.h"
+#include "lexer/node.h"
+#include "platform/platform.h"
+#include "vesk/document.h"
+#include "vesk/options.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr DocTypeDef docTypes[] = {
+#include "dictionaries/doctype_table.inc"
+};
+
+const DocTypeDef* rowForVersion(VersionSet version) {
+    for (const DocTypeDef& row : docTypes)
+        if (row.version == version) return &row;
+    return nullptr;
+}
+
+DoctypeMode doctypeMode(const Document* doc) { return DoctypeMode(cfg(doc, OptDoctypeMode)); }
+
+Node* childWithTag(Node* parent, unsigned tagId) {
+    for (Node* node = parent ? parent->firstChild : nullptr; node; node = node->next)
+        if (node->tag && node->tag->id == tagId) return node;
+    return nullptr;
+}
+
+Node* findHtmlElement(Document* doc) { return childWithTag(asNode(doc), TagHtml); }
+
+bool outputIsXhtml(const Document* doc) {
+    const Lexer* lexer = doc->lexer;
+    return (cfgBool(doc, OptOutputXml) || (lexer && lexer->isXhtml)) && !cfgBool(doc, OptOutputHtml);
+}
+
+// Sets an identifier attribute of the doctype; nothing for a value removes it.
+void setIdentifier(Document* doc, Node* doctype, const char* name, const char* value) {
+    if (value)
+        setAttribute(doc, doctype, name, value);
+    else
+        removeAttrByName(doc, doctype, name);
+}
+
+// An identifier attribute present but without value (printed as a bare keyword).
+void setEmptyIdentifier(Document* doc, Node* doctype, const char* name) {
+    Attribute* attr = getAttrByName(doctype, name);
+    if (!attr) {
+        addAttribute(doc, doctype, name, nullptr);
+        return;
+    }
+    release(doc->allocator, attr->value);
+    attr->value = nullptr;
+}
+
+// The existing doctype with its root name lower-cased, or a new one before the html element.
+Node* ensureDocType(Document* doc) {
+    if (Node* doctype = findDocType(doc)) {
+        toLowerInPlace(doctype->element);
+        return doctype;
+    }
+    Node* doctype = newNode(doc->allocator, doc->lexer);
+    doctype->kind = DocTypeNode;
+    if (doc->lexer) doctype->start = doctype->end = doc->lexer->size;
+    doctype->element = duplicateString(doc->allocator, "html");
+    if (Node* html = findHtmlElement(doc))
+        insertBefore(html, doctype);
+    else
+        insertAtStart(asNode(doc), doctype);
+    return doctype;
+}
+
+void discardDocType(Document* doc) {
+    if (Node* doctype = findDocType(doc)) discardElement(doc, doctype);
+}
+
+void setIdentifiersOf(Document* doc, Node* doctype, VersionSet version) {
+    setIdentifier(doc, doctype, "PUBLIC", fpiForVersion(version));
+    setIdentifier(doc, doctype, "SYSTEM", siForVersion(version));
+    doc->lexer->versionEmitted = version;
+}
+
+}  // namespace
+
+void narrowVersions(Document* doc, VersionSet versions) {
+    if (doc->lexer) doc->lexer->versions &= versions | VersionsVendor;
+}
+
+VersionSet versionFromFpi(const char* fpi) {
+    if (!fpi) return 0;
+    for (const DocTypeDef& row : docTypes)
+        if (row.fpi && compareCaseless(row.fpi, fpi) == 0) return row.version;
+    return 0;
+}
+
+const char* fpiForVersion(VersionSet version) {
+    const DocTypeDef* row = rowForVersion(version);
+    return row ? row->fpi : nullptr;
+}
+
+const char* siForVersion(VersionSet version) {
+    const DocTypeDef* row = rowForVersion(version);
+    return row ? row->si : nullptr;
+}
+
+const char* nameForVersion(VersionSet version) {
+    const DocTypeDef* row = rowForVersion(version);
+    return row ? row->name : nullptr;
+}
+
+int numberForVersion(VersionSet version) {
+    const DocTypeDef* row = rowForVersion(version);
+    return row ? row->number : 0;
+}
+
+Node* findDocType(Document* doc) {
+    for (Node* node = doc->root.firstChild; node; node = node->next)
+        if (node->kind == DocTypeNode) return node;
+    return nullptr;
+}
+
+VersionSet findGivenVersion(Document* doc, Node* doctype) {
+    Attribute* publicId = getAttrByName(doctype, "PUBLIC");
+    if (publicId && publicId->value) {
+        VersionSet version = versionFromFpi(publicId->value);
+        if (version & VersionsXhtml) {
+            setOptionValue(doc, OptOutputXml, 1);
+            setOptionValue(doc, OptOutputXhtml, 1);
+            if (doc->lexer) doc->lexer->isXhtml = true;
+        }
+        release(doc->allocator, publicId->value);
+        publicId->value = duplicateString(doc->allocator, fpiForVersion(version));
+        return version;
+    }
+    if (doctype->element && strcmp(doctype->element, "html") == 0) return VersionsHtml5;
+    return 0;
+}
+
+VersionSet apparentVersion(Document* doc) {
+    const Lexer* lexer = doc->lexer;
+    if (!lexer) return 0;
+    bool xhtml = outputIsXhtml(doc);
+    DoctypeMode mode = doctypeMode(doc);
+    bool restrict = mode == DoctypeStrict || mode == DoctypeLoose || (lexer->doctypeVersion & VersionsHtml40ToBasic);
+    bool allowHtml5 = !restrict && (mode == DoctypeAuto || mode == DoctypeHtml5);
+
+    if (xhtml) {
+        if (lexer->doctypeVersion == 0) return Xhtml5;
+        if (allowHtml5 && (lexer->versions & VersionsHtml5) == Xhtml5) return Xhtml5;
+    } else if (lexer->doctypeVersion == 0 || lexer->doctypeVersion == VersionsHtml5) {
+        return Html5;
+    }
+
+    const DocTypeDef* best = nullptr;
+    for (const DocTypeDef& row : docTypes) {
+        if (!(lexer->versions & row.version)) continue;
+        if (xhtml && !(row.version & VersionsXhtml)) continue;
+        if (restrict && !(row.version & VersionsHtml40ToBasic)) continue;
+        if (!best || row.score < best->score) best = &row;
+    }
+    return best ? best->version : 0;
+}
+
+VersionSet versionForOutput(Document* doc) {
+    const Lexer* lexer = doc->lexer;
+    if (!lexer) return 0;
+    VersionSet declared = lexer->doctypeVersion;
+    if ((declared == Xhtml11 || declared == XhtmlBasic10) && (lexer->versions & declared)) return declared;
+    return apparentVersion(doc);
+}
+
+bool fixHtmlDocType(Document* doc) {
+    Lexer* lexer = doc->lexer;
+    if (!lexer) return false;
+    Node* doctype = findDocType(doc);
+    DoctypeMode mode = doctypeMode(doc);
+
+    if (mode == DoctypeAuto && doctype) {
+        if (lexer->doctypeVersion == VersionsHtml5) {
+            lexer->versionEmitted = Html5;
+            return true;
+        }
+        if ((lexer->versions & lexer->doctypeVersion) &&
+            (!(lexer->doctypeVersion & VersionsXhtml) || lexer->isXhtml)) {
+            lexer->versionEmitted = lexer->doctypeVersion;
+            return true;
+        }
+    }
+    if (mode == DoctypeOmit) {
+        discardDocType(doc);
+        lexer->versionEmitted = versionForOutput(doc);
+        return true;
+    }
+    if (cfgBool(doc, OptOutputXml)) return true;
+
+    bool hadSystemId = doctype && getAttrByName(doctype, "SYSTEM");
+    if ((mode == DoctypeStrict || mode == DoctypeLoose) && doctype) {
+        discardElement(doc, doctype);
+        doctype = nullptr;
+    }
+    VersionSet version = 0;
+    switch (mode) {
+        case DoctypeHtml5: version = Html5; break;
+        case DoctypeAuto: version = apparentVersion(doc); break;
+        case DoctypeStrict: version = Html401Strict; break;
+        case DoctypeLoose: version = Html401Transitional; break;
+        default: break;
+    }
+    lexer->versionEmitted = version;
+    if (!version) return mode == DoctypeUser;
+
+    doctype = ensureDocType(doc);
+    setIdentifier(doc, doctype, "PUBLIC", fpiForVersion(version));
+    if (hadSystemId) setIdentifier(doc, doctype, "SYSTEM", siForVersion(version));
+    return true;
+}
+
+bool fixXhtmlDocType(Document* doc) {
+    Lexer* lexer = doc->lexer;
+    if (!lexer) return false;
+    DoctypeMode mode = doctypeMode(doc);
+    lexer->versionEmitted = versionForOutput(doc);
+
+    if (mode == DoctypeOmit) {
+        discardDocType(doc);
+        return true;
+    }
+    const char* userText = cfgStr(doc, OptDoctype);
+    if (mode == DoctypeUser && !userText) return false;
+
+    Node* doctype = ensureDocType(doc);
+    VersionSet declared = lexer->doctypeVersion;
+    VersionSet candidates = lexer->versions;
+    switch (mode) {
+        case DoctypeHtml5:
+            setEmptyIdentifier(doc, doctype, "PUBLIC");
+            setEmptyIdentifier(doc, doctype, "SYSTEM");
+            lexer->versionEmitted = Xhtml5;
+            break;
+        case DoctypeAuto:
+            if (declared == 0 || declared == VersionsHtml5) {
+                lexer->versionEmitted = Xhtml5;
+            } else if ((candidates & Xhtml11) && declared == Xhtml11) {
+                if (!getAttrByName(doctype, "SYSTEM")) setIdentifier(doc, doctype, "SYSTEM", siForVersion(Xhtml11));
+                lexer->versionEmitted = Xhtml11;
+            } else if ((candidates & 0xffc) == Xhtml11) {
+                setIdentifiersOf(doc, doctype, Xhtml11);
+            } else if ((candidates & XhtmlBasic10) && declared == XhtmlBasic10) {
+                if (!getAttrByName(doctype, "SYSTEM"))
+                    setIdentifier(doc, doctype, "SYSTEM", siForVersion(XhtmlBasic10));
+                lexer->versionEmitted = XhtmlBasic10;
+            } else if (!(candidates & VersionsStrict)) {
+                if (candidates & VersionsFrameset) {
+                    setIdentifiersOf(doc, doctype, Xhtml10Frameset);
+                } else if (candidates & VersionsLoose) {
+                    setIdentifiersOf(doc, doctype, Xhtml10Transitional);
+                } else {
+                    if (!(candidates & VersionsHtml5)) discardElement(doc, doctype);
+                    return false;
+                }
+            } else {
+                setIdentifiersOf(doc, doctype, Xhtml10Strict);
+            }
+            break;
+        case DoctypeStrict:
+            setIdentifiersOf(doc, doctype, Xhtml10Strict);
+            break;
+        case DoctypeLoose:
+            setIdentifiersOf(doc, doctype, Xhtml10Transitional);
+            break;
+        case DoctypeUser:
+            setIdentifier(doc, doctype, "PUBLIC", userText);
+            setEmptyIdentifier(doc, doctype, "SYSTEM");
+            getAttrByName(doctype, "SYSTEM")->value = duplicateString(doc->allocator, "");
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool addGeneratorMeta(Document* doc) {
+    Node* head = childWithTag(findHtmlElement(doc), TagHead);
+    if (!head) return false;
+    char text[256];
+    boundedFormat(text, sizeof text, "HTML Vesk for HTML5 for %s version %s", platformName(), libraryVersion());
+    for (Node* node = head->firstChild; node; node = node->next) {
+        if (!node->tag || node->tag->id != TagMeta) continue;
+        Attribute* name = getAttrByName(node, "name");
+        Attribute* content = getAttrByName(node, "content");
+        if (!name || !name->value || compareCaseless(name->value, "generator") != 0) continue;
+        if (!content || !content->value || compareCaselessN(content->value, "HTML Vesk", 9) != 0) continue;
+        release(doc->allocator, content->value);
+        content->value = duplicateString(doc->allocator, text);
+        return false;
+    }
+    if (cfg(doc, OptAccessibilityCheck) > 0) return false;
+    Node* meta = inferElement(doc, TagMeta);
+    addAttribute(doc, meta, "name", "generator");
+    addAttribute(doc, meta, "content", text);
+    insertAtStart(head, meta);
+    return true;
+}
+
+const char* apparentVersionName(Document* doc) { return nameForVersion(versionForOutput(doc)); }
+
+bool needsSystemId(Document* doc) {
+    const Lexer* lexer = doc->lexer;
+    if (!lexer || lexer->isXhtml) return false;
+    Node* doctype = findDocType(doc);
+    return siForVersion(lexer->versionEmitted) && doctype && !getAttrByName(doctype, "SYSTEM");
+}
+
+}  // namespace vesk
