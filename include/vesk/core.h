@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace vesk {
 
@@ -15,7 +16,7 @@ struct AllocatorVtable {
     void* (*alloc)(Allocator* self, size_t size);
     void* (*realloc)(Allocator* self, void* block, size_t size);
     void (*free)(Allocator* self, void* block);
-    [[noreturn]] void (*panic)(Allocator* self, const char* message);
+    void (*panic)(Allocator* self, const char* message);  // must not return
 };
 
 // A caller can supply its own allocator by embedding this as the first member of its own
@@ -43,7 +44,10 @@ int setPanicHook(PanicHook hook);
 inline void* allocate(Allocator* a, size_t size) { return a->vtbl->alloc(a, size); }
 inline void* reallocate(Allocator* a, void* block, size_t size) { return a->vtbl->realloc(a, block, size); }
 inline void release(Allocator* a, void* block) { a->vtbl->free(a, block); }
-[[noreturn]] inline void panic(Allocator* a, const char* message) { a->vtbl->panic(a, message); }
+[[noreturn]] inline void panic(Allocator* a, const char* message) {
+    a->vtbl->panic(a, message);
+    abort();  // a panic operation must not return; if a caller's does, stop here
+}
 
 // The value every byte source and character stream returns at the end of its input.
 constexpr int EndOfStream = -1;

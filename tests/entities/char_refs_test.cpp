@@ -1,0 +1,211 @@
+// Character references read from the input: the text each leaves in the buffer, the
+// messages it reports and how it narrows the document's versions.
+#include "entity_fixture.h"
+
+namespace vesk::test {
+namespace {
+
+using Setup = void (*)(Document*);
+
+void none(Document*) {}
+void html401(Document* doc) { doc->lexer->doctypeVersion = Html401Strict; }
+void noNcr(Document* doc) { setOptionValue(doc, OptNcr, 0); }
+void bareAmpersand(Document* doc) { setOptionValue(doc, OptQuoteAmpersand, 0); }
+void preserve(Document* doc) { setOptionValue(doc, OptPreserveEntities, 1); }
+void xmlInput(Document* doc) { setOptionValue(doc, OptInputXml, 1); }
+void html401Xhtml(Document* doc) {
+    html401(doc);
+    setOptionValue(doc, OptOutputXhtml, 1);
+}
+
+std::string tail(uint32_t lead) {  // BAD_SURROGATE_TAIL for a lead
+    char text[160];
+    snprintf(text, sizeof text,
+             "BAD_SURROGATE_TAIL: Leading (High) surrogate pair U+%04X, with no trailing (Low) entity, "
+             "replaced with U+FFFD.",
+             lead);
+    return text;
+}
+std::string unknown(const char* ref) { return std::string("UNKNOWN_ENTITY: unescaped & or unknown entity \"") + ref + "\""; }
+std::string noSemicolon(const char* ref) { return std::string("MISSING_SEMICOLON: entity \"") + ref + "\" doesn't end in ';'"; }
+const std::string Unescaped = "UNESCAPED_AMPERSAND: unescaped & which should be written as &amp;";
+const std::string Fffd = "\xEF\xBF\xBD";
+
+struct RefCase {
+    const char* input;
+    LexMode mode;
+    Setup setup;
+    std::string text;
+    std::vector<std::string> messages;
+    VersionSet versions;  // the lexer's versions afterwards; 0 = not checked
+};
+
+const std::vector<RefCase>& cases() {
+    static const std::vector<RefCase> all = {
+        // Named references, with and without ';'.
+        {"&amp;", LexMixed, none, "&", {}, 0x6ffff},
+        {"&amp;", LexMixed, bareAmpersand, "&amp;", {}, 0},
+        {"&#38;", LexMixed, bareAmpersand, "&amp;", {}, 0},
+        {"&amp x", LexMixed, bareAmpersand, "&amp; x", {noSemicolon("&amp")}, 0},
+        {"&copy", LexMixed, none, "\xC2\xA9", {noSemicolon("&copy")}, 0},
+        {"&copy2", LexMixed, none, "&copy2", {unknown("&copy2")}, 0},
+        {"&hellip", LexMixed, none, "&hellip", {unknown("&hellip")}, VersionsAtStart},
+        {"&hellip;x", LexMixed, none, "\xE2\x80\xA6x", {}, 0x6fffc},
+        {"&Copy;", LexMixed, none, "&Copy;", {unknown("&Copy")}, VersionsAtStart},
+        {"&COPY;", LexMixed, none, "\xC2\xA9", {}, 0x6e000},
+        {"&RightArrow;", LexMixed, none, "\xE2\x86\x92", {}, 0x6e000},
+        {"&rarr;", LexMixed, none, "\xE2\x86\x92", {}, 0x6fffc},
+        {"&zopf;", LexMixed, none, "\xF0\x9D\x95\xAB", {}, 0x6e000},
+        {"AT&T x", LexMixed, none, "AT&T x", {unknown("&T")}, 0},
+        {"&a.b-c:d_e;", LexMixed, none, "&a.b-c:d_e;", {unknown("&a.b-c:d_e")}, 0},
+        {"&nbsp;", LexMixed, none, "\xC2\xA0", {}, 0},
+        {"&nbsp;", LexPreformatted, none, " ", {}, 0},
+        {"&nbsp;", LexSkipWhitespace, none, "\xC2\xA0", {}, 0},  // attribute values
+
+        // Lone ampersands: only outside HTML5.
+        {"a & b", LexMixed, none, "a & b", {}, 0},
+        {"a & b", LexMixed, html401, "a & b", {Unescaped}, 0},
+        {"a&", LexMixed, html401, "a&", {Unescaped}, 0},
+        {"a&;b", LexMixed, none, "a&;b", {}, 0},
+
+        // Numeric references.
+        {"&#65;&#x42;&#X43;", LexMixed, none, "ABC", {}, 0x6ffff},
+        {"&#65", LexMixed, none, "A", {noSemicolon("&#65")}, 0},
+        {"&#65x", LexMixed, none, "Ax", {noSemicolon("&#65")}, 0},
+        {"&#x263A;", LexMixed, none, "\xE2\x98\xBA", {}, 0},
+        {"&#x263A", LexMixed, none, "&#x263A", {unknown("&#x263A")}, 0},
+        {"&#;", LexMixed, none, "&#;", {unknown("&#")}, 0},
+        {"&#x;", LexMixed, none, "&#x;", {unknown("&#x")}, 0},
+        {"&#0;", LexMixed, none, Fffd, {}, 0},
+        {"&#x110000;", LexMixed, none, Fffd, {}, 0},
+        {"&#4294967361;", LexMixed, none, Fffd, {}, 0},  // does not wrap round to 'A'
+        {"&#65;", LexMixed, noNcr, "&#65;", {}, VersionsAtStart},
+        {"&#X41;", LexMixed, xmlInput, "&#X41;", {unknown("&#")}, 0},
+        {"&#x41;", LexMixed, xmlInput, "A", {}, 0},
+
+        // The Windows-1252 range.
+        {"&#150;", LexMixed, none, "\xE2\x80\x93", {"INVALID_NCR: replacing invalid numeric character reference 150"}, VersionsAtStart},
+        {"&#x96;", LexSkipWhitespace, none, "\xE2\x80\x93", {"INVALID_NCR: replacing invalid numeric character reference 150"}, 0},
+        {"a&#129;b", LexMixed, none, "ab", {"INVALID_NCR: discarding invalid numeric character reference 129"}, 0},
+        {"&#150 x", LexMixed, none, "\xE2\x80\x93 x",
+         {"MISSING_SEMICOLON_NCR: numeric character reference \"&#150\" doesn't end in ';'",
+          "INVALID_NCR: replacing invalid numeric character reference 150"}, 0},
+
+        // Surrogate pairs written as two references.
+        {"&#xD83D;&#xDE00;", LexMixed, none, "\xF0\x9F\x98\x80", {}, 0},
+        {"&#55357;&#56832;", LexMixed, none, "\xF0\x9F\x98\x80", {}, 0},
+        {"&#xD83D;x", LexMixed, none, Fffd + "x", {tail(0xD83D)}, 0},
+        {"&#xD83D;", LexMixed, none, Fffd, {tail(0xD83D)}, 0},
+        {"&#xD83D;&#x41;", LexMixed, none, Fffd + "A", {tail(0xD83D)}, 0},
+        {"&#xD83D;&amp;", LexMixed, none, Fffd + "&", {tail(0xD83D)}, 0},
+        {"&#xDE00;", LexMixed, none, Fffd,
+         {"BAD_SURROGATE_LEAD: Trailing (Low) surrogate pair U+DE00, with no leading (High) entity, replaced with U+FFFD."}, 0},
+        {"&#xD83F;&#xDFFE;", LexMixed, none, Fffd,
+         {"BAD_SURROGATE_PAIR: Have out-of-range surrogate pair U+D83F:U+DFFE, replaced with U+FFFD value."}, 0},
+        // A lead without ';' is not decoded and does not swallow the reference after it.
+        {"&#xD83D&#xDE00;", LexMixed, none, "&#xD83D" + Fffd,
+         {tail(0xD83D), unknown("&#xD83D"),
+          "BAD_SURROGATE_LEAD: Trailing (Low) surrogate pair U+DE00, with no leading (High) entity, replaced with U+FFFD."}, 0},
+
+        // preserve-entities keeps references as written, terminated.
+        {"&copy;", LexMixed, preserve, "&copy;", {}, 0},
+        {"&copy x", LexMixed, preserve, "&copy; x", {noSemicolon("&copy")}, 0},
+        {"&#xD83D;", LexMixed, preserve, "&#xD83D;", {}, 0},
+        {"&bogus;", LexMixed, preserve, "&bogus;", {unknown("&bogus")}, 0},
+
+        // &apos; outside HTML5 and XHTML.
+        {"&apos;", LexMixed, html401, "'", {"APOS_UNDEFINED: named entity &apos; only defined in XML/XHTML"}, 0},
+        {"&apos;", LexMixed, none, "'", {}, 0},
+        {"&apos;", LexMixed, html401Xhtml, "'", {}, 0},
+
+        // Foreign content keeps terminated references and is HTML5 only.
+        {"&RightArrow;", LexForeign, none, "&RightArrow;", {}, 0x6e000},
+        {"&bogus;", LexForeign, none, "&bogus;", {}, 0x6e000},
+        {"&copy x", LexForeign, none, "\xC2\xA9 x", {noSemicolon("&copy")}, 0},
+    };
+    return all;
+}
+
+TEST_F(EntityTest, ReferencesInTextAndAttributeValues) {
+    for (const RefCase& c : cases()) {
+        SCOPED_TRACE(std::string("input ") + c.input + " mode " + std::to_string(int(c.mode)));
+        resetAllOptionValues(doc);
+        open(c.input);
+        c.setup(doc);
+        EXPECT_EQ(readText(c.mode), c.text);
+        EXPECT_EQ(messages(), c.messages);
+        if (c.versions) {
+            EXPECT_EQ(doc->lexer->versions, c.versions);
+        }
+    }
+}
+
+// An unterminated trail after a lead: the lead is replaced, the trail is read again as a
+// reference of its own -- a lone trail surrogate, which is reported and, lacking its ';',
+// stays as written.
+TEST_F(EntityTest, UnterminatedTrailIsReadAgain) {
+    EXPECT_EQ(decode("&#xD83D;&#xDE00"), Fffd + "&#xDE00");
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{
+                  tail(0xD83D),
+                  "BAD_SURROGATE_LEAD: Trailing (Low) surrogate pair U+DE00, with no leading (High) entity, "
+                  "replaced with U+FFFD.",
+                  unknown("&#xDE00")}));
+}
+
+TEST_F(EntityTest, MessagesPointAtTheAmpersandAndLeaveTheTokenPosition) {
+    open("ab\ncd &hellip x &#150");
+    doc->lexer->line = 1;  // the token being built started at 1:1
+    doc->lexer->column = 1;
+    readText(LexMixed);
+    ASSERT_EQ(reported.size(), 3u);
+    EXPECT_EQ(reported[0].key, "UNKNOWN_ENTITY");
+    EXPECT_EQ(reported[0].line, 2);
+    EXPECT_EQ(reported[0].column, 4);
+    EXPECT_EQ(reported[1].key, "MISSING_SEMICOLON_NCR");
+    EXPECT_EQ(reported[1].column, 14);
+    EXPECT_EQ(reported[2].column, 14);
+    EXPECT_EQ(doc->lexer->line, 1);
+    EXPECT_EQ(doc->lexer->column, 1);
+}
+
+TEST_F(EntityTest, TheCharacterThatEndsAReferenceIsLeftForTheCaller) {
+    open("&copy<b>");
+    addCharToLexer(doc->lexer, uint32_t(readChar(doc->input)));
+    parseEntity(doc, LexMixed);
+    EXPECT_EQ(readChar(doc->input), '<');
+    open("&#xD83D;&#x41;z");
+    addCharToLexer(doc->lexer, uint32_t(readChar(doc->input)));
+    parseEntity(doc, LexMixed);
+    EXPECT_EQ(readChar(doc->input), '&');  // the non-trail reference is given back whole
+    EXPECT_EQ(readChar(doc->input), '#');
+}
+
+// Multi-byte encodings whose second bytes may be '#' leave "&#" alone.
+TEST_F(EntityTest, NoNumericReferencesInBig5AndShiftJis) {
+    for (CharEncoding encoding : {EncBig5, EncShiftjis}) {
+        open("&#65;", encoding);
+        EXPECT_EQ(readText(LexMixed), "&#65;");
+        EXPECT_TRUE(reported.empty());
+    }
+    open("&#65;&amp;", EncBig5);
+    EXPECT_EQ(readText(LexMixed), "&#65;&");
+}
+
+// A reference longer than any name, and one that ends the input, do no harm.
+TEST_F(EntityTest, LongAndTruncatedReferences) {
+    std::string longName = "&" + std::string(100000, 'a') + ";";
+    EXPECT_EQ(decode(longName), longName);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].key, "UNKNOWN_ENTITY");
+    std::string digits = "&#xD83D;&#x" + std::string(5000, '0') + "DE00;";
+    EXPECT_EQ(decode(digits), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(decode("&#xD83D;&#x" + std::string(5000, '0') + "41"), Fffd + "A");  // given back, read again
+    for (const char* cut : {"&", "&#", "&#x", "&am", "&#xD83D;&", "&#xD83D;&#", "&#xD83D;&#xDE"}) {
+        SCOPED_TRACE(cut);
+        decode(cut);  // nothing to check but that it ends cleanly
+    }
+}
+
+}  // namespace
+}  // namespace vesk::test
