@@ -6,5 +6,7 @@
 #include "vesk/encodings.h"
 #include "vesk/language.h"
 #include "vesk/message_codes.h"
+#include "vesk/message_record.h"
+#include "vesk/messages.h"
 #include "vesk/option_ids.h"
 #include "vesk/options.h"

@@ -5,6 +5,7 @@
 #include "dictionaries/dictionary_state.h"
 #include "document/document_impl.h"
 #include "encoding/output_stream.h"
+#include "localisation/language.h"
 #include "messages/report.h"
 #include "platform/platform.h"
 #include "printer/printer.h"
@@ -24,6 +25,7 @@ Document* createDocumentWithAllocator(Allocator* allocator) {
     initAttributes(doc);
     initOptionValues(doc);
     initPrinter(doc);
+    selectLanguageFromEnvironment();  // unless a language was chosen explicitly before
     doc->messageStream = standardErrorStream();
     return doc;
 }

@@ -6,6 +6,7 @@
 #include "lexer/doctype.h"
 #include "messages/report.h"
 #include "parser/tree_builder.h"
+#include "vesk/language.h"
 
 namespace vesk {
 
@@ -86,7 +87,7 @@ int reportMarkupVersion(Document* doc) {
     if (doc->givenDoctype) report(doc, nullptr, nullptr, STRING_DOCTYPE_GIVEN, doc->givenDoctype);
     if (!cfgBool(doc, OptInputXml)) {
         const char* name = apparentVersionName(doc);
-        report(doc, nullptr, nullptr, STRING_CONTENT_LOOKS, name);
+        report(doc, nullptr, nullptr, STRING_CONTENT_LOOKS, name ? name : getString(STRING_HTML_PROPRIETARY));
         bool inputWasXhtml = doc->lexer && doc->lexer->isXhtml;
         Node* doctype = findDocType(doc);
         if (!inputWasXhtml && needsSystemId(doc) && doctype && !getAttrByName(doctype, "SYSTEM"))

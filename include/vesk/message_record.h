@@ -1,0 +1,58 @@
+// Message records: what a message callback sees of a report. A record lives only while
+// its report is processed; the texts it hands out are valid until the callback returns.
+#pragma once
+
+#include <cstdint>
+
+#include "vesk/message_codes.h"
+
+namespace vesk {
+
+struct Document;
+struct Node;
+struct MessageRecord;
+
+// The kinds of the values that filled a message's format.
+enum ArgumentType : int {
+    ArgumentInteger = 0,
+    ArgumentUnsigned = 1,
+    ArgumentString = 2,
+    ArgumentReal = 3,
+    ArgumentUnknown = 20,  // not analysed
+};
+
+// Accessors; each takes the record handed to the callback.
+Document* messageDocument(const MessageRecord* record);
+MessageCode messageCode(const MessageRecord* record);
+const char* messageKey(const MessageRecord* record);
+int messageLine(const MessageRecord* record);
+int messageColumn(const MessageRecord* record);
+ReportLevel messageLevel(const MessageRecord* record);
+bool messageIsMuted(const MessageRecord* record);
+const char* messageFormat(const MessageRecord* record);         // current language
+const char* messageDefaultFormat(const MessageRecord* record);  // English
+const char* messageText(const MessageRecord* record);
+const char* messageDefaultText(const MessageRecord* record);
+const char* messagePosition(const MessageRecord* record);
+const char* messageDefaultPosition(const MessageRecord* record);
+const char* messagePrefix(const MessageRecord* record);
+const char* messageDefaultPrefix(const MessageRecord* record);
+const char* messageOutput(const MessageRecord* record);
+const char* messageDefaultOutput(const MessageRecord* record);
+
+// Argument iteration:
+//   for (int cursor = firstMessageArgument(r); cursor;) { int arg = nextMessageArgument(r, &cursor); ... }
+// The first cursor is 0 when the message has no arguments (or they could not be analysed).
+int firstMessageArgument(const MessageRecord* record);
+// The handle of the argument at the cursor (1-based), advancing the cursor, which becomes
+// 0 after the last argument; 0 when the cursor is 0 or past the end.
+int nextMessageArgument(const MessageRecord* record, int* cursor);
+ArgumentType argumentType(const MessageRecord* record, int argument);
+const char* argumentFormat(const MessageRecord* record, int argument);  // the directive, e.g. "%04X"
+// The value read as each type, whatever the argument's type; nothing or 0 for a bad handle.
+const char* argumentString(const MessageRecord* record, int argument);
+uint32_t argumentUnsigned(const MessageRecord* record, int argument);
+int32_t argumentInteger(const MessageRecord* record, int argument);
+double argumentReal(const MessageRecord* record, int argument);
+
+}  // namespace vesk

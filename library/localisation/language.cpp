@@ -1,0 +1,253 @@
+// The built-in language tables, their compile-time indexes and the language selection.
+#include "localisation/language.h"
+
+#include <array>
+#include <clocale>
+#include <cstring>
+
+#include "messages/project_links.h"
+#include "vesk/message_codes.h"
+#include "vesk/option_ids.h"
+
+namespace vesk {
+
+namespace {
+
+// ---- the tables ----
+
+constexpr LanguageRow englishRows[] = {
+#include "localisation/language_en.inc"
+};
+
+constexpr WindowsLanguageName windowsNames[] = {
+#include "localisation/windows_names.inc"
+};
+
+uint32_t pluralUnlessOne(unsigned long count) { return count != 1 ? 1 : 0; }
+
+// Builds the code index of a table. A code outside the code space, or a code whose rows
+// are not adjacent, stops the compilation: the lookup scans only the rows that follow
+// the first one.
+template <size_t N>
+constexpr std::array<uint16_t, LanguageCodeLimit> buildIndex(const LanguageRow (&rows)[N]) {
+    static_assert(N < 65535, "too many rows for a 16-bit index");
+    std::array<uint16_t, LanguageCodeLimit> index{};
+    for (size_t i = 0; i < N; ++i) {
+        uint32_t code = rows[i].code;
+        if (code >= LanguageCodeLimit) throw "language row with a code outside the code space";
+        if (index[code] == 0) {
+            index[code] = uint16_t(i + 1);
+        } else if (rows[i - 1].code != code) {
+            throw "the rows of one code must be adjacent";
+        }
+    }
+    return index;
+}
+
+template <size_t N>
+constexpr const char* languageCodeOf(const LanguageRow (&rows)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (rows[i].code == LANGUAGE_CODE) return rows[i].text;
+    throw "a language table needs its LANGUAGE_CODE row";
+}
+
+constexpr auto englishIndex = buildIndex(englishRows);
+
+// The built-in languages in their fixed order; English first.
+const LanguageTable builtInLanguages[] = {
+    {languageCodeOf(englishRows), pluralUnlessOne, englishRows, uint32_t(std::size(englishRows)),
+     englishIndex.data()},
+};
+constexpr uint32_t builtInCount = uint32_t(std::size(builtInLanguages));
+
+const LanguageTable* const english = &builtInLanguages[0];
+
+// ---- selection state (process-wide) ----
+
+const LanguageTable* currentLanguage = english;
+const LanguageTable* fallbackLanguage = english;
+bool chosenExplicitly = false;
+
+const char* findText(const LanguageTable* table, uint32_t code, uint32_t pluralIndex) {
+    if (!table || code >= LanguageCodeLimit) return nullptr;
+    uint32_t first = table->firstRow[code];
+    if (first == 0) return nullptr;
+    for (uint32_t i = first - 1; i < table->rowCount && table->rows[i].code == code; ++i)
+        if (table->rows[i].pluralIndex == pluralIndex) return table->rows[i].text;
+    return nullptr;
+}
+
+const LanguageTable* findLanguage(const char* code) {
+    for (const LanguageTable& table : builtInLanguages)
+        if (strcmp(table.code, code) == 0) return &table;
+    return nullptr;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+// Steps the usual cursor: 1-based, 0 once the last item was handed out.
+bool stepCursor(uint32_t* cursor, uint32_t count, uint32_t* index) {
+    if (!cursor || *cursor == 0 || *cursor > count) {
+        if (cursor) *cursor = 0;
+        return false;
+    }
+    *index = *cursor - 1;
+    *cursor = *cursor < count ? *cursor + 1 : 0;
+    return true;
+}
+
+}  // namespace
+
+const LanguageTable& englishTable() { return *english; }
+
+// ---- lookups ----
+
+const char* getStringForCount(unsigned code, unsigned long count) {
+    const LanguageTable* current = currentLanguage;
+    if (const char* text = findText(current, code, current->pluralRule(count))) return text;
+    if (const LanguageTable* fallback = fallbackLanguage; fallback && fallback != current)
+        if (const char* text = findText(fallback, code, fallback->pluralRule(count))) return text;
+    if (const char* text = findText(english, code, english->pluralRule(count))) return text;
+    return findText(english, code, 0);
+}
+
+const char* getString(unsigned code) { return getStringForCount(code, 1); }
+
+const char* getPluralString(unsigned code, unsigned long count) { return getStringForCount(code, count); }
+
+const char* getDefaultString(unsigned code) {
+    if (const char* text = findText(english, code, english->pluralRule(1))) return text;
+    return findText(english, code, 0);
+}
+
+// ---- selection ----
+
+size_t normaliseLocale(const char* name, char* out, size_t size) {
+    if (!out || size == 0) return 0;
+    out[0] = '\0';
+    if (!name) return 0;
+
+    // A lower-case copy, long enough for every Windows name; longer names only ever
+    // contribute their first five characters.
+    char copy[32];
+    size_t length = 0;
+    size_t fullLength = strlen(name);
+    for (; length < sizeof copy - 1 && name[length]; ++length) copy[length] = lowerAscii(name[length]);
+    copy[length] = '\0';
+
+    if (fullLength == length) {
+        for (const WindowsLanguageName& row : windowsNames) {
+            if (strcmp(copy, row.name) == 0) {
+                length = strlen(row.locale);
+                memcpy(copy, row.locale, length + 1);
+                break;
+            }
+        }
+    } else {
+        length = fullLength;  // a long name keeps its real length for the rules below
+    }
+
+    char result[6];
+    size_t n;
+    if (length >= 5) {
+        result[0] = lowerAscii(copy[0]);
+        result[1] = lowerAscii(copy[1]);
+        result[2] = '_';
+        result[3] = lowerAscii(copy[3]);
+        result[4] = lowerAscii(copy[4]);
+        n = 5;
+    } else if (length >= 3) {
+        result[0] = lowerAscii(copy[0]);
+        result[1] = lowerAscii(copy[1]);
+        n = 2;
+    } else {
+        for (n = 0; n < length; ++n) result[n] = copy[n];
+    }
+    if (n > size - 1) n = size - 1;
+    memcpy(out, result, n);
+    out[n] = '\0';
+    return n;
+}
+
+bool selectLanguageQuietly(const char* name) {
+    if (!name) return false;
+    char code[6];
+    size_t length = normaliseLocale(name, code, sizeof code);
+    const LanguageTable* full = findLanguage(code);
+    const LanguageTable* language = nullptr;
+    if (length >= 3) {
+        char two[3] = {code[0], code[1], '\0'};
+        language = findLanguage(two);
+    }
+    if (full) {
+        currentLanguage = full;
+        fallbackLanguage = language;
+        return true;
+    }
+    if (language) {
+        currentLanguage = language;
+        fallbackLanguage = nullptr;
+        return true;
+    }
+    return false;
+}
+
+bool selectLanguage(const char* name) {
+    if (!selectLanguageQuietly(name)) return false;
+    chosenExplicitly = true;
+    return true;
+}
+
+bool languageChosenExplicitly() { return chosenExplicitly; }
+
+bool selectLanguageFromEnvironment() {
+    if (chosenExplicitly) return false;
+    // Ask the C library which locale the environment names, then put the previous locale
+    // back: the library formats numbers itself and must not change the caller's locale.
+    const char* previous = setlocale(LC_ALL, nullptr);
+    char saved[256] = "C";
+    if (previous) {
+        strncpy(saved, previous, sizeof saved - 1);
+        saved[sizeof saved - 1] = '\0';
+    }
+    const char* fromEnvironment = setlocale(LC_ALL, "");
+    char name[256] = "";
+    if (fromEnvironment) {
+        strncpy(name, fromEnvironment, sizeof name - 1);
+        name[sizeof name - 1] = '\0';
+    }
+    setlocale(LC_ALL, saved);
+    return fromEnvironment && selectLanguageQuietly(name);
+}
+
+void resetLanguageSelection() {
+    currentLanguage = english;
+    fallbackLanguage = english;
+    chosenExplicitly = false;
+}
+
+const char* currentLanguageName() { return currentLanguage->code; }
+
+// ---- iterations ----
+
+const char* nextInstalledLanguage(uint32_t* cursor) {
+    uint32_t i;
+    return stepCursor(cursor, builtInCount, &i) ? builtInLanguages[i].code : nullptr;
+}
+
+const WindowsLanguageName* nextWindowsLanguageName(uint32_t* cursor) {
+    uint32_t i;
+    return stepCursor(cursor, uint32_t(std::size(windowsNames)), &i) ? &windowsNames[i] : nullptr;
+}
+
+const LanguageRow* nextEnglishRow(uint32_t* cursor) {
+    uint32_t i;
+    return stepCursor(cursor, english->rowCount, &i) ? &english->rows[i] : nullptr;
+}
+
+uint32_t nextStringCode(uint32_t* cursor) {
+    const LanguageRow* row = nextEnglishRow(cursor);
+    return row ? row->code : 0;
+}
+
+}  // namespace vesk

@@ -1,0 +1,96 @@
+// The message record: one report materialised with its position, level, texts in English
+// and in the current language, and the typed arguments that filled its format.
+//
+// Building a record takes one allocation through the document's allocator: the record,
+// its six text buffers and its argument array share a block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vesk/message_codes.h"
+#include "vesk/message_record.h"
+
+namespace vesk {
+
+struct Document;
+struct Node;
+
+// Every composed text is cut to this many bytes.
+constexpr size_t MessageTextLimit = 2047;
+constexpr size_t MessageBufferSize = MessageTextLimit + 1;
+
+// A value handed to a message: a text or a number. At most four fill any format.
+struct MessageValue {
+    const char* text;  // the text, when isText
+    uint32_t number;   // the number otherwise
+    bool isText;
+};
+
+constexpr int MaxMessageValues = 4;
+
+struct MessageValues {
+    int count;
+    MessageValue values[MaxMessageValues];
+};
+
+inline void addText(MessageValues& v, const char* text) {
+    if (v.count < MaxMessageValues) v.values[v.count++] = MessageValue{text ? text : "", 0, true};
+}
+inline void addNumber(MessageValues& v, uint32_t number) {
+    if (v.count < MaxMessageValues) v.values[v.count++] = MessageValue{nullptr, number, false};
+}
+
+struct MessageArgument {
+    ArgumentType type;
+    int formatStart;     // offset of the "%" in the English format
+    int formatLength;    // "%" to the conversion letter, inclusive
+    char directive[21];  // the directive itself, at most 20 characters
+    union {
+        int32_t integer;
+        uint32_t unsignedValue;
+        const char* text;
+        double real;
+    } value;
+};
+
+struct MessageRecord {
+    Document* document;
+    Node* node;                  // the node whose position is used, or nothing
+    MessageCode code;
+    int line;                    // 0 when there is no position
+    int column;
+    ReportLevel level;
+    bool accepted;               // AND of the hooks' answers; true without hooks
+    bool muted;                  // the code is in the document's mute list
+    int argumentCount;           // 0 without conversions, -1 when the format could not be analysed
+    MessageArgument* arguments;  // argumentCount entries, or nothing
+    const char* key;
+    const char* defaultFormat;   // English
+    const char* format;          // current language
+    char* defaultMessage;
+    char* message;
+    char* defaultPosition;
+    char* position;
+    const char* defaultPrefix;
+    const char* prefix;
+    char* defaultOutput;
+    char* output;
+    size_t outputLength;         // length of output, so that printing needs no scan
+};
+
+// Builds the record: analyses the English format, fills both formats with the values,
+// composes position, prefix and full texts (gnu-emacs and mute-id forms included).
+// The hooks have not run yet: accepted is true and muted false.
+MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int line, int column,
+                            ReportLevel level, const MessageValues& values);
+void freeMessage(MessageRecord* record);
+
+// Fills a printf-style format with values, one per conversion in order, into out (size
+// bytes, always terminated; cut on a character boundary). "%%" writes "%". A conversion
+// whose value is missing prints as an empty text or 0; a text value under a numeric
+// conversion prints as text and a number under %s prints in decimal, so no translation
+// can make formatting read a wrong type. Returns the length written.
+size_t fillFormat(char* out, size_t size, const char* format, const MessageValue* values, int count);
+
+}  // namespace vesk
