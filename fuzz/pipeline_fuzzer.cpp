@@ -1,0 +1,61 @@
+// Fuzz target: the whole pipeline over arbitrary bytes. The first bytes choose the options
+// (encodings, XML input, XHTML output, cleaning, indentation and wrapping); the rest is the
+// document, read from memory, repaired, diagnosed and written to memory.
+#include <cstddef>
+#include <cstdint>
+
+#include "vesk/vesk.h"
+
+namespace {
+
+constexpr vesk::CharEncoding encodings[] = {
+    vesk::EncRaw,    vesk::EncAscii,   vesk::EncLatin0,  vesk::EncLatin1, vesk::EncUtf8,
+    vesk::EncIso2022, vesk::EncMac,    vesk::EncWin1252, vesk::EncIbm858, vesk::EncUtf16le,
+    vesk::EncUtf16be, vesk::EncUtf16,  vesk::EncBig5,    vesk::EncShiftjis,
+};
+
+bool discardMessage(vesk::MessageRecord*) { return false; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace vesk;
+    if (size < 4) return 0;
+    uint8_t flags = data[0], layout = data[1];
+    CharEncoding in = encodings[data[2] % 14], out = encodings[data[3] % 14];
+    data += 4;
+    size -= 4;
+
+    Document* doc = createDocument();
+    setMessageCallback(doc, discardMessage);  // the messages are composed but not printed
+    setOptionValue(doc, OptInputEncoding, uint64_t(in));
+    setOptionValue(doc, OptOutputEncoding, uint64_t(out));
+    setOptionValue(doc, OptInputXml, flags & 1);
+    setOptionValue(doc, OptOutputXhtml, (flags >> 1) & 1);
+    setOptionValue(doc, OptOutputXml, (flags >> 2) & 1);
+    setOptionValue(doc, OptClean, (flags >> 3) & 1);
+    setOptionValue(doc, OptForceOutput, 1);
+    setOptionValue(doc, OptQuiet, 1);
+    setOptionValue(doc, OptIndent, layout % 3);
+    setOptionValue(doc, OptIndentAttributes, (layout >> 2) & 1);
+    setOptionValue(doc, OptWrap, (layout >> 3) * 4);
+    setOptionValue(doc, OptMergeEmphasis, (flags >> 4) & 1);
+    setOptionValue(doc, OptHideComments, (flags >> 5) & 1);
+    setOptionValue(doc, OptNumericEntities, (flags >> 6) & 1);
+    setOptionValue(doc, OptShowBodyOnly, (flags >> 7) & 1);
+
+    Buffer input;
+    bufferInit(&input, nullptr);
+    bufferAppend(&input, data, uint32_t(size));
+    Buffer output;
+    bufferInit(&output, nullptr);
+    if (readFromBuffer(doc, &input) >= 0) {
+        repairAndTransform(doc);
+        reportDiagnostics(doc);
+        writeToBuffer(doc, &output);
+    }
+    bufferFree(&output);
+    bufferFree(&input);
+    releaseDocument(doc);
+    return 0;
+}
