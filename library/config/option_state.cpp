@@ -1,49 +1,336 @@
-// PLACEHOLDER until the option catalogue lands: only the defaults the pipeline needs to
-// run are set; snapshot and restore copy the values.
+// Option values held by a document: the storage rules, defaults, snapshot and restore,
+// copying between documents, the comparisons, the adjustments and the encoding pair.
+//
+// A slot of a string option holds nothing, the catalogue's default text itself (shared,
+// never released) or a text owned by the document; every other slot holds its number.
 #include "config/option_state.h"
 
-#include <cstring>
-
+#include "config/option_table.h"
+#include "core/strings.h"
+#include "dictionaries/tag_defs.h"
 #include "document/document_impl.h"
-#include "vesk/encodings.h"
+#include "encoding/encoding_names.h"
+#include "lexer/doctype.h"
+#include "messages/report.h"
 #include "vesk/options.h"
 
 namespace vesk {
 
-void initOptionValues(Document* doc) {
-    memset(doc->options, 0, sizeof doc->options);
-    doc->options[OptMarkup].v = 1;
-    doc->options[OptShowErrors].v = 6;
-    doc->options[OptShowWarnings].v = 1;
-    doc->options[OptCharEncoding].v = EncUtf8;
-    doc->options[OptInputEncoding].v = EncUtf8;
-    doc->options[OptOutputEncoding].v = EncUtf8;
-    doc->options[OptIndentSpaces].v = 2;
-    doc->options[OptTabSize].v = 8;
-    doc->options[OptWrap].v = 68;
+namespace {
+
+bool holdsText(OptionId id) { return optionTable[id].type == OptionString; }
+
+bool isDefaultText(OptionId id, const char* text) {
+    return text && text == optionTable[id].defaultText;
 }
-void resetAllOptions(Document* doc) { initOptionValues(doc); }
-void freeOptionValues(Document*) {}
-void takeOptionSnapshot(Document* doc) { memcpy(doc->snapshot, doc->options, sizeof doc->options); }
-void restoreOptionSnapshot(Document* doc) { memcpy(doc->options, doc->snapshot, sizeof doc->options); }
+
+void releaseText(Document* doc, OptionId id, char* text) {
+    if (text && !isDefaultText(id, text)) release(doc->allocator, text);
+}
+
+// The text a slot should hold for a given value: nothing for an empty text, the shared
+// default text itself, or a copy owned by the document.
+char* copyText(Document* doc, OptionId id, const char* text) {
+    if (!text || !*text) return nullptr;
+    if (isDefaultText(id, text)) return const_cast<char*>(text);
+    return duplicateString(doc->allocator, text);
+}
+
+void notifyChange(Document* doc, OptionId id) {
+    if (doc->optionChangeCallback) doc->optionChangeCallback(doc, &optionTable[id]);
+}
+
+// Copies between the current values and the snapshot (or another document's values)
+// without calling the callback; the copy is made before the old text is released, so a
+// slot copied onto itself stays valid.
+void copySlot(Document* doc, OptionId id, OptionValue& to, const OptionValue& from) {
+    if (holdsText(id)) {
+        char* copy = copyText(doc, id, from.p);
+        releaseText(doc, id, to.p);
+        to.p = copy;
+    } else {
+        to.v = from.v;
+    }
+}
+
+void storeFrom(Document* doc, OptionId id, const OptionValue& from) {
+    if (holdsText(id))
+        storeOptionText(doc, id, from.p);
+    else
+        storeOptionInteger(doc, id, from.v);
+}
+
+// A bit per entry of tagListOptions whose text differs between two sets of values.
+unsigned changedTagLists(const OptionValue* a, const OptionValue* b) {
+    unsigned changed = 0;
+    for (unsigned i = 0; i < sizeof tagListOptions / sizeof tagListOptions[0]; ++i) {
+        OptionId id = tagListOptions[i];
+        if (!optionTextsEqual(a[id].p, b[id].p)) changed |= 1u << i;
+    }
+    return changed;
+}
+
+void redeclareTagLists(Document* doc, unsigned changed) {
+    for (unsigned i = 0; i < sizeof tagListOptions / sizeof tagListOptions[0]; ++i) {
+        if (!(changed & (1u << i))) continue;
+        OptionId id = tagListOptions[i];
+        freeDeclaredTagsForOption(doc, id);
+        defineTagListFromOption(doc, id, doc->options[id].p);
+    }
+}
+
+bool isTagList(OptionId id) {
+    for (OptionId list : tagListOptions)
+        if (list == id) return true;
+    return false;
+}
+
+}  // namespace
+
+bool optionTextsEqual(const char* a, const char* b) {
+    if (!a || !b) return a == b;
+    return a == b || compareExact(a, b) == 0;
+}
+
+void storeOptionInteger(Document* doc, OptionId id, uint64_t value) {
+    uint64_t old = doc->options[id].v;
+    doc->options[id].v = value;
+    if (old != value) notifyChange(doc, id);
+}
+
+void storeOptionText(Document* doc, OptionId id, const char* text) {
+    OptionValue& slot = doc->options[id];
+    bool changed = !optionTextsEqual(slot.p, text && *text ? text : nullptr);
+    char* copy = copyText(doc, id, text);
+    releaseText(doc, id, slot.p);
+    slot.p = copy;
+    if (changed) notifyChange(doc, id);
+}
+
+void storeOptionDefault(Document* doc, OptionId id) {
+    if (holdsText(id))
+        storeOptionText(doc, id, optionTable[id].defaultText);
+    else
+        storeOptionInteger(doc, id, optionTable[id].defaultValue);
+}
+
+void initOptionValues(Document* doc) {
+    for (const OptionDef& option : optionTable) {
+        if (option.type == OptionString) {
+            doc->options[option.id].p = const_cast<char*>(option.defaultText);
+            doc->snapshot[option.id].p = const_cast<char*>(option.defaultText);
+        } else {
+            doc->options[option.id].v = option.defaultValue;
+            doc->snapshot[option.id].v = option.defaultValue;
+        }
+    }
+}
+
+void resetAllOptions(Document* doc) {
+    for (const OptionDef& option : optionTable) storeOptionDefault(doc, option.id);
+    freeDeclaredTagsForOption(doc, OptUnknown);
+}
+
+void freeOptionValues(Document* doc) {
+    for (const OptionDef& option : optionTable) {
+        if (option.type != OptionString) continue;
+        releaseText(doc, option.id, doc->options[option.id].p);
+        releaseText(doc, option.id, doc->snapshot[option.id].p);
+        doc->options[option.id].p = const_cast<char*>(option.defaultText);
+        doc->snapshot[option.id].p = const_cast<char*>(option.defaultText);
+    }
+}
+
+void takeOptionSnapshot(Document* doc) {
+    applyOptionAdjustments(doc);
+    for (const OptionDef& option : optionTable)
+        copySlot(doc, option.id, doc->snapshot[option.id], doc->options[option.id]);
+}
+
+void restoreOptionSnapshot(Document* doc) {
+    unsigned changed = changedTagLists(doc->options, doc->snapshot);
+    for (const OptionDef& option : optionTable) storeFrom(doc, option.id, doc->snapshot[option.id]);
+    redeclareTagLists(doc, changed);
+}
+
+void applyOptionAdjustments(Document* doc) {
+    if (cfgBool(doc, OptEncloseBlockText)) storeOptionInteger(doc, OptEncloseText, 1);
+    if (cfg(doc, OptIndent) == TriNo) storeOptionInteger(doc, OptIndentSpaces, 0);
+    if (cfg(doc, OptWrap) == 0) storeOptionInteger(doc, OptWrap, 0x7FFFFFFF);
+    if (cfgBool(doc, OptWord2000)) defineTagsFromOption(doc, OptNewInlineTags, "o:p");
+    if (cfgBool(doc, OptInputXml)) storeOptionInteger(doc, OptOutputXhtml, 0);
+    if (cfgBool(doc, OptOutputXhtml)) {
+        storeOptionInteger(doc, OptOutputXml, 1);
+        storeOptionInteger(doc, OptUppercaseTags, 0);
+        storeOptionInteger(doc, OptUppercaseAttributes, UpperAttrNo);
+    }
+    if (cfgBool(doc, OptInputXml)) {
+        storeOptionInteger(doc, OptOutputXml, 1);
+        storeOptionInteger(doc, OptAssumeXmlProcins, 1);
+    }
+    if (cfgBool(doc, OptOutputXml)) {
+        switch (cfg(doc, OptOutputEncoding)) {
+            case EncRaw:
+            case EncAscii:
+            case EncUtf8:
+                break;
+            case EncUtf16le:
+            case EncUtf16be:
+            case EncUtf16:
+                storeOptionInteger(doc, OptOutputBom, TriYes);
+                break;
+            default:
+                storeOptionInteger(doc, OptAddXmlDecl, 1);
+                break;
+        }
+        storeOptionInteger(doc, OptQuoteAmpersand, 1);
+        storeOptionInteger(doc, OptOmitOptionalTags, 0);
+    }
+}
+
+void setEncodingPair(Document* doc, CharEncoding encoding) {
+    CharEncoding in = encoding;
+    CharEncoding out = encoding;
+    switch (encoding) {
+        case EncAscii:
+            in = EncLatin1;
+            break;
+        case EncLatin0:
+        case EncMac:
+        case EncWin1252:
+        case EncIbm858:
+            out = EncAscii;
+            break;
+        default:
+            break;
+    }
+    storeOptionInteger(doc, OptCharEncoding, encoding);
+    storeOptionInteger(doc, OptInputEncoding, in);
+    storeOptionInteger(doc, OptOutputEncoding, out);
+}
+
+// ---- Public value operations ----
 
 uint64_t getOptionValue(const Document* doc, OptionId id) {
-    return doc && id < OptionCount ? doc->options[id].v : 0;
+    if (!doc || !isCatalogued(id)) return 0;
+    if (id == OptDoctype) id = OptDoctypeMode;
+    return holdsText(id) ? 0 : doc->options[id].v;
 }
+
 const char* getOptionText(const Document* doc, OptionId id) {
-    return doc && id < OptionCount ? doc->options[id].p : nullptr;
+    if (!doc || !isCatalogued(id) || !holdsText(id)) return nullptr;
+    if (id == OptDoctype && cfg(doc, OptDoctypeMode) != DoctypeUser)
+        return getPickLabel(&optionTable[OptDoctypeMode], cfg(doc, OptDoctypeMode));
+    return doc->options[id].p;
 }
+
+const char* getOptionPickLabel(const Document* doc, OptionId id) {
+    if (!doc || !isCatalogued(id)) return nullptr;
+    if (id == OptDoctype) id = OptDoctypeMode;
+    if (holdsText(id)) return nullptr;
+    return getPickLabel(&optionTable[id], doc->options[id].v);
+}
+
+const char* getOptionEncodingName(const Document* doc, OptionId id) {
+    if (!doc || !isCatalogued(id) || optionTable[id].parser != EncodingParser) return "unknown";
+    uint64_t value = doc->options[id].v;
+    return value < uint64_t(EncodingCount) ? encodingShortName(int(value)) : "unknown";
+}
+
 int setOptionValue(Document* doc, OptionId id, uint64_t value) {
-    if (!doc || id >= OptionCount) return 0;
-    doc->options[id].v = value;
+    if (!doc || !isCatalogued(id)) return 0;
+    if (id == OptDoctype) id = OptDoctypeMode;
+    // A number in a text slot would later be released as a pointer.
+    if (holdsText(id)) return 0;
+    storeOptionInteger(doc, id, value);
     return 1;
 }
-int setOptionText(Document*, OptionId, const char*) { return 0; }
-int resetOption(Document*, OptionId) { return 0; }
-int setOptionByName(Document*, const char*, const char*) { return 0; }
-int loadConfigFile(Document*, const char*) { return -1; }
-int setEncodingByName(Document*, const char*) { return -22; }
-int setInputEncodingByName(Document*, const char*) { return -22; }
-int setOutputEncodingByName(Document*, const char*) { return -22; }
+
+int resetOption(Document* doc, OptionId id) {
+    if (!doc || id <= OptUnknown || !isCatalogued(id)) return 0;
+    storeOptionDefault(doc, id);
+    // doctype is one option in two slots: its text and its mode.
+    if (id == OptDoctype) storeOptionDefault(doc, OptDoctypeMode);
+    if (isTagList(id)) freeDeclaredTagsForOption(doc, id);
+    return 1;
+}
+
+int resetAllOptionValues(Document* doc) {
+    if (!doc) return 0;
+    resetAllOptions(doc);
+    return 1;
+}
+
+int snapshotOptions(Document* doc) {
+    if (!doc) return 0;
+    takeOptionSnapshot(doc);
+    return 1;
+}
+
+int restoreOptionsFromSnapshot(Document* doc) {
+    if (!doc) return 0;
+    restoreOptionSnapshot(doc);
+    return 1;
+}
+
+int copyOptionsFrom(Document* doc, const Document* source) {
+    if (!doc || !source) return 0;
+    if (doc == source) return 1;
+    unsigned changed = changedTagLists(doc->options, source->options);
+    takeOptionSnapshot(doc);
+    for (const OptionDef& option : optionTable) storeFrom(doc, option.id, source->options[option.id]);
+    redeclareTagLists(doc, changed);
+    applyOptionAdjustments(doc);
+    return 1;
+}
+
+int optionsDifferFromDefaults(const Document* doc) {
+    if (!doc) return 0;
+    for (const OptionDef& option : optionTable) {
+        if (option.id == OptUnknown) continue;
+        const OptionValue& value = doc->options[option.id];
+        if (option.type == OptionString ? value.p != option.defaultText : value.v != option.defaultValue)
+            return 1;
+    }
+    return 0;
+}
+
+int optionsDifferFromSnapshot(const Document* doc) {
+    if (!doc) return 0;
+    for (const OptionDef& option : optionTable) {
+        const OptionValue& value = doc->options[option.id];
+        const OptionValue& kept = doc->snapshot[option.id];
+        if (option.type == OptionString ? value.p != kept.p : value.v != kept.v) return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+int setEncodingOption(Document* doc, OptionId id, const char* word, const char* nameForMessage) {
+    if (!doc) return StatusBadArgument;
+    int encoding = word ? encodingByShortName(word) : -1;
+    if (encoding < 0) {
+        reportBadArgument(doc, nameForMessage);
+        return StatusBadArgument;
+    }
+    if (id == OptCharEncoding)
+        setEncodingPair(doc, CharEncoding(encoding));
+    else
+        storeOptionInteger(doc, id, uint64_t(encoding));
+    return StatusOk;
+}
+
+}  // namespace
+
+int setEncodingByName(Document* doc, const char* word) {
+    return setEncodingOption(doc, OptCharEncoding, word, "char-encoding");
+}
+int setInputEncodingByName(Document* doc, const char* word) {
+    return setEncodingOption(doc, OptInputEncoding, word, "in-char-encoding");
+}
+int setOutputEncodingByName(Document* doc, const char* word) {
+    return setEncodingOption(doc, OptOutputEncoding, word, "out-char-encoding");
+}
 
 }  // namespace vesk

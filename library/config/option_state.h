@@ -1,14 +1,38 @@
-// Option values held by a document: defaults, snapshot and restore, adjustments.
+// Option values held by a document: defaults, the storage rules, snapshot and restore,
+// and the adjustments by which options imply one another.
 #pragma once
+
+#include <cstdint>
+
+#include "vesk/encodings.h"
+#include "vesk/option_ids.h"
 
 namespace vesk {
 
 struct Document;
 
-void initOptionValues(Document* doc);         // every option to its default (document creation)
+void initOptionValues(Document* doc);         // every option and snapshot slot to its default
 void resetAllOptions(Document* doc);          // defaults again, then drop every declared tag
 void freeOptionValues(Document* doc);         // release owned texts of values and snapshot
 void takeOptionSnapshot(Document* doc);       // apply the adjustments, then copy into the snapshot
 void restoreOptionSnapshot(Document* doc);    // copy the snapshot back (re-declaring changed tags)
+
+// The storage rules every setter goes through: integers are stored unchanged; a text is
+// copied (the catalogue's default text is shared, an empty text is stored as nothing) and
+// the old one released; the option-change callback is called when the value changed.
+void storeOptionInteger(Document* doc, OptionId id, uint64_t value);
+void storeOptionText(Document* doc, OptionId id, const char* text);
+void storeOptionDefault(Document* doc, OptionId id);
+
+// Both absent, or byte for byte equal.
+bool optionTextsEqual(const char* a, const char* b);
+
+// The adjustments, in their order (run at the end of every configuration file, at every
+// snapshot and after copying options between documents).
+void applyOptionAdjustments(Document* doc);
+
+// char-encoding takes the encoding; input-encoding and output-encoding follow the pair
+// rule (the single-byte vendor encodings and ascii write ascii).
+void setEncodingPair(Document* doc, CharEncoding encoding);
 
 }  // namespace vesk

@@ -1,31 +1,22 @@
-// PLACEHOLDER until the tag and attribute dictionaries land: no element or attribute is
-// known, so every lookup answers nothing and the state operations do nothing.
-#include "dictionaries/attr_defs.h"
+// PLACEHOLDERS for the parts of the dictionaries that come with later work: the anchor
+// table and the attribute value checkers, and the version conformance walks. Each
+// function below does nothing until its real implementation replaces it.
+#include "dictionaries/attr_value_checks.h"
+#include "dictionaries/conformance.h"
 #include "dictionaries/dictionary_state.h"
-#include "dictionaries/tag_defs.h"
 
 namespace vesk {
 
-const TagDef* findTag(Document*, const char*) { return nullptr; }
-const TagDef* lookupTagDef(unsigned) { return nullptr; }
-const AttrDef* lookupAttrByName(Document*, const char*) { return nullptr; }
-
-void initTagDictionary(Document*) {}
-void freeTagDictionary(Document*) {}
-void setHtml5Tags(Document*) {}
-void initAttributes(Document*) {}
-void freeAttributeState(Document*) {}
+// PLACEHOLDER: the anchor table (id and name values) is not kept yet.
 void clearAnchors(Document*) {}
 void removeAnchor(Document*, const char*, Node*) {}
 
-}  // namespace vesk
+// PLACEHOLDER: every attribute's table row names its value checker; until the checkers
+// exist, the dispatch checks nothing.
+void checkAttributeValue(Document*, Node*, Attribute*, ValueChecker) {}
 
-#include "dictionaries/conformance.h"
-
-namespace vesk {
-
+// PLACEHOLDER: the version conformance walks report nothing yet.
 void checkHtml5Conformance(Document*, Node*) {}
 void checkVersionConformance(Document*, Node*) {}
-void sortAttributes(Document*, Node*, unsigned) {}
 
 }  // namespace vesk

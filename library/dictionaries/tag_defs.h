@@ -1,11 +1,17 @@
 // Element definitions: what an element is, in which versions it exists, its content
 // model, and the routines that parse its content and check its attributes.
+//
+// The dictionary holds the 150 built-in elements (tag_table.inc), the generic entry that
+// every element of an XML document gets, and the elements the user declares through the
+// tag-list options or that are detected as custom elements. Names are compared exactly:
+// the tokenizer lower-cases element names of HTML input before they get here.
 #pragma once
 
 #include <cstdint>
 
 #include "dictionaries/tag_ids.h"
 #include "lexer/versions.h"
+#include "vesk/option_ids.h"
 
 namespace vesk {
 
@@ -16,28 +22,28 @@ struct AttrVersionEntry;
 using ContentModel = uint32_t;
 
 enum : ContentModel {
-    ModelEmpty = 0x1,
-    ModelHtml = 0x2,
-    ModelHead = 0x4,
-    ModelBlock = 0x8,
-    ModelInline = 0x10,
-    ModelList = 0x20,
-    ModelDefList = 0x40,
-    ModelTable = 0x80,
-    ModelRowGroup = 0x100,
-    ModelRow = 0x200,
-    ModelField = 0x400,
-    ModelObject = 0x800,
-    ModelParam = 0x1000,
-    ModelFrames = 0x2000,
-    ModelHeading = 0x4000,
-    ModelOptionalEnd = 0x8000,
-    ModelImage = 0x10000,
-    ModelMixed = 0x20000,
-    ModelNoIndent = 0x40000,
-    ModelObsolete = 0x80000,
-    ModelNew = 0x100000,
-    ModelOmitStart = 0x200000,
+    ModelEmpty = 0x1,           // void element: no content, no end tag
+    ModelHtml = 0x2,            // direct child of html (head, body, frameset)
+    ModelHead = 0x4,            // may appear in head
+    ModelBlock = 0x8,           // block-level
+    ModelInline = 0x10,         // inline (phrasing)
+    ModelList = 0x20,           // list item
+    ModelDefList = 0x40,        // definition-list item
+    ModelTable = 0x80,          // part of a table
+    ModelRowGroup = 0x100,      // thead, tbody, tfoot
+    ModelRow = 0x200,           // td, th
+    ModelField = 0x400,         // form-field content
+    ModelObject = 0x800,        // embedded object
+    ModelParam = 0x1000,        // takes param children
+    ModelFrames = 0x2000,       // frames
+    ModelHeading = 0x4000,      // h1-h6
+    ModelOptionalEnd = 0x8000,  // the end tag may be omitted without a message
+    ModelImage = 0x10000,       // image-like replaced element
+    ModelMixed = 0x20000,       // may act as block or inline
+    ModelNoIndent = 0x40000,    // the printer does not indent its content
+    ModelObsolete = 0x80000,    // obsolete; cleaning replaces it
+    ModelNew = 0x100000,        // user-declared or custom element
+    ModelOmitStart = 0x200000,  // the start tag may be omitted
 };
 
 // The routine that parses an element's content; ParseNone for the generic XML entry.
@@ -80,7 +86,8 @@ enum CheckerKind : uint8_t {
 
 struct TagDef {
     unsigned id;                     // TagId; 0 for declared elements and the XML entry
-    const char* name;                // lower-case element name; owned for declared entries
+    const char* name;                // lower-case element name; owned for declared entries;
+                                     // empty for the generic XML entry (use the node's name)
     VersionSet versions;             // versions in which the element exists
     const AttrVersionEntry* attrVersions; // attribute-version table; empty when none
     ContentModel model;              // content-model bits
@@ -89,9 +96,79 @@ struct TagDef {
     TagDef* next;                    // link in the list of declared entries
 };
 
-// Looks an element name up: the built-in table, then declared tags; nothing when unknown.
-const TagDef* findTag(Document* doc, const char* name);
+// The kinds of user-declared elements; a bit each, 0 stands for every kind where a kind
+// selects entries (freeDeclaredTags, nextDeclaredTag).
+enum DeclaredTagKind : unsigned {
+    DeclaredAnyKind = 0,
+    DeclaredEmpty = 1,   // new-empty-tags
+    DeclaredInline = 2,  // new-inline-tags
+    DeclaredBlock = 4,   // new-blocklevel-tags
+    DeclaredPre = 8,     // new-pre-tags
+};
+
+// ---- Lookups ----
+
 // The built-in entry with the given id; nothing for 0 or ids out of range.
 const TagDef* lookupTagDef(unsigned id);
+inline const TagDef* lookupTagById(unsigned id) { return lookupTagDef(id); }
+
+// Exact (case-sensitive) lookup of a name among the built-in and the declared elements,
+// through the document's name cache; nothing when unknown. Built-in names always win.
+const TagDef* lookupTagByName(Document* doc, const char* name);
+
+// The entry a tag token of that name gets: the generic XML entry under input-xml, else
+// lookupTagByName. Detects no custom elements (that needs the node; see below).
+const TagDef* findTag(Document* doc, const char* name);
+
+// Resolves the node's element name and sets node->tag: the generic XML entry under
+// input-xml; else the dictionary entry; else, for a name with a hyphen after its first
+// character and custom-tags not "no", a newly declared custom element (reported as
+// CUSTOM_TAG_DETECTED). Returns whether the node now has a tag; without one node->tag is
+// cleared and the caller reports the unknown element.
+bool findTag(Document* doc, Node* node);
+
+// The parser of the named element; ParseNone when the name is unknown.
+ParserKind tagParserForName(Document* doc, const char* name);
+
+// The generic entry given to every element of an XML document; nothing before the
+// dictionary is initialised.
+const TagDef* xmlTagDef(const Document* doc);
+
+// A name with a hyphen after its first character: an autonomous custom element name.
+bool looksLikeCustomElementName(const char* name);
+
+// ---- Declared elements ----
+
+// Declares a user element of one kind. Declaring over a built-in name does nothing;
+// declaring a name again adds the kind's model bits, and the last kind's parser wins.
+// The name is stored lower-cased, as the tokenizer lower-cases the names it looks up.
+void defineTag(Document* doc, DeclaredTagKind kind, const char* name);
+
+// Declares one name given to a tag-list option (new-blocklevel-tags, new-empty-tags,
+// new-inline-tags, new-pre-tags, or new-custom-tags with the kind chosen by custom-tags;
+// under custom-tags "no" it declares nothing and reports STRING_UNKNOWN_OPTION).
+void defineTagsFromOption(Document* doc, OptionId option, const char* name);
+// The same for every name of a list separated by commas and white space.
+void defineTagListFromOption(Document* doc, OptionId option, const char* list);
+
+// Removes the declared entries of one kind (DeclaredAnyKind: all) from the lookups. The
+// entries themselves stay allocated until the dictionary is freed, so that nodes which
+// still refer to them never see freed memory.
+void freeDeclaredTags(Document* doc, DeclaredTagKind kind);
+// The same for the kind a tag-list option declares; OptUnknown removes every kind.
+void freeDeclaredTagsForOption(Document* doc, OptionId option);
+
+// Iterates the declared entries of one kind, newest first:
+//   DeclaredTagCursor cursor{};
+//   while (const char* name = nextDeclaredTag(doc, DeclaredInline, &cursor)) ...
+struct DeclaredTagCursor {
+    const TagDef* position = nullptr;  // the entry returned last
+    bool started = false;
+};
+const char* nextDeclaredTag(Document* doc, DeclaredTagKind kind, DeclaredTagCursor* cursor);
+
+// The kind of element a tag-list option declares; 0 for other options and for
+// new-custom-tags under custom-tags "no".
+DeclaredTagKind declaredKindForOption(const Document* doc, OptionId option);
 
 }  // namespace vesk

@@ -92,17 +92,19 @@ TEST_F(DocFixture, ReadingTwiceStartsAfresh) {
 
 TEST_F(DocFixture, WriteToMemoryReportsTheSizeNeeded) {
     ASSERT_GE(readFromString(doc, "hello"), 0);
+    std::string expected = written();
     uint32_t size = 0;
     EXPECT_EQ(writeToMemory(doc, nullptr, &size), StatusNoStream);
-    EXPECT_EQ(size, 5u);
-    char small[3];
+    EXPECT_EQ(size, expected.size());
+    char small[3] = {'x', 'x', 'x'};
     size = sizeof small;
     EXPECT_EQ(writeToMemory(doc, small, &size), StatusNoStream);
-    EXPECT_EQ(size, 5u);
-    char exact[5];
-    EXPECT_GE(writeToMemory(doc, exact, &size), 0);
-    EXPECT_EQ(size, 5u);
-    EXPECT_EQ(std::string(exact, 5), "hello");
+    EXPECT_EQ(size, expected.size());
+    EXPECT_EQ(small[0], 'x');  // nothing copied
+    std::string exact(size, '\0');
+    EXPECT_GE(writeToMemory(doc, exact.data(), &size), 0);
+    EXPECT_EQ(size, expected.size());
+    EXPECT_EQ(exact, expected);
 }
 
 TEST_F(DocFixture, OptionsChangedBetweenReadAndWriteLastUntilTheWriteEnds) {

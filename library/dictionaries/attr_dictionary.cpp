@@ -1,0 +1,253 @@
+// The attribute dictionary: the fixed table and its name cache, attribute versions on
+// elements, the attribute checks, repeated attributes and the priority list.
+#include "dictionaries/attr_defs.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "config/option_state.h"
+#include "core/strings.h"
+#include "dictionaries/attr_state.h"
+#include "dictionaries/attr_value_checks.h"
+#include "dictionaries/dictionary_state.h"
+#include "dictionaries/tag_defs.h"
+#include "document/document_impl.h"
+#include "messages/report.h"
+#include "vesk/options.h"
+
+namespace vesk {
+
+namespace {
+
+#define VESK_ATTR(id, name, checker) AttrDef{id, name, checker, 0},
+constexpr AttrDef attrTable[] = {
+    AttrDef{AttrUnknown, "unknown!", NoValueCheck, 0},
+#include "dictionaries/attr_table.inc"
+};
+#undef VESK_ATTR
+
+static_assert(sizeof attrTable / sizeof attrTable[0] == AttrCount, "one row per AttrId");
+
+constexpr bool idsInOrder() {
+    for (unsigned i = 0; i < AttrCount; ++i)
+        if (attrTable[i].id != i) return false;
+    return true;
+}
+static_assert(idsInOrder(), "attr_table.inc rows are in AttrId order");
+
+constexpr char lowerByte(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// Orders a name, folded to lower case, against a lower-case table name.
+constexpr int compareFolded(const char* name, const char* tableName) {
+    while (*name && lowerByte(*name) == *tableName) ++name, ++tableName;
+    return int(static_cast<unsigned char>(lowerByte(*name))) - int(static_cast<unsigned char>(*tableName));
+}
+
+// Rows 1-327 ordered by name: a miss of the cache costs a binary search, not a scan.
+constexpr auto attrsByName = [] {
+    std::array<uint16_t, AttrCount - 1> order{};
+    for (unsigned i = 1; i < AttrCount; ++i) order[i - 1] = uint16_t(i);
+    std::sort(order.begin(), order.end(), [](uint16_t a, uint16_t b) {
+        return compareFolded(attrTable[a].name, attrTable[b].name) < 0;
+    });
+    return order;
+}();
+
+constexpr bool namesLowerAndDistinct() {
+    for (const AttrDef& row : attrTable)
+        for (const char* c = row.name; *c; ++c)
+            if (*c != lowerByte(*c)) return false;
+    for (unsigned i = 1; i < attrsByName.size(); ++i)
+        if (compareFolded(attrTable[attrsByName[i - 1]].name, attrTable[attrsByName[i]].name) == 0) return false;
+    return true;
+}
+static_assert(namesLowerAndDistinct(), "attribute names are lower-case and distinct");
+
+const AttrDef* findBuiltinAttr(const char* name) {
+    size_t low = 0, high = attrsByName.size();
+    while (low < high) {
+        size_t mid = (low + high) / 2;
+        const AttrDef* row = &attrTable[attrsByName[mid]];
+        int order = compareFolded(name, row->name);
+        if (order == 0) return row;
+        if (order < 0)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return nullptr;
+}
+
+// h = h * 31 + byte over the name folded to lower case, bytes as signed characters: every
+// spelling of a name shares one bucket and one cell, so the cache never holds more than
+// one cell per table row, whatever mixture of cases a document uses.
+uint32_t bucketOf(const char* name) {
+    uint32_t h = 0;
+    for (; *name; ++name) h = h * 31 + uint32_t(int32_t(static_cast<signed char>(lowerByte(*name))));
+    return h % AttrCacheBuckets;
+}
+
+bool isCaselessEqual(const char* a, const char* b) { return compareCaseless(a, b) == 0; }
+
+constexpr VersionSet VendorVersions = Proprietary1 | Proprietary2 | Proprietary3;
+constexpr VersionSet StandardVersions = 0x61fff;
+
+}  // namespace
+
+// ---- Lifecycle ----
+
+void initAttributes(Document* doc) {
+    if (!doc) return;
+    if (doc->attributes) freeAttributeState(doc);
+    auto* state = static_cast<AttributeState*>(allocate(doc->allocator, sizeof(AttributeState)));
+    memset(static_cast<void*>(state), 0, sizeof *state);
+    doc->attributes = state;
+}
+
+void freeAttrCache(Document* doc) {
+    if (!doc || !doc->attributes) return;
+    for (AttrCacheCell*& head : doc->attributes->cache) {
+        for (AttrCacheCell* cell = head; cell;) {
+            AttrCacheCell* next = cell->next;
+            release(doc->allocator, cell);
+            cell = next;
+        }
+        head = nullptr;
+    }
+}
+
+void freePriorityAttributes(Document* doc) {
+    if (!doc || !doc->attributes) return;
+    AttributeState* state = doc->attributes;
+    for (uint32_t i = 0; i < state->priorityCount; ++i) release(doc->allocator, state->priority[i]);
+    release(doc->allocator, state->priority);
+    state->priority = nullptr;
+    state->priorityCount = 0;
+    state->priorityCapacity = 0;
+}
+
+void freeAttributeState(Document* doc) {
+    if (!doc || !doc->attributes) return;
+    clearAnchors(doc);
+    freeAttrCache(doc);
+    freePriorityAttributes(doc);
+    release(doc->allocator, doc->attributes);
+    doc->attributes = nullptr;
+}
+
+// ---- Lookups ----
+
+const AttrDef* lookupAttrByName(Document* doc, const char* name) {
+    if (!name) return nullptr;
+    AttributeState* state = doc ? doc->attributes : nullptr;
+    if (!state) return findBuiltinAttr(name);
+    AttrCacheCell** bucket = &state->cache[bucketOf(name)];
+    for (AttrCacheCell* cell = *bucket; cell; cell = cell->next)
+        if (isCaselessEqual(cell->entry->name, name)) return cell->entry;
+    const AttrDef* row = findBuiltinAttr(name);
+    if (row) {
+        auto* cell = static_cast<AttrCacheCell*>(allocate(doc->allocator, sizeof(AttrCacheCell)));
+        cell->entry = row;
+        cell->next = *bucket;
+        *bucket = cell;
+    }
+    return row;
+}
+
+const AttrDef* lookupAttrForInstance(Document* doc, const Attribute* attr) {
+    return attr && attr->name ? lookupAttrByName(doc, attr->name) : nullptr;
+}
+
+const AttrDef* lookupAttrById(unsigned id) {
+    return id == AttrUnknown || id >= AttrCount ? nullptr : &attrTable[id];
+}
+
+bool isUrlAttr(Document* doc, const char* name) {
+    const AttrDef* def = lookupAttrByName(doc, name);
+    return def && def->checker == CheckUrlValue;
+}
+
+bool isScriptAttr(Document* doc, const char* name) {
+    const AttrDef* def = lookupAttrByName(doc, name);
+    return def && def->checker == CheckScriptValue;
+}
+
+bool isBooleanAttr(const Attribute* attr) {
+    return attr && attr->dict && attr->dict->checker == CheckLowerCaseValue;
+}
+
+bool isEventAttr(const Attribute* attr) {
+    return attr && attr->dict && attr->dict->id >= AttrOnafterupdate && attr->dict->id <= AttrOnunload;
+}
+
+// ---- Versions ----
+
+VersionSet attrVersionsOn(const Node* element, const Attribute* attr) {
+    if (!attr) return 0;
+    if (attr->name && strncmp(attr->name, "data-", 5) == 0) return Html5 | Xhtml5;
+    if (!attr->dict) return 0;
+    const TagDef* tag = element ? element->tag : nullptr;
+    if (!tag || !tag->attrVersions) return VendorVersions;
+    return attrVersionsInTable(tag->attrVersions, attr->dict->id);
+}
+
+bool isProprietaryAttr(const Node* element, const Attribute* attr) {
+    if (!element || !element->tag || !(element->tag->versions & StandardVersions)) return false;
+    return (attrVersionsOn(element, attr) & StandardVersions) == 0;
+}
+
+bool isAttrOutsideVersion(const Node* element, const Attribute* attr, const Document* doc) {
+    if (!element || !element->tag || !(element->tag->versions & StandardVersions)) return false;
+    VersionSet version = 0;
+    if (doc && doc->lexer) version = doc->lexer->versionEmitted ? doc->lexer->versionEmitted : doc->lexer->doctypeVersion;
+    return (attrVersionsOn(element, attr) & version) == 0;
+}
+
+// ---- Checks ----
+
+void checkAttribute(Document* doc, Node* element, Attribute* attr) {
+    if (!doc || !attr || !attr->dict) return;
+    const AttrDef* def = attr->dict;
+    Lexer* lexer = doc->lexer;
+    if (def->id == AttrXmlLang || def->id == AttrXmlSpace) {
+        if (lexer) lexer->isXhtml = true;
+        if (!cfgBool(doc, OptOutputHtml)) {
+            storeOptionInteger(doc, OptOutputXhtml, 1);
+            storeOptionInteger(doc, OptOutputXml, 1);
+        }
+    }
+    if (lexer) lexer->versions &= attrVersionsOn(element, attr) | VendorVersions;
+    if (def->checker != NoValueCheck) checkAttributeValue(doc, element, attr, def->checker);
+}
+
+void checkAttributes(Document* doc, Node* element) {
+    if (!element) return;
+    for (Attribute* attr = element->attributes; attr;) {
+        Attribute* next = attr->next;
+        checkAttribute(doc, element, attr);
+        attr = next;
+    }
+}
+
+// ---- Priority list ----
+
+void addPriorityAttribute(Document* doc, const char* name) {
+    if (!doc || !doc->attributes || !name || !*name) return;
+    AttributeState* state = doc->attributes;
+    // Room for the new name and the terminating empty entry.
+    if (state->priorityCount + 2 > state->priorityCapacity) {
+        uint32_t capacity = state->priorityCapacity ? state->priorityCapacity * 2 : 10;
+        state->priority = static_cast<char**>(reallocate(doc->allocator, state->priority, sizeof(char*) * capacity));
+        state->priorityCapacity = capacity;
+    }
+    state->priority[state->priorityCount++] = duplicateString(doc->allocator, name);
+    state->priority[state->priorityCount] = nullptr;
+}
+
+const char* const* priorityAttributes(const Document* doc) {
+    if (!doc || !doc->attributes || !doc->attributes->priorityCount) return nullptr;
+    return doc->attributes->priority;
+}
+
+}  // namespace vesk

@@ -1,0 +1,134 @@
+// The built-in element table, the attribute-version tables, and the lookups over them
+// that need no document.
+#include "dictionaries/element_tables.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "dictionaries/attr_defs.h"
+
+namespace vesk {
+
+namespace {
+
+#include "dictionaries/attr_version_tables.inc"
+
+// Row 0 stands for "no entry" and is never matched by a name.
+#define VESK_TAG(id, name, versions, model, parser, checker, rows) \
+    TagDef{id, name, versions, rows, model, parser, checker, nullptr},
+constinit TagDef tagTable[] = {
+    TagDef{TagUnknown, "unknown!", 0, nullptr, 0, ParseNone, CheckDefault, nullptr},
+#include "dictionaries/tag_table.inc"
+};
+#undef VESK_TAG
+
+static_assert(sizeof tagTable / sizeof tagTable[0] == TagCount, "one row per TagId");
+
+#define VESK_TAG(id, name, versions, model, parser, checker, rows) name,
+constexpr const char* tagNames[] = {
+    "unknown!",
+#include "dictionaries/tag_table.inc"
+};
+#undef VESK_TAG
+
+#define VESK_TAG(id, name, versions, model, parser, checker, rows) id,
+constexpr unsigned tagIds[] = {
+    TagUnknown,
+#include "dictionaries/tag_table.inc"
+};
+#undef VESK_TAG
+
+constexpr bool idsInOrder() {
+    for (unsigned i = 0; i < TagCount; ++i)
+        if (tagIds[i] != i) return false;
+    return true;
+}
+static_assert(idsInOrder(), "tag_table.inc rows are in TagId order");
+
+// strcmp on unsigned bytes, usable at compile time.
+constexpr int compareNames(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return int(static_cast<unsigned char>(*a)) - int(static_cast<unsigned char>(*b));
+}
+
+// Row numbers 1-150 ordered by name, for a binary search instead of a scan of the table.
+constexpr auto tagsByName = [] {
+    std::array<uint8_t, TagCount - 1> order{};
+    for (unsigned i = 1; i < TagCount; ++i) order[i - 1] = uint8_t(i);
+    std::sort(order.begin(), order.end(),
+              [](uint8_t a, uint8_t b) { return compareNames(tagNames[a], tagNames[b]) < 0; });
+    return order;
+}();
+
+constexpr bool namesDistinct() {
+    for (unsigned i = 1; i < tagsByName.size(); ++i)
+        if (compareNames(tagNames[tagsByName[i - 1]], tagNames[tagsByName[i]]) == 0) return false;
+    return true;
+}
+static_assert(namesDistinct(), "every built-in element name is distinct");
+
+// The shared groups as one VersionSet per attribute id; 0 where a group has no row.
+constexpr auto indexRows(const AttrVersionEntry* rows) {
+    std::array<VersionSet, AttrCount> byId{};
+    for (; rows->attribute; ++rows) byId[rows->attribute] = rows->versions;
+    return byId;
+}
+constexpr auto leadingVersions = indexRows(sharedLeadingRows);
+constexpr auto trailingVersions = indexRows(sharedTrailingRows);
+
+constexpr VersionSet VendorVersions = Proprietary1 | Proprietary2 | Proprietary3;
+
+}  // namespace
+
+const TagDef* lookupTagDef(unsigned id) {
+    if (id == TagUnknown || id >= TagCount) return nullptr;
+    return &tagTable[id];
+}
+
+const TagDef* findBuiltinTag(const char* name) {
+    if (!name) return nullptr;
+    size_t low = 0, high = tagsByName.size();
+    while (low < high) {
+        size_t mid = (low + high) / 2;
+        unsigned row = tagsByName[mid];
+        int order = compareNames(name, tagNames[row]);
+        if (order == 0) return &tagTable[row];
+        if (order < 0)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return nullptr;
+}
+
+void applyTagReading(bool html5) {
+    TagDef& a = tagTable[TagA];
+    TagDef& caption = tagTable[TagCaption];
+    TagDef& object = tagTable[TagObject];
+    TagDef& button = tagTable[TagButton];
+    if (html5) {
+        a.parser = ParseBlock;
+        a.model = ModelBlock | ModelInline | ModelMixed;
+        caption.parser = ParseBlock;
+        object.model = ModelInline | ModelObject | ModelParam | ModelImage;
+        button.parser = ParseInline;
+    } else {
+        a.parser = ParseInline;
+        a.model = ModelInline;
+        caption.parser = ParseInline;
+        object.model = ModelInline | ModelObject | ModelParam | ModelImage | ModelHead;
+        button.parser = ParseBlock;
+    }
+}
+
+VersionSet attrVersionsInTable(const AttrVersionEntry* table, unsigned attrId) {
+    if (!table || attrId == 0) return VendorVersions;
+    if (attrId < AttrCount && leadingVersions[attrId]) return leadingVersions[attrId];
+    for (const AttrVersionEntry* row = table; row->attribute; ++row)
+        if (row->attribute == attrId) return row->versions;
+    if (attrId < AttrCount && trailingVersions[attrId]) return trailingVersions[attrId];
+    return VendorVersions;
+}
+
+}  // namespace vesk

@@ -1,0 +1,15 @@
+// The fixed data behind the tag dictionary: the built-in element table and the
+// attribute-version tables its rows point to.
+#pragma once
+
+#include "dictionaries/tag_defs.h"
+
+namespace vesk {
+
+// The built-in entry with exactly this name; nothing when none has it.
+const TagDef* findBuiltinTag(const char* name);
+
+// Puts the mode-dependent rows in their HTML5 (true) or HTML4 (false) reading.
+void applyTagReading(bool html5);
+
+}  // namespace vesk

@@ -1,0 +1,70 @@
+// A document with a lexer, element nodes built by name, and the codes of the messages
+// reported while a test runs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/strings.h"
+#include "dictionaries/dictionary_state.h"
+#include "dictionaries/tag_defs.h"
+#include "document/document_impl.h"
+#include "lexer/lexer.h"
+#include "lexer/node.h"
+#include "vesk/document.h"
+#include "vesk/message_record.h"
+#include "vesk/options.h"
+
+namespace vesk::testing_support {
+
+struct DictionaryFixture : ::testing::Test {
+    Document* doc = nullptr;
+    std::vector<MessageCode> messages;
+
+    void SetUp() override {
+        doc = createDocument();
+        ASSERT_NE(doc, nullptr);
+        doc->lexer = newLexer(doc);
+        setAppData(doc, this);
+        setMessageCallback(doc, [](MessageRecord* record) {
+            auto* self = static_cast<DictionaryFixture*>(getAppData(messageDocument(record)));
+            self->messages.push_back(messageCode(record));
+            return false;  // keep the test output quiet
+        });
+    }
+    void TearDown() override {
+        // The mode-dependent rows are process-wide: leave them as every parse starts.
+        setHtml5Tags(doc);
+        releaseDocument(doc);
+    }
+
+    // A start tag of that name, resolved the way the tokenizer resolves it, appended to
+    // parent (the document's root by default) so that the document frees it.
+    Node* element(const char* name, Node* parent = nullptr) {
+        Node* node = newNode(doc->allocator, doc->lexer);
+        node->kind = StartTagNode;
+        node->element = duplicateString(doc->allocator, name);
+        findTag(doc, node);
+        insertAtEnd(parent ? parent : asNode(doc), node);
+        return node;
+    }
+    // The node's attributes as "name=value" words ("name" alone without value).
+    static std::string attributes(const Node* node) {
+        std::string text;
+        for (const Attribute* attr = node->attributes; attr; attr = attr->next) {
+            if (!text.empty()) text += ' ';
+            text += attr->name ? attr->name : "?";
+            if (attr->value) text += std::string("=") + attr->value;
+        }
+        return text;
+    }
+    size_t count(MessageCode code) const {
+        size_t n = 0;
+        for (MessageCode m : messages) n += m == code;
+        return n;
+    }
+};
+
+}  // namespace vesk::testing_support
