@@ -27,4 +27,11 @@ enum NewlineStyle : int {
     NewlineCR = 2,
 };
 
+// The line ends of the build platform: the default of the newline option.
+#ifdef _WIN32
+constexpr NewlineStyle PlatformNewline = NewlineCRLF;
+#else
+constexpr NewlineStyle PlatformNewline = NewlineLF;
+#endif
+
 }  // namespace vesk

@@ -234,7 +234,7 @@ CharEncoding configOutputEncoding(const Document* doc) {
 
 NewlineStyle configNewline(const Document* doc) {
     uint64_t style = cfg(doc, OptNewline);
-    return style <= NewlineCR ? NewlineStyle(style) : NewlineCRLF;
+    return style <= NewlineCR ? NewlineStyle(style) : PlatformNewline;
 }
 
 }  // namespace

@@ -194,8 +194,10 @@ std::string saveToString(Document* doc) {
 }
 
 TEST_F(ConfigTest, SaveWritesOnlyWhatDiffersFromTheDefaults) {
-    setOptionValue(doc, OptNewline, NewlineLF);
-    EXPECT_EQ(saveToString(doc), "newline: LF\n");
+    EXPECT_EQ(saveToString(doc), "");
+    setOptionValue(doc, OptNewline, NewlineCR);  // written with the stream's own line end
+    EXPECT_EQ(saveToString(doc), "newline: CR\r");
+    setOptionValue(doc, OptNewline, PlatformNewline);
     setOptionValue(doc, OptWrap, 100);
     setOptionValue(doc, OptIndent, TriAuto);
     setOptionValue(doc, OptQuiet, 1);
@@ -210,7 +212,6 @@ TEST_F(ConfigTest, SaveWritesOnlyWhatDiffersFromTheDefaults) {
               "input-encoding: latin1\n"
               "indent: auto\n"
               "new-inline-tags: foo, bar\n"
-              "newline: LF\n"
               "output-encoding: latin1\n"
               "quiet: yes\n"
               "wrap: 100\n");

@@ -24,7 +24,7 @@ protected:
 
 TEST_F(OptionValues, DefaultsAfterCreation) {
     EXPECT_EQ(getOptionValue(doc, OptWrap), 68u);
-    EXPECT_EQ(getOptionValue(doc, OptNewline), uint64_t(NewlineCRLF));
+    EXPECT_EQ(getOptionValue(doc, OptNewline), uint64_t(PlatformNewline));  // LF here, CRLF on Windows
     EXPECT_EQ(getOptionValue(doc, OptDoctype), uint64_t(DoctypeAuto));
     EXPECT_STREQ(getOptionText(doc, OptDoctype), "auto");
     EXPECT_STREQ(getOptionText(doc, OptCssPrefix), "c");
