@@ -2,8 +2,31 @@
 // and the configuration reader, with byte-order-mark detection, line-end normalisation,
 // tab expansion, dropped control characters, vendor-character mapping, line and column
 // counting and pushback that restores positions.
+//
+// Characters are Unicode code points, except for big5, shiftjis and iso2022 input, whose
+// byte values pass through unchanged (two-byte characters as 256 * first + second) for
+// the output stream to write back.
+//
+// Speed: when the source can lend its bytes (peek/skip: buffers, mapped files, and the
+// stdio streams this file opens itself), the stream decodes straight from that window and
+// tells the source how far it got only when the window is used up or someone else needs
+// the source (inputSource, freeInputStream). readChar is inline for printable ASCII when
+// nothing is pending: it only moves the read pointer. The column of such characters is
+// derived from the pointer (inputColumn), and their entries in the column history are
+// kept as one run, written out only when something else happens. Everything else goes
+// through readCharSlow. readAsciiRun and readAsciiRunUntil hand the tokenizer whole runs
+// of ordinary text.
+//
+// Options: keep-tabs and tab-size are read when the stream is created and again by
+// detectByteOrderMark (which the parse calls after its option adjustments), never per
+// character; refreshInputOptions re-reads them for other callers. A tab expands to at
+// most 256 columns whatever tab-size says.
+//
+// The record is public so that readChar can be inline; use it through the functions
+// below only (the column in particular is partly implied by the read pointer).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -13,6 +36,7 @@
 namespace vesk {
 
 struct Document;
+struct StdioBlockSource;
 
 enum InputSourceKind : int {
     InputFromFile = 0,    // stdio stream or mapped file
@@ -20,30 +44,139 @@ enum InputSourceKind : int {
     InputFromSource = 2,  // a caller's ByteSource
 };
 
-struct InputStream;
+constexpr int InputHistoryLimit = 63;  // columns kept for ungetChar
 
-// Creation. All streams are allocated through the document's allocator.
+// A stretch of the column history: characters read at columns start, start + 1, ...
+struct ColumnRun {
+    int start;
+    int count;
+};
+
+// The stop characters of a run (readAsciiRun, readAsciiRunUntil).
+constexpr int MaxRunStops = 8;
+struct RunStops {
+    const uint8_t* table = nullptr;  // the table they came from, for the cache
+    int count = 0;                   // -1: the table has too many for the list
+    uint8_t list[MaxRunStops] = {};
+    uint64_t set[2] = {0, 0};        // the same as bits, for bytes below 0x80
+    void add(uint8_t b) {
+        list[count++] = b;
+        if (b < 0x80) set[b >> 6] |= uint64_t(1) << (b & 63);
+    }
+    bool has(unsigned b) const { return b < 0x80 && ((set[b >> 6] >> (b & 63)) & 1); }
+};
+constexpr int InputRunStopCache = 4;
+
+struct InputStream {
+    // Hot state first: the inline fast path touches only cur and fastEnd.
+    const uint8_t* cur;          // next unread byte of the source's window
+    const uint8_t* fastEnd;      // end of the window while the fast path is open, else windowStart
+    const uint8_t* fastMark;     // where the fast path last started: bytes fastMark..cur were
+                                 // read by it, one column each
+    const uint8_t* end;          // end of the window
+    const uint8_t* windowStart;  // bytes windowStart..cur are read but not yet skipped in the source
+    int line;                    // line of the next character, 1-based
+    int column;                  // column of the character at fastMark (use inputColumn)
+    bool fast;                   // nothing pending and the encoding passes ASCII bytes through
+    bool asciiTransparent;       // the encoding delivers bytes 0x20-0x7E as themselves
+    bool pushedBack;             // the pushback stack is not empty
+    bool keepTabs;               // keep-tabs, read at creation
+    int tabSize;                 // tab-size, read at creation
+    int pendingTabSpaces;        // spaces still owed for a tab being expanded
+    int pendingRaw;              // a raw character read ahead (after a CR), or NoRawChar
+    int* pushback;               // pushed-back characters, last on top
+    uint32_t pushCount;
+    uint32_t pushCapacity;
+    int iso2022State;            // escape-recogniser state, 0-5
+    CharEncoding encoding;       // being decoded
+    InputSourceKind kind;
+    ByteSource source;           // where the bytes come from
+    StdioBlockSource* ownStdio;  // the block source made for a stdio stream, else nothing
+    Document* doc;               // options and messages; may be nothing
+    Allocator* allocator;
+    // Column history: the columns at which the last characters were read (at most
+    // InputHistoryLimit), newest last, as runs of consecutive columns in a ring.
+    uint16_t historyNewest;      // ring slot of the newest run
+    uint16_t historyRuns;        // runs in use
+    int historyEntries;          // columns held, over all runs
+    ColumnRun history[InputHistoryLimit + 1];
+    RunStops runStops[InputRunStopCache];  // stop sets of the tables readAsciiRun saw last
+    uint32_t runStopsNext;                 // the cache slot to replace next
+};
+
+constexpr int NoRawChar = -2;
+
+// Creation. All streams are allocated through the document's allocator (the default
+// allocator when doc is nothing, in which case nothing is reported).
 InputStream* newInputStreamOverBuffer(Document* doc, Buffer* buf, CharEncoding encoding);
+// Reads the stream in blocks; the FILE is not closed by freeInputStream. Nothing when file
+// is missing.
 InputStream* newInputStreamOverStdio(Document* doc, FILE* file, CharEncoding encoding);
 InputStream* newInputStreamOverSource(Document* doc, const ByteSource* source, CharEncoding encoding);
 // For sources made by the library itself (the mapped file): the fields are copied; kind 0.
 InputStream* newInputStreamOverOwnSource(Document* doc, const ByteSource* source, CharEncoding encoding);
+// Frees the stream and what it made itself; the source passed in stays the caller's, and
+// has been told about every byte the stream consumed.
 void freeInputStream(InputStream* in);
 
-// Once, before the first read: the encoding of a byte-order mark, or -1 when there is none.
+// Once, before the first read: looks for a byte-order mark on the raw bytes. Returns
+// its encoding (EncUtf16be, EncUtf16le or EncUtf8) and makes it the stream's encoding,
+// reporting ENCODING_MISMATCH when the configured encoding does not agree; returns -1
+// and leaves the bytes unread when there is none. The caller records the mark in the
+// document (input-encoding, the input BOM flag).
 int detectByteOrderMark(InputStream* in);
 
-int readChar(InputStream* in);             // next character, or EndOfStream
-void ungetChar(InputStream* in, int c);    // EndOfStream is ignored
+// The next character, or EndOfStream.
+int readCharSlow(InputStream* in);
+inline int readChar(InputStream* in);
+// Pushes a character back; it is returned by the next readChar exactly as given, with
+// the line and column it had. EndOfStream is ignored.
+void ungetChar(InputStream* in, int c);
+// True when no character is left: nothing pushed back or pending and the source at its end.
 bool inputAtEnd(InputStream* in);
 
-int inputLine(const InputStream* in);
-int inputColumn(const InputStream* in);
-void setInputLine(InputStream* in, int line);
+// Consumes the longest run of characters at the read position that readChar would return
+// one by one as themselves (printable ASCII, 0x20-0x7E) and whose entry in stop (128
+// entries, nonzero = stop; may be nothing) is zero. Advances the column (and the history
+// used by ungetChar) past them and points *run at their bytes, which stay valid until the
+// next call on the stream. Returns 0 when the next character is not such a character or
+// the fast path is not available (pushback or a tab pending, a source without a window,
+// an encoding that is not ASCII-transparent); the caller then goes on with readChar,
+// which also delivers the character that ended a run.
+size_t readAsciiRun(InputStream* in, const uint8_t* stop, const uint8_t** run);
+// Stop tables must not change once used: the stream remembers the stop characters of the
+// last few tables it was given, by address, to scan sixteen bytes per step (tables with
+// more than MaxRunStops printable stop characters are scanned byte by byte).
+//
+// The same with the stop characters given as text (at most MaxRunStops of them, e.g.
+// "<& "; further ones are ignored; may be nothing).
+size_t readAsciiRunUntil(InputStream* in, const char* stops, const uint8_t** run);
+
+inline int inputLine(const InputStream* in) { return in->line; }
+inline int inputColumn(const InputStream* in) { return in->column + int(in->cur - in->fastMark); }
+inline void setInputLine(InputStream* in, int line) { in->line = line; }
 void setInputColumn(InputStream* in, int column);
-CharEncoding inputEncoding(const InputStream* in);
+inline CharEncoding inputEncoding(const InputStream* in) { return in->encoding; }
 void setInputEncoding(InputStream* in, CharEncoding encoding);
-InputSourceKind inputSourceKind(const InputStream* in);
+inline InputSourceKind inputSourceKind(const InputStream* in) { return in->kind; }
+// The source, brought up to date with what the stream has consumed. Reading from it
+// directly and then from the stream again is allowed.
 ByteSource* inputSource(InputStream* in);
+// Re-reads keep-tabs and tab-size from the document.
+void refreshInputOptions(InputStream* in);
+
+// ---- inline fast path ----
+
+inline int readChar(InputStream* in) {
+    const uint8_t* p = in->cur;
+    if (p < in->fastEnd) {
+        unsigned b = *p;
+        if (b - 0x20u < 0x5Fu) {
+            in->cur = p + 1;
+            return int(b);
+        }
+    }
+    return readCharSlow(in);
+}
 
 }  // namespace vesk

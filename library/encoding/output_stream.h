@@ -1,8 +1,17 @@
 // The output stream: the single path by which characters leave the system. Encodes each
 // character in the output encoding, applies the newline style and hands bytes to a sink
 // in blocks.
+//
+// Buffering: bytes collect in a block inside the stream and reach the sink (in one
+// sinkWrite per block) when the block is full, on flushOutputStream and when the stream
+// is freed. Anyone who writes to the same FILE (or Buffer, or sink) by other means while
+// the stream lives must call flushOutputStream first, or their bytes will come before
+// bytes the stream has already accepted. A Buffer written through a stream is complete
+// only after a flush or the free. Streams can be made line-flushed, which the
+// standard-error stream is, so messages leave the process one whole line at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -19,9 +28,27 @@ enum OutputSinkKind : int {
     OutputToSink = 2,
 };
 
-struct OutputStream;
+constexpr size_t OutputBlockSize = 16 * 1024;
+
+struct OutputStream {
+    CharEncoding encoding;   // of the bytes written
+    int iso2022State;        // escape-recogniser state, 0-5
+    NewlineStyle newline;    // what LF becomes
+    OutputSinkKind kind;
+    ByteSink sink;           // where blocks go
+    uint8_t* pos;            // next free byte of block
+    uint8_t* limit;          // end of block
+    uint8_t* fastLimit;      // limit when characters below 0x80 other than LF are their own
+                             // byte in the encoding, else block (closing the fast path)
+    bool lineFlush;          // hand the block to the sink at every line end
+    bool permanent;          // the standard-error stream: never freed or closed
+    FILE* file;              // the stdio stream of kind 0, else nothing
+    Allocator* allocator;    // that allocated this record, or nothing for a static one
+    uint8_t block[OutputBlockSize];
+};
 
 // Creation through the document's allocator (or the default allocator when doc is null).
+// Each returns nothing when its file, buffer or sink is missing.
 OutputStream* newOutputStreamOverStdio(Document* doc, FILE* file, CharEncoding encoding, NewlineStyle nl);
 OutputStream* newOutputStreamOverBuffer(Document* doc, Buffer* buf, CharEncoding encoding, NewlineStyle nl);
 OutputStream* newOutputStreamOverSink(Document* doc, const ByteSink* sink, CharEncoding encoding, NewlineStyle nl);
@@ -31,20 +58,39 @@ void freeOutputStream(OutputStream* out);
 // Flushes pending bytes and frees the stream without closing its file.
 void freeOutputStreamKeepFile(OutputStream* out);
 
-// The process-wide stream over standard error (ascii; newline LF on Linux, CRLF on Windows).
+// The process-wide stream over standard error (ascii; newline LF on Linux, CRLF on
+// Windows), line-flushed. Made on first use; never released or closed.
 OutputStream* standardErrorStream();
 
-void putChar(OutputStream* out, uint32_t c);
+void putCharSlow(OutputStream* out, uint32_t c);
+inline void putChar(OutputStream* out, uint32_t c);
+// putChar for each of n characters.
+void putChars(OutputStream* out, const uint32_t* chars, size_t n);
+// Writes U+FEFF for utf8 and the UTF-16 encodings; nothing for any other encoding.
 void putByteOrderMark(OutputStream* out);
 // Message output: the bytes are written unchanged except that each LF goes through
 // putChar, so messages get the stream's line ends but no re-encoding.
 void putMessageText(OutputStream* out, const char* text, size_t length);
 // Hands pending bytes to the sink (and fflush for stdio streams).
 void flushOutputStream(OutputStream* out);
+// Line-flushed streams hand their block to the sink after every line end.
+void setOutputLineFlush(OutputStream* out, bool on);
 
-CharEncoding outputEncoding(const OutputStream* out);
-NewlineStyle outputNewline(const OutputStream* out);
-OutputSinkKind outputSinkKind(const OutputStream* out);
-FILE* outputFile(const OutputStream* out);  // the stdio stream of kind 0, else nothing
+inline CharEncoding outputEncoding(const OutputStream* out) { return out->encoding; }
+inline NewlineStyle outputNewline(const OutputStream* out) { return out->newline; }
+inline OutputSinkKind outputSinkKind(const OutputStream* out) { return out->kind; }
+inline FILE* outputFile(const OutputStream* out) { return out->file; }  // kind 0, else nothing
+
+// ---- inline fast path ----
+
+inline void putChar(OutputStream* out, uint32_t c) {
+    uint8_t* p = out->pos;
+    if (c < 0x80 && c != '\n' && p < out->fastLimit) {
+        *p = uint8_t(c);
+        out->pos = p + 1;
+        return;
+    }
+    putCharSlow(out, c);
+}
 
 }  // namespace vesk

@@ -1,0 +1,612 @@
+// The input stream.
+//
+// Layers, from the bottom:
+//   nextByte / giveBackByte  one byte of the source, from the window when there is one
+//   rawRead                  one character in the stream's encoding, before any treatment
+//   readCharSlow             line ends, tabs, control characters, vendor characters,
+//                            surrogate pairs, line and column counting
+// The inline readChar in the header handles printable ASCII itself when nothing is
+// pending (moving only the read pointer) and calls readCharSlow for everything else;
+// readCharSlow first settles the columns of what the fast path read (settle) and reopens
+// the fast path when it is done (resume). Every function here that moves the read pointer
+// other than the fast path does the same.
+#include "encoding/input_stream.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/byte_io.h"
+#include "document/document_impl.h"
+#include "encoding/code_pages.h"
+#include "encoding/iso2022.h"
+#include "encoding/stdio_block_source.h"
+#include "encoding/utf.h"
+#include "messages/report.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr uint32_t InitialPushCapacity = 5;
+// Longest expansion of one tab: a larger tab-size would only let a few tabs turn into
+// an unbounded amount of text.
+constexpr int MaxTabSize = 256;
+constexpr int Esc = 27;
+
+// ---- bytes ----
+
+// Tells the source how many window bytes the stream has consumed, and drops the window.
+void syncWindow(InputStream* in) {
+    if (in->cur != in->windowStart && in->source.skip)
+        in->source.skip(in->source.data, size_t(in->cur - in->windowStart));
+    in->cur = in->end = in->windowStart = nullptr;
+}
+
+// Replaces a used-up window with the source's next one; false when it lends none.
+bool refillWindow(InputStream* in) {
+    syncWindow(in);
+    if (!in->source.peek) return false;
+    const uint8_t* bytes = nullptr;
+    size_t n = in->source.peek(in->source.data, &bytes);
+    if (n == 0 || !bytes) return false;
+    in->windowStart = in->cur = bytes;
+    in->end = bytes + n;
+    return true;
+}
+
+int nextByteSlow(InputStream* in) {
+    if (refillWindow(in)) return *in->cur++;
+    if (in->source.atEnd(in->source.data)) return EndOfStream;
+    return in->source.getByte(in->source.data);
+}
+
+inline int nextByte(InputStream* in) {
+    if (in->cur < in->end) return *in->cur++;
+    return nextByteSlow(in);
+}
+
+// Gives back the byte nextByte returned last.
+void giveBackByte(InputStream* in, uint8_t b) {
+    if (in->cur > in->windowStart) {
+        --in->cur;
+        return;
+    }
+    syncWindow(in);
+    in->source.ungetByte(in->source.data, b);
+}
+
+// The stream's bytes seen as a ByteSource, for decoding a UTF-8 sequence that may run
+// past the end of the window.
+int streamGetByte(void* d) { return nextByte(static_cast<InputStream*>(d)); }
+void streamUngetByte(void* d, uint8_t b) { giveBackByte(static_cast<InputStream*>(d), b); }
+bool streamAtEnd(void* d) {
+    auto* in = static_cast<InputStream*>(d);
+    if (in->cur < in->end || refillWindow(in)) return false;
+    return in->source.atEnd(in->source.data);
+}
+
+// ---- state helpers ----
+
+// The fast path of readChar moves only the read pointer. Everything else first settles
+// what it read (its columns and history entries), and afterwards resumes it.
+inline void historyAdd(InputStream* in, int start, int n);
+
+inline void settle(InputStream* in) {
+    int n = int(in->cur - in->fastMark);
+    if (n > 0) {
+        historyAdd(in, in->column, n);
+        in->column += n;
+    }
+    in->fastMark = in->cur;
+}
+
+inline void resume(InputStream* in) {
+    in->fast = in->asciiTransparent && in->pushCount == 0 && in->pendingTabSpaces == 0 &&
+               in->pendingRaw == NoRawChar;
+    in->fastMark = in->cur;
+    in->fastEnd = in->fast ? in->end : in->windowStart;
+}
+
+constexpr unsigned HistoryRing = InputHistoryLimit + 1;  // a power of two
+
+// Records that n characters were read at columns start, start + 1, ...
+inline void historyAdd(InputStream* in, int start, int n) {
+    if (n > InputHistoryLimit) {
+        start += n - InputHistoryLimit;
+        n = InputHistoryLimit;
+    }
+    ColumnRun* newest = &in->history[in->historyNewest];
+    if (in->historyRuns > 0 && newest->start + newest->count == start) {
+        newest->count += n;
+    } else {
+        in->historyNewest = uint16_t((in->historyNewest + 1) & (HistoryRing - 1));
+        in->history[in->historyNewest] = ColumnRun{start, n};
+        ++in->historyRuns;
+    }
+    in->historyEntries += n;
+    while (in->historyEntries > InputHistoryLimit) {  // forget the oldest columns
+        ColumnRun* oldest = &in->history[(in->historyNewest + HistoryRing + 1 - in->historyRuns) & (HistoryRing - 1)];
+        int excess = in->historyEntries - InputHistoryLimit;
+        if (oldest->count <= excess) {
+            in->historyEntries -= oldest->count;
+            --in->historyRuns;
+        } else {
+            oldest->start += excess;
+            oldest->count -= excess;
+            in->historyEntries -= excess;
+        }
+    }
+}
+
+// The column of the newest character in the history, which is forgotten; 0 when the
+// history is empty.
+inline int historyPop(InputStream* in) {
+    if (in->historyEntries == 0) return 0;
+    ColumnRun* newest = &in->history[in->historyNewest];
+    int column = newest->start + --newest->count;
+    --in->historyEntries;
+    if (newest->count == 0) {
+        --in->historyRuns;
+        in->historyNewest = uint16_t((in->historyNewest - 1) & (HistoryRing - 1));
+    }
+    return column;
+}
+
+void markLexerPosition(InputStream* in) {
+    if (in->doc && in->doc->lexer) {
+        in->doc->lexer->line = in->line;
+        in->doc->lexer->column = in->column;
+    }
+}
+
+void reportChar(InputStream* in, MessageCode code, uint32_t c, bool discarded) {
+    if (in->doc) reportEncodingError(in->doc, code, c, discarded);
+}
+
+// ---- raw characters ----
+
+int decodeUtf8Char(InputStream* in, int lead) {
+    uint32_t value;
+    int count;
+    bool ok;
+    if (in->end - in->cur >= 5) {
+        // The whole of even a six-byte form is in the window.
+        const uint8_t* start = in->cur - 1;
+        ok = decodeUtf8(start, size_t(in->end - start), &value, &count);
+        in->cur = start + count;
+    } else {
+        ByteSource self = {in, streamGetByte, streamUngetByte, streamAtEnd, nullptr, nullptr};
+        ok = decodeUtf8FromSource(lead, &self, &value, &count);
+    }
+    if (ok) return int(value);
+    markLexerPosition(in);
+    reportChar(in, INVALID_UTF8, value, false);
+    return int(ReplacementChar);
+}
+
+// One character in the stream's encoding, before line-end, tab and control treatment.
+int rawRead(InputStream* in) {
+    if (in->pendingRaw != NoRawChar) {
+        int c = in->pendingRaw;
+        in->pendingRaw = NoRawChar;
+        return c;
+    }
+    int c = nextByte(in);
+    if (c < 0) return EndOfStream;
+    switch (in->encoding) {
+        case EncUtf8:
+            return c < 0x80 ? c : decodeUtf8Char(in, c);
+        case EncIso2022:
+            in->iso2022State = iso2022Step(in->iso2022State, uint32_t(c));
+            return in->iso2022State == Iso2022TwoByte ? (c | 0x80) : c;
+        case EncUtf16le: {
+            int h = nextByte(in);
+            return h < 0 ? EndOfStream : c + 256 * h;
+        }
+        case EncUtf16be:
+        case EncUtf16: {
+            int l = nextByte(in);
+            return l < 0 ? EndOfStream : 256 * c + l;
+        }
+        case EncShiftjis:
+            if (c >= 0xA1 && c <= 0xDF) return c;  // half-width katakana: one byte
+            [[fallthrough]];
+        case EncBig5: {
+            if (c < 0x80) return c;
+            int t = nextByte(in);
+            return t < 0 ? EndOfStream : 256 * c + t;
+        }
+        default:
+            return c;
+    }
+}
+
+bool isAsciiTransparent(CharEncoding e) {
+    switch (e) {
+        case EncRaw: case EncAscii: case EncLatin0: case EncLatin1: case EncUtf8:
+        case EncMac: case EncWin1252: case EncIbm858: case EncBig5: case EncShiftjis:
+            return true;
+        default:
+            return false;  // UTF-16 has two bytes per unit; ISO-2022 tracks escapes
+    }
+}
+
+// ---- characters ----
+
+int readCharInner(InputStream* in) {
+    if (in->pushCount > 0) {
+        int c = in->pushback[--in->pushCount];
+        in->pushedBack = in->pushCount > 0;
+        if (c == '\n') {
+            ++in->line;
+            in->column = 1;
+        } else {
+            ++in->column;
+        }
+        return c;
+    }
+
+    if (in->pendingTabSpaces > 0) {
+        --in->pendingTabSpaces;
+        ++in->column;
+        return ' ';
+    }
+
+    for (;;) {
+        int c = rawRead(in);
+        if (c < 0) return EndOfStream;
+        if (c == '\n') {
+            ++in->line;
+            in->column = 1;
+            return '\n';
+        }
+        if (c == '\r') {
+            // The character after a lone CR is kept raw, so it gets the full treatment
+            // (code page, surrogates, another CR) when it is read in its turn.
+            int d = rawRead(in);
+            if (d >= 0 && d != '\n') in->pendingRaw = d;
+            ++in->line;
+            in->column = 1;
+            return '\n';
+        }
+        if (c == '\t') {
+            if (in->keepTabs) {
+                ++in->column;
+                return '\t';
+            }
+            int t = in->tabSize;
+            if (t > 0) {
+                int k = in->column;
+                int offset = ((k - 1) % t + t) % t;
+                ++in->column;
+                in->pendingTabSpaces = t - offset - 1;
+            } else {
+                ++in->column;
+            }
+            return ' ';
+        }
+        if (c == Esc) return Esc;
+        if (c < 32) continue;
+
+        CharEncoding enc = in->encoding;
+        switch (enc) {
+            case EncRaw: case EncUtf8: case EncIso2022: case EncBig5: case EncShiftjis:
+                ++in->column;
+                return c;
+            case EncUtf16le: case EncUtf16be: case EncUtf16:
+                if (isLeadSurrogate(uint32_t(c))) {
+                    int d = rawRead(in);
+                    if (d < 0) return EndOfStream;
+                    if (isTrailSurrogate(uint32_t(d))) {
+                        uint32_t pair = combineSurrogates(uint32_t(c), uint32_t(d));
+                        if (!isValidSupplementary(pair)) {
+                            reportChar(in, INVALID_UTF16, 0, true);
+                            continue;
+                        }
+                        c = int(pair);
+                    } else {
+                        // Only the unpaired lead is dropped; the unit after it is read
+                        // normally, so a '<' or a line end behind it is not lost.
+                        reportChar(in, INVALID_UTF16, 0, true);
+                        in->pendingRaw = d;
+                        continue;
+                    }
+                }
+                break;
+            case EncLatin0:
+                if (c >= 0xA0) c = int(latin9Char(uint32_t(c)));
+                break;
+            case EncMac:
+                if (c >= 0x80) c = int(macRomanChar(uint32_t(c)));
+                break;
+            case EncIbm858:
+                if (c >= 0x80) c = int(ibm858Char(uint32_t(c)));
+                break;
+            default:
+                break;
+        }
+
+        if (c >= 128 && c <= 159) {
+            markLexerPosition(in);
+            bool vendor = enc == EncWin1252 || enc == EncMac;
+            uint32_t mapped = enc == EncMac ? macRomanChar(uint32_t(c)) : win1252UpperChar(uint32_t(c));
+            if (mapped == 0) {
+                reportChar(in, vendor ? VENDOR_SPECIFIC_CHARS : INVALID_SGML_CHARS, uint32_t(c), true);
+                continue;
+            }
+            if (!vendor) reportChar(in, INVALID_SGML_CHARS, uint32_t(c), false);
+            c = int(mapped);
+        }
+        if (c == 0) continue;
+        ++in->column;
+        return c;
+    }
+}
+
+void readOptions(InputStream* in) {
+    if (!in->doc) {
+        in->keepTabs = false;
+        in->tabSize = 8;
+        return;
+    }
+    in->keepTabs = cfgBool(in->doc, OptKeepTabs);
+    int64_t t = int64_t(cfg(in->doc, OptTabSize));
+    in->tabSize = t < 0 ? 0 : t > MaxTabSize ? MaxTabSize : int(t);
+}
+
+InputStream* newStream(Document* doc, CharEncoding encoding, InputSourceKind kind) {
+    Allocator* a = doc && doc->allocator ? doc->allocator : defaultAllocator();
+    auto* in = static_cast<InputStream*>(allocate(a, sizeof(InputStream)));
+    memset(static_cast<void*>(in), 0, sizeof(InputStream));
+    in->line = 1;
+    in->column = 1;
+    in->pendingRaw = NoRawChar;
+    in->pushCapacity = InitialPushCapacity;
+    in->pushback = static_cast<int*>(allocate(a, InitialPushCapacity * sizeof(int)));
+    in->kind = kind;
+    in->doc = doc;
+    in->allocator = a;
+    readOptions(in);
+    setInputEncoding(in, encoding);
+    return in;
+}
+
+}  // namespace
+
+InputStream* newInputStreamOverBuffer(Document* doc, Buffer* buf, CharEncoding encoding) {
+    if (!buf) return nullptr;
+    InputStream* in = newStream(doc, encoding, InputFromBuffer);
+    makeBufferSource(&in->source, buf);
+    return in;
+}
+
+InputStream* newInputStreamOverStdio(Document* doc, FILE* file, CharEncoding encoding) {
+    if (!file) return nullptr;
+    InputStream* in = newStream(doc, encoding, InputFromFile);
+    in->ownStdio = newStdioBlockSource(in->allocator, file, &in->source);
+    return in;
+}
+
+InputStream* newInputStreamOverSource(Document* doc, const ByteSource* source, CharEncoding encoding) {
+    if (!source || !source->getByte || !source->ungetByte || !source->atEnd) return nullptr;
+    InputStream* in = newStream(doc, encoding, InputFromSource);
+    in->source = *source;
+    if (!in->source.peek || !in->source.skip) in->source.peek = nullptr, in->source.skip = nullptr;  // both or neither
+    return in;
+}
+
+InputStream* newInputStreamOverOwnSource(Document* doc, const ByteSource* source, CharEncoding encoding) {
+    InputStream* in = newInputStreamOverSource(doc, source, encoding);
+    if (in) in->kind = InputFromFile;
+    return in;
+}
+
+void freeInputStream(InputStream* in) {
+    if (!in) return;
+    syncWindow(in);
+    if (in->ownStdio) freeStdioBlockSource(in->ownStdio, false);
+    release(in->allocator, in->pushback);
+    release(in->allocator, in);
+}
+
+namespace {
+
+int detectMark(InputStream* in) {
+    int a = nextByte(in);
+    if (a < 0) return -1;
+    int b = nextByte(in);
+    if (b < 0) {
+        giveBackByte(in, uint8_t(a));
+        return -1;
+    }
+    CharEncoding found;
+    bool agrees;
+    CharEncoding configured = in->encoding;
+    if (a == 0xFE && b == 0xFF) {
+        found = EncUtf16be;
+        agrees = configured == EncUtf16 || configured == EncUtf16be;
+    } else if (a == 0xFF && b == 0xFE) {
+        found = EncUtf16le;
+        agrees = configured == EncUtf16 || configured == EncUtf16le;
+    } else {
+        int d = nextByte(in);
+        if (a != 0xEF || b != 0xBB || d != 0xBF) {
+            if (d >= 0) giveBackByte(in, uint8_t(d));
+            giveBackByte(in, uint8_t(b));
+            giveBackByte(in, uint8_t(a));
+            return -1;
+        }
+        found = EncUtf8;
+        agrees = configured == EncUtf8;
+    }
+    // Reported while the stream still has the configured encoding: the message names
+    // the stream's encoding and the one passed as the code.
+    if (!agrees) reportChar(in, ENCODING_MISMATCH, uint32_t(found), false);
+    in->encoding = found;
+    in->asciiTransparent = isAsciiTransparent(found);
+    return found;
+}
+
+}  // namespace
+
+int detectByteOrderMark(InputStream* in) {
+    refreshInputOptions(in);
+    settle(in);
+    int found = detectMark(in);
+    resume(in);  // the mark's bytes take no column
+    return found;
+}
+
+int readCharSlow(InputStream* in) {
+    settle(in);
+    int column = in->column;
+    int c = readCharInner(in);
+    if (c != EndOfStream) historyAdd(in, column, 1);  // nothing read, nothing to push back over
+    resume(in);
+    return c;
+}
+
+void ungetChar(InputStream* in, int c) {
+    if (c == EndOfStream) return;
+    settle(in);
+    if (in->pushCount == in->pushCapacity) {
+        in->pushCapacity *= 2;
+        in->pushback = static_cast<int*>(
+            reallocate(in->allocator, in->pushback, in->pushCapacity * sizeof(int)));
+    }
+    in->pushback[in->pushCount++] = c;
+    in->pushedBack = true;
+    if (c == '\n') --in->line;
+    in->column = historyPop(in);
+    resume(in);
+}
+
+bool inputAtEnd(InputStream* in) {
+    if (in->pushCount > 0 || in->pendingTabSpaces > 0 || in->pendingRaw != NoRawChar) return false;
+    if (in->cur < in->end) return false;
+    settle(in);
+    bool atEnd = streamAtEnd(in);
+    resume(in);
+    return atEnd;
+}
+
+namespace {
+
+// Opens the window for a run; false when the fast path cannot deliver one.
+inline bool runAvailable(InputStream* in) {
+    if (!in->fast) return false;
+    if (in->cur < in->end) return true;
+    settle(in);
+    bool more = refillWindow(in);
+    resume(in);
+    return more;
+}
+
+inline bool printable(unsigned b) { return b - 0x20u < 0x5Fu; }
+
+}  // namespace
+
+namespace {
+
+// The run at the read position that none of the listed characters ends; the window is
+// open and its first byte is known to be ordinary.
+size_t scanRun(InputStream* in, const RunStops& stops, const uint8_t** run) {
+    const uint8_t* start = in->cur;
+    const uint8_t* p = start;
+    const uint8_t* e = in->end;
+#if defined(__SSE2__)
+    // Sixteen bytes per step: printable (signed compares, so 0x80-0xFF fail too) and none
+    // of the stop characters.
+    __m128i stopVec[MaxRunStops];
+    for (int i = 0; i < stops.count; ++i) stopVec[i] = _mm_set1_epi8(char(stops.list[i]));
+    const __m128i below = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
+    while (e - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i bad = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del));
+        for (int i = 0; i < stops.count; ++i) bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, stopVec[i]));
+        if (int mask = _mm_movemask_epi8(bad)) {
+            p += __builtin_ctz(unsigned(mask));
+            e = p;
+            break;
+        }
+        p += 16;
+    }
+#endif
+    while (p < e && printable(*p) && !stops.has(*p)) ++p;
+    // The characters are the fast path's: their columns follow from the pointer.
+    in->cur = p;
+    *run = start;
+    return size_t(p - start);
+}
+
+// The same ended by a table, byte by byte (for tables with many stop characters).
+size_t scanRunByTable(InputStream* in, const uint8_t* stop, const uint8_t** run) {
+    const uint8_t* start = in->cur;
+    const uint8_t* p = start;
+    const uint8_t* e = in->end;
+    while (p < e && printable(*p) && !stop[*p]) ++p;
+    in->cur = p;
+    *run = start;
+    return size_t(p - start);
+}
+
+}  // namespace
+
+size_t readAsciiRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
+    if (!runAvailable(in)) return 0;
+    unsigned first = *in->cur;
+    if (!printable(first) || (stop && stop[first])) return 0;  // the common miss, early
+    if (!stop) return scanRun(in, RunStops{}, run);
+    // The stop characters of the last few tables, so that the sixteen-byte scan can be
+    // used; tables are constant, so the pointer identifies the set.
+    for (const RunStops& cached : in->runStops)
+        if (cached.table == stop) return cached.count >= 0 ? scanRun(in, cached, run) : scanRunByTable(in, stop, run);
+    RunStops& slot = in->runStops[in->runStopsNext++ % InputRunStopCache];
+    slot = RunStops{};
+    slot.table = stop;
+    for (unsigned b = 0x20; b < 0x7F; ++b) {
+        if (!stop[b]) continue;
+        if (slot.count == MaxRunStops) {
+            slot.count = -1;
+            break;
+        }
+        slot.add(uint8_t(b));
+    }
+    return slot.count >= 0 ? scanRun(in, slot, run) : scanRunByTable(in, stop, run);
+}
+
+size_t readAsciiRunUntil(InputStream* in, const char* stops, const uint8_t** run) {
+    if (!runAvailable(in)) return 0;
+    RunStops set;
+    for (const char* s = stops; s && *s && set.count < MaxRunStops; ++s) set.add(uint8_t(*s));
+    unsigned first = *in->cur;
+    if (!printable(first) || set.has(first)) return 0;
+    return scanRun(in, set, run);
+}
+
+void setInputColumn(InputStream* in, int column) {
+    settle(in);
+    in->column = column;
+    resume(in);
+}
+
+void setInputEncoding(InputStream* in, CharEncoding encoding) {
+    settle(in);
+    in->encoding = encoding;
+    in->asciiTransparent = isAsciiTransparent(encoding);
+    resume(in);
+}
+
+ByteSource* inputSource(InputStream* in) {
+    settle(in);
+    syncWindow(in);
+    resume(in);
+    return &in->source;
+}
+
+void refreshInputOptions(InputStream* in) { readOptions(in); }
+
+}  // namespace vesk

@@ -1,0 +1,275 @@
+// The output stream.
+#include "encoding/output_stream.h"
+
+#include <cstring>
+
+#include "core/byte_io.h"
+#include "document/document_impl.h"
+#include "encoding/code_pages.h"
+#include "encoding/iso2022.h"
+#include "encoding/utf.h"
+
+namespace vesk {
+
+namespace {
+
+// Room for the longest form of one character (a surrogate pair, a four-byte sequence).
+constexpr size_t MaxCharBytes = 4;
+
+bool isAsciiDirect(CharEncoding e) {
+    switch (e) {
+        case EncUtf16le: case EncUtf16be: case EncUtf16: case EncIso2022:
+            return false;
+        default:
+            return true;
+    }
+}
+
+void initStream(OutputStream* out, Allocator* a, CharEncoding encoding, NewlineStyle nl,
+                OutputSinkKind kind) {
+    out->encoding = encoding;
+    out->iso2022State = 0;
+    out->newline = nl;
+    out->kind = kind;
+    out->sink = ByteSink{nullptr, nullptr, nullptr};
+    out->pos = out->block;
+    out->limit = out->block + OutputBlockSize;
+    out->fastLimit = isAsciiDirect(encoding) ? out->limit : out->block;
+    out->lineFlush = false;
+    out->permanent = false;
+    out->file = nullptr;
+    out->allocator = a;
+}
+
+OutputStream* newStream(Document* doc, CharEncoding encoding, NewlineStyle nl, OutputSinkKind kind) {
+    Allocator* a = doc && doc->allocator ? doc->allocator : defaultAllocator();
+    auto* out = static_cast<OutputStream*>(allocate(a, sizeof(OutputStream)));
+    initStream(out, a, encoding, nl, kind);
+    return out;
+}
+
+void handOver(OutputStream* out) {
+    if (out->pos > out->block) {
+        sinkWrite(&out->sink, out->block, size_t(out->pos - out->block));
+        out->pos = out->block;
+    }
+}
+
+inline void ensureRoom(OutputStream* out, size_t n) {
+    if (size_t(out->limit - out->pos) < n) handOver(out);
+}
+
+inline void put1(OutputStream* out, uint32_t b) { *out->pos++ = uint8_t(b); }
+
+inline void put16(OutputStream* out, uint32_t unit) {
+    if (out->encoding == EncUtf16le) {
+        put1(out, unit & 0xFF);
+        put1(out, (unit >> 8) & 0xFF);
+    } else {
+        put1(out, (unit >> 8) & 0xFF);
+        put1(out, unit & 0xFF);
+    }
+}
+
+// Encodes one character (line ends already resolved).
+void encodeOne(OutputStream* out, uint32_t c) {
+    ensureRoom(out, MaxCharBytes);
+    switch (out->encoding) {
+        case EncUtf8: {
+            int n;
+            if (encodeUtf8(c, out->pos, &n)) out->pos += n;
+            return;
+        }
+        case EncLatin0: {
+            int b = latin9Byte(c);
+            put1(out, b >= 0 ? uint32_t(b) : c & 0xFF);
+            return;
+        }
+        case EncIso2022:
+            out->iso2022State = iso2022Step(out->iso2022State, c);
+            if (out->iso2022State == Iso2022TwoByte) c &= ~0x80u;
+            put1(out, c & 0xFF);
+            return;
+        case EncMac: {
+            int b = c < 0x80 ? int(c) : macRomanByte(c);
+            if (b >= 0) put1(out, uint32_t(b));
+            return;
+        }
+        case EncWin1252: {
+            int b = c < 0x80 || (c >= 0xA0 && c <= 0xFF) ? int(c) : win1252Byte(c);
+            if (b >= 0) put1(out, uint32_t(b));
+            return;
+        }
+        case EncIbm858: {
+            int b = c < 0x80 ? int(c) : ibm858Byte(c);
+            if (b >= 0) put1(out, uint32_t(b));
+            return;
+        }
+        case EncUtf16le: case EncUtf16be: case EncUtf16: {
+            if (!isInUnicodeRange(c)) return;
+            if (isAboveBmp(c)) {
+                uint32_t lead, trail;
+                if (!splitSurrogates(c, &lead, &trail)) return;
+                put16(out, lead);
+                put16(out, trail);
+            } else {
+                put16(out, c);
+            }
+            return;
+        }
+        case EncShiftjis:
+            if (c >= 0xA1 && c <= 0xDF) {  // half-width katakana: one byte
+                put1(out, c);
+                return;
+            }
+            [[fallthrough]];
+        case EncBig5:
+            if (c < 0x80) {
+                put1(out, c);
+            } else {
+                put1(out, (c >> 8) & 0xFF);
+                put1(out, c & 0xFF);
+            }
+            return;
+        default:  // raw, ascii, latin1
+            put1(out, c & 0xFF);
+            return;
+    }
+}
+
+void writeBytes(OutputStream* out, const uint8_t* bytes, size_t n) {
+    if (size_t(out->limit - out->pos) < n) {
+        handOver(out);
+        if (n >= OutputBlockSize) {
+            sinkWrite(&out->sink, bytes, n);
+            return;
+        }
+    }
+    memcpy(out->pos, bytes, n);
+    out->pos += n;
+}
+
+// The standard-error stream lives in static storage and is never destroyed, so it stays
+// usable to the very end of the process; being line-flushed, it holds nothing back once a
+// line is complete.
+OutputStream standardError;
+bool standardErrorReady = false;
+
+}  // namespace
+
+OutputStream* newOutputStreamOverStdio(Document* doc, FILE* file, CharEncoding encoding, NewlineStyle nl) {
+    if (!file) return nullptr;
+    OutputStream* out = newStream(doc, encoding, nl, OutputToStdio);
+    makeStdioSink(&out->sink, file);
+    out->file = file;
+    return out;
+}
+
+OutputStream* newOutputStreamOverBuffer(Document* doc, Buffer* buf, CharEncoding encoding, NewlineStyle nl) {
+    if (!buf) return nullptr;
+    OutputStream* out = newStream(doc, encoding, nl, OutputToBuffer);
+    makeBufferSink(&out->sink, buf);
+    return out;
+}
+
+OutputStream* newOutputStreamOverSink(Document* doc, const ByteSink* sink, CharEncoding encoding, NewlineStyle nl) {
+    if (!sink || !sink->putByte) return nullptr;
+    OutputStream* out = newStream(doc, encoding, nl, OutputToSink);
+    out->sink = *sink;
+    return out;
+}
+
+void freeOutputStream(OutputStream* out) {
+    if (!out) return;
+    flushOutputStream(out);
+    if (out->permanent) return;
+    if (out->kind == OutputToStdio && out->file) fclose(out->file);
+    release(out->allocator, out);
+}
+
+void freeOutputStreamKeepFile(OutputStream* out) {
+    if (!out) return;
+    flushOutputStream(out);
+    if (out->permanent) return;
+    release(out->allocator, out);
+}
+
+OutputStream* standardErrorStream() {
+    if (!standardErrorReady) {
+#ifdef _WIN32
+        NewlineStyle nl = NewlineCRLF;
+#else
+        NewlineStyle nl = NewlineLF;
+#endif
+        initStream(&standardError, nullptr, EncAscii, nl, OutputToStdio);
+        makeStdioSink(&standardError.sink, stderr);
+        standardError.file = stderr;
+        standardError.lineFlush = true;
+        standardError.permanent = true;
+        standardErrorReady = true;
+    }
+    return &standardError;
+}
+
+void putCharSlow(OutputStream* out, uint32_t c) {
+    if (c != '\n') {
+        encodeOne(out, c);
+        return;
+    }
+    if (out->newline == NewlineCRLF) {
+        encodeOne(out, '\r');
+        encodeOne(out, '\n');
+    } else {
+        encodeOne(out, out->newline == NewlineCR ? '\r' : '\n');
+    }
+    if (out->lineFlush) flushOutputStream(out);
+}
+
+void putChars(OutputStream* out, const uint32_t* chars, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        uint8_t* p = out->pos;
+        uint8_t* limit = out->fastLimit;
+        while (i < n && p < limit) {  // the position stays in a register
+            uint32_t c = chars[i];
+            if (c >= 0x80 || c == '\n') break;
+            *p++ = uint8_t(c);
+            ++i;
+        }
+        out->pos = p;
+        if (i < n) putCharSlow(out, chars[i++]);
+    }
+}
+
+void putByteOrderMark(OutputStream* out) {
+    switch (out->encoding) {
+        case EncUtf8: case EncUtf16le: case EncUtf16be: case EncUtf16:
+            putChar(out, 0xFEFF);
+            return;
+        default:
+            return;
+    }
+}
+
+void putMessageText(OutputStream* out, const char* text, size_t length) {
+    if (!text) return;
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    const uint8_t* end = p + length;
+    while (p < end) {
+        const auto* lf = static_cast<const uint8_t*>(memchr(p, '\n', size_t(end - p)));
+        const uint8_t* stop = lf ? lf : end;
+        writeBytes(out, p, size_t(stop - p));
+        if (!lf) break;
+        putCharSlow(out, '\n');
+        p = lf + 1;
+    }
+}
+
+void flushOutputStream(OutputStream* out) {
+    handOver(out);
+    if (out->file) fflush(out->file);
+}
+
+void setOutputLineFlush(OutputStream* out, bool on) { out->lineFlush = on; }
+
+}  // namespace vesk
