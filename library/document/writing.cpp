@@ -147,6 +147,7 @@ int writeNode(Document* doc, Buffer* buf, Node* node) {
     if (!doc || !buf || !node) return 0;
     OutputStream* out = newOutputStreamOverBuffer(doc, buf, currentOutputEncoding(doc), currentNewline(doc));
     if (!out) return 0;
+    setIndentWithTabs(doc, cfgBool(doc, OptIndentWithTabs));
     doc->output = out;
     if (xmlOutput(doc))
         printXmlTree(doc, 0, 0, node);

@@ -1,0 +1,106 @@
+// The whole pipeline in process: read, repair, diagnose and write every page of the shared
+// corpus, reporting throughput over the input bytes and the peak resident memory.
+//
+//   pipeline_bench [--benchmark_filter=...]      (pages from ../shared/corpus/pages)
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vesk/vesk.h"
+
+namespace {
+
+struct Page {
+    std::string name;
+    std::string text;
+};
+
+const std::vector<Page>& pages() {
+    static std::vector<Page> loaded = [] {
+        std::vector<Page> out;
+        std::filesystem::path dir = std::filesystem::path(VESK_CORPUS_DIR) / "pages";
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            out.push_back({entry.path().filename().string(), ss.str()});
+        }
+        std::sort(out.begin(), out.end(), [](const Page& a, const Page& b) { return a.name < b.name; });
+        return out;
+    }();
+    return loaded;
+}
+
+// One document through every step, with messages collected (and dropped) in memory.
+void runPipeline(const std::string& text, const char* const* options) {
+    vesk::Document* doc = vesk::createDocument();
+    vesk::Buffer messages, output;
+    vesk::bufferInit(&messages, nullptr);
+    vesk::bufferInit(&output, nullptr);
+    vesk::setMessageBuffer(doc, &messages);
+    for (const char* const* o = options; o && o[0]; o += 2) vesk::setOptionByName(doc, o[0], o[1]);
+    vesk::setOptionByName(doc, "force-output", "yes");
+    vesk::readFromString(doc, text.c_str());
+    vesk::repairAndTransform(doc);
+    vesk::reportDiagnostics(doc);
+    vesk::writeToBuffer(doc, &output);
+    benchmark::DoNotOptimize(output.size);
+    vesk::releaseDocument(doc);
+    vesk::bufferFree(&output);
+    vesk::bufferFree(&messages);
+}
+
+void reportPeakMemory(benchmark::State& state) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+void pipeline(benchmark::State& state, const char* const* options) {
+    const auto& all = pages();
+    if (all.empty()) {
+        state.SkipWithError("no corpus pages found");
+        return;
+    }
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const Page& page : all) {
+            runPipeline(page.text, options);
+            bytes += int64_t(page.text.size());
+        }
+    }
+    state.SetBytesProcessed(bytes);
+    reportPeakMemory(state);
+}
+
+constexpr const char* defaults[] = {nullptr};
+constexpr const char* indented[] = {"indent", "auto", "wrap", "80", nullptr};
+constexpr const char* xhtml[] = {"output-xhtml", "yes", "indent", "yes", nullptr};
+
+void perPage(benchmark::State& state) {
+    const auto& all = pages();
+    if (size_t(state.range(0)) >= all.size()) {
+        state.SkipWithError("no such page");
+        return;
+    }
+    const Page& page = all[size_t(state.range(0))];
+    state.SetLabel(page.name);
+    for (auto _ : state) runPipeline(page.text, defaults);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.text.size()));
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(pipeline, defaults, defaults)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pipeline, indent_auto, indented)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pipeline, xhtml_indent, xhtml)->Unit(benchmark::kMillisecond);
+BENCHMARK(perPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

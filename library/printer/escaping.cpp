@@ -1,0 +1,176 @@
+// Character escaping: whether a character is written as itself or as a reference, whether
+// a space becomes a wrap point or a non-breaking reference, and where punctuation in
+// Chinese, Japanese and other Unicode text allows a line break.
+#include <cstdio>
+
+#include "dictionaries/entities.h"
+#include "document/document_impl.h"
+#include "printer/printer_state.h"
+
+namespace vesk {
+
+namespace {
+
+// Punctuation that allows a line break, as inclusive ranges in ascending order. Nothing
+// below U+2000 is in it.
+struct CodeRange {
+    uint32_t first;
+    uint32_t last;
+};
+
+constexpr CodeRange punctuationRanges[] = {
+    {0x2000, 0x2006},   {0x2008, 0x200A},   {0x2010, 0x2010},   {0x2012, 0x2029},
+    {0x2030, 0x2043},   {0x2045, 0x2051},   {0x2053, 0x2054},   {0x2057, 0x2057},
+    {0x205F, 0x205F},   {0x207D, 0x207E},   {0x208D, 0x208E},   {0x2329, 0x232A},
+    {0x23B4, 0x23B6},   {0x2768, 0x2775},   {0x27E6, 0x27EB},   {0x2983, 0x2998},
+    {0x29D8, 0x29DB},   {0x29FC, 0x29FD},   {0x3001, 0x3003},   {0x3008, 0x3011},
+    {0x3014, 0x301F},   {0x3030, 0x3030},   {0x303D, 0x303D},   {0x30A0, 0x30A0},
+    {0x30FB, 0x30FB},   {0xFD3E, 0xFD3F},   {0xFE30, 0xFE52},   {0xFE54, 0xFE61},
+    {0xFE63, 0xFE63},   {0xFE68, 0xFE68},   {0xFE6A, 0xFE6B},   {0xFF01, 0xFF03},
+    {0xFF05, 0xFF0A},   {0xFF0C, 0xFF0F},   {0xFF1A, 0xFF1B},   {0xFF1F, 0xFF20},
+    {0xFF3B, 0xFF3D},   {0xFF3F, 0xFF3F},   {0xFF5B, 0xFF5B},   {0xFF5D, 0xFF5D},
+    {0xFF5F, 0xFF65},   {0x10100, 0x10101}, {0x1039F, 0x1039F},
+};
+
+// The members of the table that open something (open punctuation, initial quotes): the
+// break goes before them. Every other member breaks after itself.
+constexpr uint32_t breakBefore[] = {
+    0x2018, 0x201A, 0x201B, 0x201C, 0x201E, 0x201F, 0x2039, 0x2045, 0x207D, 0x208D, 0x2329,
+    0x23B4, 0x2768, 0x276A, 0x276C, 0x276E, 0x2770, 0x2772, 0x2774, 0x27E6, 0x27E8, 0x27EA,
+    0x2983, 0x2985, 0x2987, 0x2989, 0x298B, 0x298D, 0x298F, 0x2991, 0x2993, 0x2995, 0x2997,
+    0x29D8, 0x29DA, 0x29FC, 0x3008, 0x300A, 0x300C, 0x300E, 0x3010, 0x3014, 0x3016, 0x3018,
+    0x301A, 0x301D, 0xFD3E, 0xFE35, 0xFE37, 0xFE39, 0xFE3B, 0xFE3D, 0xFE3F, 0xFE41, 0xFE43,
+    0xFE47, 0xFE59, 0xFE5B, 0xFE5D, 0xFF08, 0xFF3B, 0xFF5B, 0xFF5F, 0xFF62,
+};
+
+template <typename T, size_t N, typename Less>
+const T* lowerBound(const T (&table)[N], uint32_t c, Less less) {
+    size_t lo = 0, hi = N;
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (less(table[mid], c))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < N ? &table[lo] : nullptr;
+}
+
+void addNumericReference(PrinterState* p, uint32_t c) {
+    char text[16];
+    snprintf(text, sizeof text, "&#%u;", c);
+    addString(p, text);
+}
+
+inline const char* nbspReference(const PrinterState* p);
+
+void addReference(PrinterState* p, uint32_t c) {
+    if (c == 0xA0) return addString(p, nbspReference(p));  // one spelling, whatever the aliases
+    if (!p->opt.numericEntities && !p->opt.numericOnly) {
+        if (const char* name = entityNameForCode(c, p->opt.entityVersions)) {
+            addChar(p, '&');
+            addString(p, name);
+            addChar(p, ';');
+            return;
+        }
+    }
+    addNumericReference(p, c);
+}
+
+inline const char* nbspReference(const PrinterState* p) {
+    return p->opt.numericEntities || p->opt.numericOnly ? "&#160;" : "&nbsp;";
+}
+
+void setWrapFromClass(PrinterState* p, WrapClass cls, uint32_t before, uint32_t after) {
+    if (cls == WrapBefore)
+        p->wrapPoint = before;
+    else if (cls == WrapAfter)
+        p->wrapPoint = after;
+}
+
+}  // namespace
+
+WrapClass punctuationWrapClass(uint32_t c) {
+    if (c < 0x2000) return NoWrapPoint;
+    const CodeRange* r = lowerBound(punctuationRanges, c, [](const CodeRange& e, uint32_t v) { return e.last < v; });
+    if (!r || c < r->first) return NoWrapPoint;
+    const uint32_t* b = lowerBound(breakBefore, c, [](uint32_t e, uint32_t v) { return e < v; });
+    return b && *b == c ? WrapBefore : WrapAfter;
+}
+
+WrapClass big5WrapClass(uint32_t c) {
+    if ((c >> 8) != 0xA1) return NoWrapPoint;
+    return (c & 1) && c >= 0xA15D && c <= 0xA1AC ? WrapBefore : WrapAfter;
+}
+
+void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
+    const PrintOptions& o = p->opt;
+    if (c == ' ' && !(mode & (ModePreformatted | ModeComment | ModeAttrValue | ModeCData))) {
+        if (mode & ModeNoWrap) {
+            addString(p, nbspReference(p));
+            return;
+        }
+        p->wrapPoint = p->lineLength;  // a break before the space
+    }
+    if (mode & (ModeComment | ModeCData)) {
+        addChar(p, c);
+        return;
+    }
+
+    switch (c) {
+        case '"':
+            if (o.quoteMarks) return addString(p, "&quot;");
+            break;
+        case '&':
+            if (o.quoteAmpersand && !o.preserveEntities && mode != ModeAttrValue) return addString(p, "&amp;");
+            break;
+        case '\'':
+            if (o.quoteMarks) return addString(p, "&#39;");
+            break;
+        case '<':
+            return addString(p, "&lt;");
+        case '>':
+            return addString(p, "&gt;");
+        case 0xA0:
+            // Without quote-nbsp the character goes on to the encoding rules below, so an
+            // output encoding that cannot hold it still gets a reference.
+            if (o.outputEncoding != EncRaw && o.quoteNbsp) return addString(p, nbspReference(p));
+            break;
+        default:
+            break;
+    }
+
+    switch (o.outputEncoding) {
+        case EncRaw:
+        case EncIso2022:
+        case EncShiftjis:
+            return addChar(p, c);
+        case EncUtf8:
+        case EncUtf16le:
+        case EncUtf16be:
+        case EncUtf16:
+            if (!(mode & ModePreformatted) && o.punctuationWrap)
+                setWrapFromClass(p, punctuationWrapClass(c), p->lineLength, p->lineLength + 1);
+            return addChar(p, c);
+        case EncBig5:
+            addChar(p, c);
+            // The character is in the buffer now: a break before it is at its own
+            // position, a break after it at the end of the line.
+            if (!(mode & ModePreformatted) && o.punctuationWrap)
+                setWrapFromClass(p, big5WrapClass(c), p->lineLength - 1, p->lineLength);
+            return;
+        case EncLatin1:
+            if (c >= 256) return addReference(p, c);
+            if (c >= 127 && c <= 159) return addNumericReference(p, c);
+            return addChar(p, c);
+        default:  // ascii and the single-byte vendor code pages
+            if (o.inputXml) {
+                if (o.outputEncoding == EncAscii && c >= 128) return addNumericReference(p, c);
+                return addChar(p, c);
+            }
+            if (o.outputEncoding == EncAscii && c != '\t' && (c < 32 || c > 126)) return addReference(p, c);
+            return addChar(p, c);
+    }
+}
+
+}  // namespace vesk

@@ -1,0 +1,706 @@
+// The HTML tree printer: tags with their attributes, text with the right escapes,
+// comments and the doctype, with line breaks and indentation chosen per element. Used for
+// HTML and XHTML output; pure XML goes through xml_printer.cpp, which shares the tag,
+// attribute, text, comment and doctype printers defined here.
+#include <cstring>
+
+#include "core/strings.h"
+#include "dictionaries/attr_defs.h"
+#include "dictionaries/tag_defs.h"
+#include "document/document_impl.h"
+#include "encoding/utf.h"
+#include "lexer/lexer.h"
+#include "printer/printer.h"
+#include "printer/printer_state.h"
+#include "vesk/options.h"
+
+namespace vesk {
+
+namespace {
+
+inline unsigned tagIdOf(const Node* node) { return node && node->tag ? node->tag->id : 0; }
+inline bool isInline(const Node* node) { return hasContentModel(node, ModelInline); }
+inline bool isVoid(const Node* node) { return hasContentModel(node, ModelEmpty); }
+// Bytes written as themselves by the text printer: printable ASCII other than the markup
+// characters (and, in raw modes, everything below 0x80 but the line feed).
+struct ByteTable {
+    bool yes[256];
+};
+constexpr ByteTable makePlainTable(bool raw) {
+    ByteTable t{};
+    for (int b = 0; b < 0x80; ++b) {
+        bool markup = b == '"' || b == '&' || b == '\'' || b == '<' || b == '>';
+        t.yes[b] = raw ? b != '\n' : (b > ' ' && b < 0x7F && !markup);
+    }
+    return t;
+}
+constexpr ByteTable plainTextByte = makePlainTable(false);
+constexpr ByteTable plainRawByte = makePlainTable(true);
+
+inline bool isWhiteByte(uint8_t b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\f'; }
+
+// Decodes one character of a span; a broken sequence gives U+FFFD and skips the bytes
+// that belonged to it.
+inline const uint8_t* decodeChar(const uint8_t* s, const uint8_t* end, uint32_t* c) {
+    if (*s < 0x80) {
+        *c = *s;
+        return s + 1;
+    }
+    int count = 1;
+    if (!decodeUtf8(s, size_t(end - s), c, &count)) *c = ReplacementChar;
+    return s + (count > 0 ? count : 1);
+}
+
+// The text span of a node, empty when there is no lexer or the span is not in its buffer.
+bool spanOf(const Document* doc, const Node* node, const uint8_t** from, const uint8_t** to) {
+    const Lexer* lx = doc->lexer;
+    if (!lx || !lx->textBuffer || node->end <= node->start || node->end > lx->size) return false;
+    *from = lx->textBuffer + node->start;
+    *to = lx->textBuffer + node->end;
+    return true;
+}
+
+bool textEndsWithSpace(const Document* doc, const Node* node) {
+    const uint8_t *s, *e;
+    return spanOf(doc, node, &s, &e) && (e[-1] == ' ' || e[-1] == '\n');
+}
+
+// A text node whose span ends with a line feed followed only by blanks.
+bool textEndsWithNewline(const Document* doc, const Node* node) {
+    const uint8_t *s, *e;
+    if (!isText(node) || !spanOf(doc, node, &s, &e)) return false;
+    while (e > s && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\r')) --e;
+    return e > s && e[-1] == '\n';
+}
+
+bool followsSpace(const Document* doc, const Node* node) {
+    while (node) {
+        if (!isInline(node)) return true;
+        if (const Node* prev = node->prev) {
+            if (isText(prev)) return textEndsWithSpace(doc, prev);
+            return tagIdOf(prev) == TagBr;
+        }
+        if (isVoid(node) && !isInline(node->parent)) return false;
+        node = node->parent;
+    }
+    return false;
+}
+
+bool shouldIndentContent(const PrinterState* p, const Node* node) {
+    if (p->opt.indent == TriNo || tagIdOf(node) == TagTextarea) return false;
+    unsigned id = tagIdOf(node);
+    if (p->opt.indent == TriAuto) {
+        if (node->firstChild && hasContentModel(node, ModelNoIndent)) {
+            for (const Node* child = node->firstChild; child; child = child->next)
+                if (hasContentModel(child, ModelBlock)) return true;
+            return false;
+        }
+        if (hasContentModel(node, ModelHeading) || id == TagHtml || id == TagP || id == TagTitle) return false;
+        if (id == TagDiv && tagIdOf(node->lastChild) == TagImg) return false;
+    }
+    if (hasContentModel(node, ModelField | ModelObject) || id == TagMap) return true;
+    if (isInline(node)) return false;
+    return node->firstChild != nullptr;
+}
+
+unsigned attributeIndent(const PrinterState* p, const Node* node) {
+    if (!node->element) return p->opt.indentSpaces;
+    const Node* parent = node->parent ? node->parent : node;
+    if (!isInline(node) || !shouldIndentContent(p, parent)) return 2 + unsigned(strlen(node->element));
+    for (const Node* a = node->parent; a; a = a->parent) {
+        if (!isInline(a)) return a->element ? 2 + unsigned(strlen(a->element)) : p->opt.indentSpaces;
+    }
+    return p->opt.indentSpaces;
+}
+
+bool insideHead(const Node* node) {
+    for (; node; node = node->parent)
+        if (tagIdOf(node) == TagHead) return true;
+    return false;
+}
+
+bool isHtml5VoidName(const char* name) {
+    static const char* const names[] = {"area", "base", "br", "col", "embed", "hr", "img", "input",
+                                        "keygen", "link", "meta", "param", "wbr", "command", "source", "track"};
+    if (!name) return false;
+    for (const char* n : names)
+        if (strcmp(n, name) == 0) return true;
+    return false;
+}
+
+// Writes a value with no escaping, multi-byte UTF-8 decoded (doctype identifiers).
+void addUtf8(PrinterState* p, const char* text) {
+    if (!text) return;
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
+    const uint8_t* end = s + strlen(text);
+    while (s < end) {
+        uint32_t c;
+        s = decodeChar(s, end, &c);
+        addChar(p, c);
+    }
+}
+
+// ---- attribute values ----
+
+void printAttrValue(Document* doc, unsigned indent, const char* value, int delimiter, bool wrappable,
+                    bool scriptValue) {
+    PrinterState* p = doc->printer;
+    const PrintOptions& o = p->opt;
+    if (!value) value = "";
+    unsigned mode = ModeAttrValue;
+    if (!wrappable) mode |= ModePreformatted;
+    if ((value[0] == '<' && (value[1] == '%' || value[1] == '@')) || strncmp(value, "<?php", 5) == 0) mode |= ModeCData;
+    uint32_t delim = delimiter == '\'' ? '\'' : '"';
+    uint32_t other = delim == '"' ? '\'' : '"';
+    bool trackStrings = scriptValue && o.wrapScriptLiterals;
+
+    addChar(p, '=');
+    if (!(o.outputXml && !o.outputXhtml)) {
+        setWrapPoint(p, indent);
+        checkWrapIndent(p, indent);
+    }
+    addChar(p, delim);
+    p->indent[p->indentSlot].attrValueStart = int(p->lineLength);
+    p->indent[p->indentSlot].stringStart = -1;
+
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(value);
+    const uint8_t* end = s + strlen(value);
+    while (s < end) {
+        uint32_t c;
+        s = decodeChar(s, end, &c);
+        if (wrappable) {
+            IndentState& cur = p->indent[p->indentSlot];
+            if (c == ' ') setAttrWrapPoint(p, indent, cur.attrValueStart, cur.stringStart);
+            if (p->wrapPoint > 0 && lineIndent(p) + p->lineLength >= o.wrap) wrapAttrValue(p);
+        }
+        if (c == delim) {
+            addString(p, delim == '"' ? "&quot;" : "&#39;");
+        } else if (c == other) {
+            int at = int(p->lineLength);
+            if (o.quoteMarks)
+                addString(p, other == '"' ? "&quot;" : "&#39;");
+            else
+                addChar(p, c);
+            if (trackStrings) {
+                IndentState& cur = p->indent[p->indentSlot];
+                cur.stringStart = cur.stringStart < 0 ? at : -1;
+            }
+        } else if (c < 0x80 && (plainTextByte.yes[c] || c == ' ')) {
+            addChar(p, c);  // itself in every encoding and attribute mode
+        } else if (c == '\n') {
+            bool inString = p->indent[p->indentSlot].stringStart >= 0;
+            hardLineBreak(p, inString || o.literalAttributes ? 0 : indent);
+        } else {
+            printChar(doc, p, c, mode);
+        }
+    }
+    for (IndentState& state : p->indent) state.attrValueStart = state.stringStart = -1;
+    addChar(p, delim);
+}
+
+bool neverWrappedValue(const Attribute* attr) {
+    if (!attr->dict) return true;
+    unsigned id = attr->dict->id;
+    return id == AttrAlt || id == AttrContent || id == AttrTitle || id == AttrValue;
+}
+
+// ---- element printing ----
+
+void printChildren(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    for (Node* child = node->firstChild; child; child = child->next) printNodeHtml(doc, mode, indent, child);
+}
+
+void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    PrinterState* p = doc->printer;
+    const PrintOptions& o = p->opt;
+    if (insideHead(node)) lineBreak(p, indent);
+    flushPending(p, indent);
+    printStartTag(doc, mode, indent, node);
+    bool content = node->firstChild != nullptr;
+    if (content) lineBreak(p, indent);
+
+    // In XHTML the content goes into a CDATA section whose delimiters are hidden from the
+    // script or style language behind its own comment syntax.
+    bool wrapCData = false;
+    const char* open = "";
+    const char* close = "";
+    if (o.outputXhtml && content) {
+        const Attribute* type = getAttrById(node, AttrType);
+        const char* t = type && type->value ? type->value : nullptr;
+        bool isStyle = tagIdOf(node) == TagStyle;
+        if (t ? compareCaseless(t, "text/css") == 0 : isStyle) {
+            open = "/*";
+            close = "*/";
+        } else if (t ? compareCaseless(t, "text/javascript") == 0 || compareCaseless(t, "application/javascript") == 0 ||
+                           compareCaseless(t, "module") == 0
+                     : !isStyle) {
+            open = "//";
+        } else if (t && compareCaseless(t, "text/vbscript") == 0) {
+            open = "'";
+        }
+        const uint8_t *s, *e;
+        Node* first = node->firstChild;
+        bool hasCData = isText(first) && spanOf(doc, first, &s, &e) &&
+                        findWithin(reinterpret_cast<const char*>(s), size_t(e - s), "<![CDATA[");
+        if (!hasCData) {
+            wrapCData = true;
+            uint32_t saved = wrapOff(doc);
+            addString(p, open);
+            addString(p, "<![CDATA[");
+            addString(p, close);
+            wrapOn(doc, saved);
+            flushPending(p, indent);
+        }
+    }
+
+    printChildren(doc, mode, indent, node);
+    if (content && !textEndsWithNewline(doc, node->lastChild)) flushPending(p, indent);
+    if (wrapCData) {
+        uint32_t saved = wrapOff(doc);
+        addString(p, open);
+        addString(p, "]]>");
+        addString(p, close);
+        wrapOn(doc, saved);
+        flushPending(p, indent);
+    }
+    if (content) p->indent[0].spaces = int(indent);
+    printEndTag(doc, mode, indent, node);
+    if (o.indent == TriNo && node->next && !isInline(node->next) && !isText(node->next)) lineBreak(p, indent);
+}
+
+void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    PrinterState* p = doc->printer;
+    const PrintOptions& o = p->opt;
+    unsigned id = tagIdOf(node);
+    bool pre = mode & ModePreformatted;
+    if (!isInline(node)) flushPending(p, indent);
+    if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr) lineBreak(p, indent);
+    if (id == TagHr && node->parent && node->parent->firstChild != node && o.verticalSpace == TriYes)
+        lineBreak(p, indent);
+    printStartTag(doc, mode, indent, node);
+    if (node->next) {
+        if (id == TagParam || id == TagArea)
+            flushPending(p, indent);
+        else if ((id == TagBr && !pre) || id == TagHr)
+            lineBreak(p, indent);
+    }
+}
+
+bool isHtmlLevel(const Node* node) {
+    return hasContentModel(node, ModelHtml) || tagIdOf(node) == TagNoframes ||
+           (hasContentModel(node, ModelHead) && tagIdOf(node) != TagTitle);
+}
+
+void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    PrinterState* p = doc->printer;
+    const PrintOptions& o = p->opt;
+    unsigned id = tagIdOf(node);
+    bool indented = shouldIndentContent(p, node);
+    unsigned contentIndent = indented ? indent + o.indentSpaces : indent;
+
+    if (o.verticalSpace == TriYes && node->parent && node->parent->firstChild != node && id != TagHtml)
+        lineBreak(p, indent);
+    flushPending(p, indent);
+
+    if (o.omitOptionalTags && hasContentModel(node, ModelOmitStart) && !node->attributes) {
+        contentIndent = indent;
+    } else {
+        printStartTag(doc, mode, indent, node);
+        if (indented) {
+            if (!(id == TagLi && isText(node->firstChild))) flushPending(p, contentIndent);
+        } else if (isHtmlLevel(node)) {
+            lineBreak(p, contentIndent);
+        }
+    }
+
+    Node* previous = nullptr;
+    for (Node* child = node->firstChild; child; child = child->next) {
+        if (child->tag && !isInline(child) && isText(previous) && o.indent == TriNo) lineBreak(p, contentIndent);
+        printNodeHtml(doc, mode, contentIndent, child);
+        previous = child;
+    }
+
+    bool optionalEnd = hasContentModel(node, ModelOptionalEnd);
+    if (indented || (!o.omitOptionalTags && isHtmlLevel(node))) {
+        flushPending(p, indent);
+        if (!(optionalEnd && o.omitOptionalTags)) printEndTag(doc, mode, indent, node);
+    } else if (o.omitOptionalTags && optionalEnd) {
+        p->indent[0].spaces = int(indent);
+    } else {
+        if (o.verticalSpace == TriYes) {
+            bool textChild = false;
+            for (const Node* child = node->firstChild; child && !textChild; child = child->next) textChild = isText(child);
+            if (!textChild) lineBreak(p, indent);
+        }
+        printEndTag(doc, mode, indent, node);
+    }
+
+    if (o.indent == TriNo && !o.omitOptionalTags && id != TagHtml && o.verticalSpace != TriYes) {
+        lineBreak(p, indent);
+        return;
+    }
+    if (o.verticalSpace == TriYes && node->next && hasContentModel(node, ModelBlock | ModelList | ModelDefList | ModelTable))
+        lineBreak(p, indent);
+}
+
+}  // namespace
+
+void printName(PrinterState* p, const char* name, bool upper) {
+    if (!name) return;
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(name);
+    const uint8_t* end = s + strlen(name);
+    while (s < end) {
+        if (*s >= 0x80) {
+            uint32_t c;
+            s = decodeChar(s, end, &c);
+            addChar(p, c);
+        } else {
+            uint8_t c = *s++;
+            addChar(p, upper && c >= 'a' && c <= 'z' ? c - 32u : c);
+        }
+    }
+}
+
+bool preservesWhiteSpaceForPrint(Node* node) {
+    if (const Attribute* space = getAttrByName(node, "xml:space"))
+        return space->value && compareCaseless(space->value, "preserve") == 0;
+    if (!node->element) return false;
+    unsigned id = tagIdOf(node);
+    if (id == TagPre || id == TagScript || id == TagStyle) return true;
+    if (node->tag && node->tag->parser == ParsePre) return true;
+    return compareCaseless(node->element, "xsl:text") == 0;
+}
+
+void reportPrintProgress(Document* doc, const Node* node) {
+    if (doc->printProgressCallback)
+        doc->printProgressCallback(doc, unsigned(node->line), unsigned(node->column), doc->printer->linesWritten + 1);
+}
+
+void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    PrinterState* p = doc->printer;
+    const PrintOptions& o = p->opt;
+    addChar(p, '<');
+    if (node->kind == EndTagNode) addChar(p, '/');
+    printName(p, node->element, o.uppercaseTags);
+
+    // printAttributes
+    if (o.outputXml && o.addXmlSpace && !getAttrByName(node, "xml:space") && preservesWhiteSpaceForPrint(node))
+        addAttribute(doc, node, "xml:space", "preserve");
+    bool first = true;
+    for (Attribute* attr = node->attributes; attr; attr = attr->next) {
+        if (attr->name) {
+            printAttribute(doc, indent, node, attr, first);
+        } else if (attr->aspNode) {
+            addChar(p, ' ');
+            printAsp(doc, indent, attr->aspNode);
+        } else if (attr->phpNode) {
+            addChar(p, ' ');
+            printPhp(doc, indent, attr->phpNode);
+        }
+        first = false;
+    }
+
+    bool selfClosing = (o.outputXml || o.outputXhtml) && (node->kind == StartEndTagNode || isVoid(node));
+    if (selfClosing) addString(p, " /");
+    addChar(p, '>');
+
+    if (node->kind == StartEndTagNode) {
+        // In HTML5 only the void elements may be written as empty-element tags.
+        if (o.html5 && !selfClosing && !isHtml5VoidName(node->element)) printEndTag(doc, mode, indent, node);
+        if (!o.outputXhtml && !o.html5) return;
+    }
+    if (mode & ModePreformatted) return;
+
+    checkWrapIndent(p, indent);
+    bool isBr = tagIdOf(node) == TagBr;
+    if (indent + p->lineLength >= o.wrap) {
+        if ((mode & ModeNoWrap) || isBr || followsSpace(doc, node)) flushPending(p, indent);
+    } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node)) {
+        p->wrapPoint = p->lineLength;
+    }
+}
+
+void printEndTag(Document* doc, unsigned, unsigned, Node* node) {
+    PrinterState* p = doc->printer;
+    addString(p, "</");
+    printName(p, node->element, p->opt.uppercaseTags);
+    addChar(p, '>');
+}
+
+void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr, bool first) {
+    PrinterState* p = doc->printer;
+    const PrintOptions& o = p->opt;
+    unsigned extra = o.indentAttributes ? attributeIndent(p, node) : 0;
+    if (o.indentAttributes && isElement(node) && !first) {
+        indent += extra;
+        flushPending(p, indent);
+    }
+    checkWrapIndent(p, indent);
+
+    bool event = isEventAttr(attr);
+    bool wrappable = false;
+    if (!o.outputXml && !o.outputXhtml && attr->dict)
+        wrappable = event ? o.wrapScriptLiterals : o.wrapAttributes && !neverWrappedValue(attr);
+
+    if (!first && !setWrapPoint(p, indent))
+        hardLineBreak(p, indent + extra);
+    else if (p->lineLength > 0)
+        addChar(p, ' ');
+
+    printName(p, attr->name, o.uppercaseAttributes == UpperAttrYes);
+    checkWrapIndent(p, indent);
+
+    if (!attr->value) {
+        bool boolean = isBooleanAttr(attr);
+        if (o.outputXml) {
+            printAttrValue(doc, indent, boolean ? attr->name : "", attr->delimiter, false, false);
+        } else if (boolean || !node->tag || isUserTag(node)) {
+            setWrapPoint(p, indent);
+        } else {
+            printAttrValue(doc, indent, "", attr->delimiter, wrappable, event);
+        }
+        return;
+    }
+    printAttrValue(doc, indent, attr->value, attr->delimiter, wrappable, event);
+}
+
+void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    PrinterState* p = doc->printer;
+    const uint8_t *s, *end;
+    if (!spanOf(doc, node, &s, &end)) return;
+
+    bool raw = mode & (ModeCData | ModeComment);
+    unsigned skip = 0;
+    if (raw) {
+        if (node->kind == TextNode) {
+            const uint8_t* q = end;
+            while (q > s && (q[-1] == ' ' || q[-1] == '\t' || q[-1] == '\r')) --q;
+            if (q > s && q[-1] == '\n') end = q;
+        }
+        // Content indented by an earlier run is not indented twice.
+        if (node->kind == TextNode || node->kind == AspNode || node->kind == PhpNode) skip = indent;
+    }
+    auto skipIndentation = [&](const uint8_t* at) {
+        for (unsigned n = 0; n < skip && at < end && (*at == ' ' || *at == '\t' || *at == '\r'); ++n) ++at;
+        return at;
+    };
+    if (skip) s = skipIndentation(s);
+
+    const bool html5 = p->opt.html5;
+    constexpr unsigned spaceModes = ModePreformatted | ModeComment | ModeAttrValue | ModeNoWrap | ModeCData;
+    const bool* plain = raw ? plainRawByte.yes : plainTextByte.yes;
+    while (s < end) {
+        uint8_t b = *s;
+        if (plain[b]) {
+            // A run of characters that are themselves whatever the options: as many as
+            // fit before the line reaches the width go in at once.
+            uint32_t used = lineIndent(p) + p->lineLength;
+            if (used < p->opt.wrap) {
+                const uint8_t* run = s + 1;
+                size_t room = p->opt.wrap - used;
+                const uint8_t* limit = size_t(end - s) < room ? end : s + room;
+                while (run < limit && plain[*run]) ++run;
+                size_t n = size_t(run - s);
+                if (p->lineLength + n + 1 >= p->bufferCapacity) growLineBuffer(p, p->lineLength + uint32_t(n));
+                uint32_t* to = p->lineBuffer + p->lineLength;
+                for (size_t k = 0; k < n; ++k) to[k] = s[k];
+                p->lineLength += uint32_t(n);
+                s = run;
+                continue;
+            }
+        }
+        checkWrapIndent(p, indent);
+        if (b == '\n') {
+            hardLineBreak(p, indent);
+            ++s;
+            if (skip) s = skipIndentation(s);
+            continue;
+        }
+        if (b < 0x80) {
+            // Ordinary ASCII is itself in every output encoding and mode.
+            if (plain[b]) {
+                addChar(p, b);
+            } else if (b == ' ' && !(mode & spaceModes)) {
+                p->wrapPoint = p->lineLength;  // a break before the space
+                addChar(p, b);
+            } else if (b == '&' && html5 && (s + 1 == end || isWhiteByte(s[1]))) {
+                printChar(doc, p, b, mode | ModeCData);
+            } else {
+                printChar(doc, p, b, mode);
+            }
+            ++s;
+            continue;
+        }
+        uint32_t c;
+        s = decodeChar(s, end, &c);
+        if (raw)
+            addChar(p, c);
+        else
+            printChar(doc, p, c, mode);
+    }
+}
+
+void printComment(Document* doc, unsigned indent, Node* node) {
+    PrinterState* p = doc->printer;
+    setWrapPoint(p, indent);
+    addString(p, "<!--");
+    printText(doc, ModeComment, 0, node);
+    addString(p, "--");
+    addChar(p, '>');
+    if (node->lineBreak && node->next) lineBreak(p, indent);
+}
+
+void printDocType(Document* doc, unsigned indent, Node* node) {
+    PrinterState* p = doc->printer;
+    const PrintOptions& o = p->opt;
+    const Attribute* pub = getAttrByName(node, "PUBLIC");
+    const Attribute* sys = getAttrByName(node, "SYSTEM");
+    const char* pubId = pub ? pub->value : nullptr;
+    const char* sysId = sys ? sys->value : nullptr;
+    auto delimited = [p](const Attribute* attr) {
+        uint32_t delim = attr->delimiter == '\'' ? '\'' : '"';
+        addChar(p, delim);
+        addUtf8(p, attr->value);
+        addChar(p, delim);
+    };
+
+    setWrapPoint(p, indent);
+    flushPending(p, indent);
+    addString(p, "<!DOCTYPE ");
+    setWrapPoint(p, indent);
+    printName(p, node->element, false);
+    if (pubId) {
+        addString(p, " PUBLIC ");
+        delimited(pub);
+    }
+    if (pubId && sysId) {
+        // The system identifier goes on a line of its own, lined up a little under the
+        // public one when that fits.
+        uint32_t length = uint32_t(strlen(sysId));
+        int64_t i = int64_t(p->lineLength) - int64_t(length) - 3;
+        uint32_t limit = 2 * (o.indentSpaces ? o.indentSpaces : 2);
+        if (!(i > 0 && uint64_t(length) + 2 + uint64_t(i) < o.wrap && uint64_t(i) <= limit)) i = 0;
+        flushPending(p, unsigned(i));
+        if (p->lineLength > 0) addChar(p, ' ');
+        delimited(sys);
+    } else if (sysId) {
+        addString(p, " SYSTEM ");
+        delimited(sys);
+    }
+    if (node->firstChild) {  // the internal subset, held as text children
+        flushPending(p, indent);
+        addChar(p, '[');
+        for (Node* subset = node->firstChild; subset; subset = subset->next) printText(doc, ModeCData, 0, subset);
+        addChar(p, ']');
+    }
+    setWrapPoint(p, 0);
+    addChar(p, '>');
+    flushPending(p, indent);
+}
+
+void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    if (!node) return;
+    PrinterState* p = doc->printer;
+    const PrintOptions& o = p->opt;
+    reportPrintProgress(doc, node);
+
+    switch (node->kind) {
+        case TextNode:
+            return printText(doc, mode, indent, node);
+        case CommentNode:
+            return printComment(doc, indent, node);
+        case RootNode:
+            return printChildren(doc, mode, indent, node);
+        case DocTypeNode:
+            return printDocType(doc, indent, node);
+        case ProcInstrNode:
+            return printProcessingInstruction(doc, indent, node);
+        case XmlDeclNode:
+            return printXmlDeclaration(doc, indent, node);
+        case CDataNode:
+            return printCData(doc, indent, node);
+        case SectionNode:
+            return printSection(doc, indent, node);
+        case AspNode:
+            return printAsp(doc, indent, node);
+        case JsteNode:
+            return printJste(doc, indent, node);
+        case PhpNode:
+            return printPhp(doc, indent, node);
+        case EndTagNode:
+            return;  // never kept in a finished tree
+        case StartTagNode:
+        case StartEndTagNode:
+            break;
+    }
+
+    unsigned id = tagIdOf(node);
+    if (id == TagMath) {
+        printStartTag(doc, ModeAttrValue, indent, node);
+        printChildren(doc, ModeAttrValue, indent, node);
+        printEndTag(doc, ModeAttrValue, indent, node);
+        return;
+    }
+    if (isVoid(node) || (node->kind == StartEndTagNode && !o.outputXhtml)) return printVoidElement(doc, mode, indent, node);
+    if (node->kind == StartEndTagNode) node->kind = StartTagNode;  // XHTML: <div/> becomes <div></div>
+
+    if ((node->tag && node->tag->parser == ParsePre) || id == TagTextarea) {
+        flushPending(p, indent);
+        if (o.verticalSpace == TriYes && node->parent && node->parent->firstChild != node) lineBreak(p, indent);
+        // No break may follow the start tag: in XHTML it would become part of the content.
+        printStartTag(doc, mode | ModePreformatted, indent, node);
+        printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);
+        printEndTag(doc, mode, indent, node);
+        if (o.indent == TriNo && node->next) lineBreak(p, indent);
+        return;
+    }
+    if (id == TagStyle || id == TagScript)
+        return printScriptOrStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, indent, node);
+
+    if (isInline(node)) {
+        if (o.clean && id == TagNobr) return printChildren(doc, mode | ModeNoWrap, indent, node);
+        printStartTag(doc, mode, indent, node);
+        if (shouldIndentContent(p, node)) {
+            flushPending(p, indent + o.indentSpaces);
+            printChildren(doc, mode, indent + o.indentSpaces, node);
+            flushPending(p, indent);
+        } else {
+            printChildren(doc, mode, indent, node);
+        }
+        printEndTag(doc, mode, indent, node);
+        return;
+    }
+    printBlockElement(doc, mode, indent, node);
+}
+
+void printTree(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    if (!doc || !node) return;
+    if (!doc->printer) initPrinter(doc);
+    PrinterState* p = doc->printer;
+    if (p->depth == 0) loadPrintOptions(doc);
+    if (!p->out) return;
+    ++p->depth;
+    printNodeHtml(doc, mode, indent, node);
+    --p->depth;
+}
+
+void printBodyContent(Document* doc) {
+    if (!doc) return;
+    Node* body = nullptr;
+    for (Node* n = asNode(doc)->firstChild; n && !body; n = n->next) {
+        if (tagIdOf(n) == TagBody) body = n;
+        if (tagIdOf(n) != TagHtml) continue;
+        for (Node* c = n->firstChild; c && !body; c = c->next) {
+            if (tagIdOf(c) == TagBody) body = c;
+            if (tagIdOf(c) == TagFrameset)  // a body inside noframes
+                for (Node* f = c->firstChild; f && !body; f = f->next)
+                    if (tagIdOf(f) == TagNoframes)
+                        for (Node* b = f->firstChild; b && !body; b = b->next)
+                            if (tagIdOf(b) == TagBody) body = b;
+        }
+    }
+    if (!body) return;
+    for (Node* child = body->firstChild; child; child = child->next) printTree(doc, 0, 0, child);
+}
+
+}  // namespace vesk

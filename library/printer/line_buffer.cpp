@@ -1,0 +1,315 @@
+// The line buffer: characters of the current output line, the wrap point where the line
+// may be broken, the two indentation records, and the four ways of ending a line.
+//
+// The printers append code points and note wrap points; when a line grows past the width
+// it is broken at the last wrap point, and the text after it moves to the start of the
+// buffer with the indentation recorded for the line that follows a wrap. Finished lines
+// go to the output stream, which encodes them and turns LF into the configured newline.
+#include <cstring>
+
+#include "document/document_impl.h"
+#include "encoding/output_stream.h"
+#include "lexer/doctype.h"
+#include "printer/printer.h"
+#include "printer/printer_state.h"
+#include "vesk/options.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr IndentState UnsetIndent = {-1, -1, -1};
+constexpr uint32_t NeverWrap = 0xFFFFFFFFu;
+
+void resetState(PrinterState* p) {
+    p->lineLength = 0;
+    p->wrapPoint = 0;
+    p->linesWritten = 0;
+    p->indentSlot = 0;
+    p->indent[0] = UnsetIndent;
+    p->indent[1] = UnsetIndent;
+    p->depth = 0;
+    p->lineEnded = false;
+    p->wroteAny = false;
+}
+
+// "Lies inside" tests for a recorded position against the wrap point: 0 means the value
+// (or string) began on an earlier line and is still open.
+inline bool insideBeforeWrap(int position, uint32_t wrapPoint) {
+    return position == 0 || (position > 0 && uint32_t(position) < wrapPoint);
+}
+
+inline bool wrapInAttrValue(const PrinterState* p) { return insideBeforeWrap(p->indent[0].attrValueStart, p->wrapPoint); }
+inline bool wrapInString(const PrinterState* p) { return insideBeforeWrap(p->indent[0].stringStart, p->wrapPoint); }
+
+bool wantIndent(const PrinterState* p) {
+    if (p->indent[0].spaces <= 0) return false;
+    if (wrapInAttrValue(p) && !p->opt.indentAttributes) return false;
+    return !wrapInString(p);
+}
+
+void writeIndent(PrinterState* p) {
+    uint32_t count = lineIndent(p);
+    if (p->indentChar == '\t' && p->opt.tabSize > 0) {
+        count /= p->opt.tabSize;
+        if (count == 0) count = 1;
+    }
+    for (uint32_t i = 0; i < count; ++i) putChar(p->out, p->indentChar);
+}
+
+void writeChars(PrinterState* p, uint32_t n) {
+    if (n == 0) return;
+    putChars(p->out, p->lineBuffer, n);
+    p->lineEnded = false;
+    p->wroteAny = true;
+}
+
+void writeNewline(PrinterState* p) {
+    putChar(p->out, '\n');
+    p->linesWritten++;
+    p->lineEnded = true;
+    p->wroteAny = true;
+}
+
+// Moves recorded positions after `shift` characters left the front of the buffer; a
+// position that left with them now means "began on an earlier line" (0).
+void shiftPosition(int* position, uint32_t shift) {
+    if (*position < 0) return;
+    if (uint32_t(*position) > shift)
+        *position -= int(shift);
+    else
+        *position = 0;
+}
+
+void resetLine(PrinterState* p, uint32_t shift) {
+    if (p->indentSlot == 1) {
+        p->indent[0] = p->indent[1];
+        p->indent[1] = UnsetIndent;
+    }
+    shiftPosition(&p->indent[0].attrValueStart, shift);
+    shiftPosition(&p->indent[0].stringStart, shift);
+    p->wrapPoint = 0;
+    p->indentSlot = 0;
+}
+
+void resetAfterWrap(PrinterState* p) {
+    uint32_t from = p->wrapPoint;
+    if (p->lineLength > from) {
+        if (!wrapInAttrValue(p))
+            while (from < p->lineLength && p->lineBuffer[from] == ' ') ++from;
+        memmove(p->lineBuffer, p->lineBuffer + from, (p->lineLength - from) * sizeof(uint32_t));
+        p->lineLength -= from;
+    } else {
+        from = p->lineLength;
+        p->lineLength = 0;
+    }
+    resetLine(p, from);
+}
+
+void writeLineBuffer(PrinterState* p) {
+    checkWrapLine(p);
+    if (wantIndent(p)) writeIndent(p);
+    writeChars(p, p->lineLength);
+    int s = p->indent[0].stringStart;
+    if (s >= 0 && uint32_t(s) < p->lineLength) putChar(p->out, '\\');  // unterminated script string
+    resetLine(p, p->lineLength);
+    p->lineLength = 0;
+}
+
+}  // namespace
+
+PrinterState* printerOf(Document* doc) { return doc->printer; }
+
+void initPrinter(Document* doc) {
+    if (!doc->printer) {
+        auto* p = static_cast<PrinterState*>(allocate(doc->allocator, sizeof(PrinterState)));
+        memset(p, 0, sizeof *p);
+        p->allocator = doc->allocator;
+        p->indentChar = ' ';
+        doc->printer = p;
+    }
+    resetState(doc->printer);
+}
+
+void freePrinter(Document* doc) {
+    PrinterState* p = doc->printer;
+    if (!p) return;
+    release(p->allocator, p->lineBuffer);
+    p->lineBuffer = nullptr;
+    p->bufferCapacity = 0;
+    resetState(p);
+    release(p->allocator, p);
+    doc->printer = nullptr;
+}
+
+void setIndentWithTabs(Document* doc, bool tabs) {
+    if (!doc->printer) initPrinter(doc);
+    doc->printer->indentChar = tabs ? '\t' : ' ';
+}
+
+void loadPrintOptions(Document* doc) {
+    if (!doc->printer) initPrinter(doc);
+    PrinterState* p = doc->printer;
+    PrintOptions& o = p->opt;
+    uint64_t wrap = cfg(doc, OptWrap);
+    o.wrap = wrap == 0 || wrap > NeverWrap ? NeverWrap : uint32_t(wrap);
+    o.tabSize = uint32_t(cfg(doc, OptTabSize));
+    o.indentSpaces = uint32_t(cfg(doc, OptIndentSpaces));
+    o.indent = uint8_t(cfg(doc, OptIndent));
+    o.verticalSpace = uint8_t(cfg(doc, OptVerticalSpace));
+    o.uppercaseAttributes = uint8_t(cfg(doc, OptUppercaseAttributes));
+    o.outputEncoding = CharEncoding(cfg(doc, OptOutputEncoding));
+    o.indentAttributes = cfgBool(doc, OptIndentAttributes);
+    o.punctuationWrap = cfgBool(doc, OptPunctuationWrap);
+    o.breakBeforeBr = cfgBool(doc, OptBreakBeforeBr);
+    o.omitOptionalTags = cfgBool(doc, OptOmitOptionalTags);
+    o.uppercaseTags = cfgBool(doc, OptUppercaseTags);
+    o.wrapAttributes = cfgBool(doc, OptWrapAttributes);
+    o.wrapScriptLiterals = cfgBool(doc, OptWrapScriptLiterals);
+    o.literalAttributes = cfgBool(doc, OptLiteralAttributes);
+    o.quoteMarks = cfgBool(doc, OptQuoteMarks);
+    o.quoteAmpersand = cfgBool(doc, OptQuoteAmpersand);
+    o.quoteNbsp = cfgBool(doc, OptQuoteNbsp);
+    o.numericEntities = cfgBool(doc, OptNumericEntities);
+    o.preserveEntities = cfgBool(doc, OptPreserveEntities);
+    o.inputXml = cfgBool(doc, OptInputXml);
+    o.outputXhtml = cfgBool(doc, OptOutputXhtml);
+    o.outputXml = cfgBool(doc, OptOutputXml);
+    o.addXmlSpace = cfgBool(doc, OptAddXmlSpace);
+    o.clean = cfgBool(doc, OptClean);
+    o.indentCdata = cfgBool(doc, OptIndentCdata);
+    o.wrapAsp = cfgBool(doc, OptWrapAsp);
+    o.wrapJste = cfgBool(doc, OptWrapJste);
+    o.wrapPhp = cfgBool(doc, OptWrapPhp);
+    o.wrapSections = cfgBool(doc, OptWrapSections);
+    // The version the output is written for: the one the doctype repair chose, else the
+    // one the content looks like.
+    VersionSet detected = 0;
+    if (doc->lexer) detected = doc->lexer->versionEmitted ? doc->lexer->versionEmitted : apparentVersion(doc);
+    o.html5 = detected == Html5;
+    // A document that fits no standard version still gets named references.
+    o.entityVersions = detected ? detected : VersionSet(VersionsAtStart);
+    // XML output knows no names beyond the five predefined ones unless its doctype refers
+    // to a DTD that defines them; without one a named reference would make it ill-formed.
+    bool dtd = false;
+    if (const Node* doctype = findDocType(doc)) {
+        const Attribute* pub = getAttrByName(doctype, "PUBLIC");
+        const Attribute* sys = getAttrByName(doctype, "SYSTEM");
+        dtd = (pub && pub->value && *pub->value) || (sys && sys->value && *sys->value);
+    }
+    o.numericOnly = o.inputXml || (o.outputXml && !dtd);
+    p->out = doc->output;
+}
+
+void flushPrinter(Document* doc) {
+    if (!doc->printer) initPrinter(doc);
+    PrinterState* p = doc->printer;
+    if (p->depth == 0) loadPrintOptions(doc);
+    // The output ends with exactly one line end: the pending line gets one, and so does
+    // output whose last line has been written without one (vertical-space auto) or that
+    // is empty, but a line end already written is not doubled into an empty line.
+    if (p->out && (p->lineLength > 0 || !p->lineEnded)) hardLineBreak(p, 0);
+    resetState(p);
+}
+
+void growLineBuffer(PrinterState* p, uint32_t position) {
+    uint32_t capacity = p->bufferCapacity ? p->bufferCapacity : 256;
+    while (capacity <= position + 1) capacity *= 2;
+    p->lineBuffer = static_cast<uint32_t*>(reallocate(p->allocator, p->lineBuffer, capacity * sizeof(uint32_t)));
+    memset(p->lineBuffer + p->bufferCapacity, 0, (capacity - p->bufferCapacity) * sizeof(uint32_t));
+    p->bufferCapacity = capacity;
+}
+
+void addString(PrinterState* p, const char* s) {
+    if (!s) return;
+    for (; *s; ++s) addChar(p, uint8_t(*s));
+}
+
+bool setWrapPoint(PrinterState* p, unsigned indent) {
+    if (indent + p->lineLength < p->opt.wrap) {
+        if (p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
+        p->wrapPoint = p->lineLength;
+        return true;
+    }
+    if (p->indentSlot == 0) {
+        p->indent[1].spaces = int(indent);
+        p->indentSlot = 1;
+    }
+    return false;
+}
+
+bool setAttrWrapPoint(PrinterState* p, unsigned indent, int valueStart, int stringStart) {
+    bool fits = indent + p->lineLength < p->opt.wrap;
+    if (fits) {
+        if (p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
+        p->wrapPoint = p->lineLength;
+    } else if (p->indentSlot == 0) {
+        p->indent[1].spaces = int(indent);
+        p->indentSlot = 1;
+    }
+    p->indent[p->indentSlot].attrValueStart = valueStart;
+    p->indent[p->indentSlot].stringStart = stringStart;
+    return fits;
+}
+
+void wrapLine(PrinterState* p) {
+    if (p->wrapPoint == 0) return;
+    if (p->wrapPoint > p->lineLength) p->wrapPoint = p->lineLength;
+    if (wantIndent(p)) writeIndent(p);
+    writeChars(p, p->wrapPoint);
+    if (wrapInString(p)) putChar(p->out, '\\');
+    writeNewline(p);
+    resetAfterWrap(p);
+}
+
+void wrapAttrValue(PrinterState* p) {
+    if (p->wrapPoint > p->lineLength) p->wrapPoint = p->lineLength;
+    if (wantIndent(p)) writeIndent(p);
+    writeChars(p, p->wrapPoint);
+    putChar(p->out, wrapInString(p) ? '\\' : ' ');
+    writeNewline(p);
+    resetAfterWrap(p);
+}
+
+void flushPending(PrinterState* p, unsigned indent) {
+    if (p->lineLength > 0) {
+        writeLineBuffer(p);
+        if (p->opt.verticalSpace != TriAuto) writeNewline(p);
+    }
+    p->indent[0].spaces = int(indent);
+}
+
+void lineBreak(PrinterState* p, unsigned indent) {
+    if (p->lineLength > 0) writeLineBuffer(p);
+    if (p->opt.verticalSpace != TriAuto) writeNewline(p);
+    p->indent[0].spaces = int(indent);
+}
+
+void hardLineBreak(PrinterState* p, unsigned indent) {
+    if (p->lineLength > 0) writeLineBuffer(p);
+    writeNewline(p);
+    p->indent[0].spaces = int(indent);
+}
+
+void flushPendingHard(PrinterState* p, unsigned indent) {
+    if (p->lineLength > 0) {
+        writeLineBuffer(p);
+        writeNewline(p);
+    }
+    p->indent[0].spaces = int(indent);
+}
+
+uint32_t wrapOff(Document* doc) {
+    PrinterState* p = doc->printer;
+    uint32_t saved = p->opt.wrap;
+    p->opt.wrap = NeverWrap;
+    doc->options[OptWrap].v = NeverWrap;
+    return saved;
+}
+
+void wrapOn(Document* doc, uint32_t saved) {
+    doc->printer->opt.wrap = saved;
+    doc->options[OptWrap].v = saved;
+}
+
+}  // namespace vesk

@@ -1,0 +1,185 @@
+// The printer's own state and the operations the three printers share: the line buffer
+// with its wrap point and indentation records, the four ways of ending a line, the
+// character escaper and the print modes.
+//
+// Conventions in the printer files:
+// - Every character of output goes through the line buffer (addChar / addString); only the
+//   line buffer writes to the document's output stream, one finished line at a time.
+// - Options are read once per print into PrintOptions (loadPrintOptions); nothing below a
+//   top-level print call reads doc->options, except wrapOff/wrapOn, which change the wrap
+//   option itself as well as its cached copy.
+// - Lengths and widths are compared as unsigned numbers: a line "fits" when its
+//   indentation plus lineLength is below wrap.
+#pragma once
+
+#include <cstdint>
+
+#include "lexer/versions.h"
+#include "vesk/core.h"
+#include "vesk/encodings.h"
+
+namespace vesk {
+
+struct Document;
+struct Node;
+struct OutputStream;
+
+// Print modes, a bit set passed down the printers' recursion.
+enum PrintMode : unsigned {
+    ModeNormal = 0,
+    ModePreformatted = 1,  // characters as they are: no wrap points, no white-space changes
+    ModeComment = 2,       // inside a comment: markup characters are not escaped
+    ModeAttrValue = 4,     // inside an attribute value
+    ModeNoWrap = 8,        // a space is a non-breaking space reference, not a wrap point
+    ModeCData = 16,        // raw content (script, style, server code): nothing escaped
+    ModeMixedContent = 32, // XML printer: inside mixed content, where no line end is added
+};
+
+// Indentation of one line; -1 in any field means "not set".
+struct IndentState {
+    int spaces;          // indentation of the line in columns
+    int attrValueStart;  // position in the line buffer where the attribute value began
+    int stringStart;     // position where a script string literal inside a value began
+};
+
+// Option values the printers consult, read once at the start of each print.
+struct PrintOptions {
+    uint32_t wrap;               // line width; the largest value means "never wrap"
+    uint32_t tabSize;
+    uint32_t indentSpaces;
+    uint8_t indent;              // TriState: no, yes, auto
+    uint8_t verticalSpace;       // TriState
+    uint8_t uppercaseAttributes; // no, yes, preserve
+    CharEncoding outputEncoding;
+    bool indentAttributes;
+    bool punctuationWrap;
+    bool breakBeforeBr;
+    bool omitOptionalTags;
+    bool uppercaseTags;
+    bool wrapAttributes;
+    bool wrapScriptLiterals;
+    bool literalAttributes;
+    bool quoteMarks;
+    bool quoteAmpersand;
+    bool quoteNbsp;
+    bool numericEntities;
+    bool preserveEntities;
+    bool inputXml;
+    bool outputXhtml;
+    bool outputXml;
+    bool addXmlSpace;
+    bool clean;
+    bool indentCdata;
+    bool wrapAsp;
+    bool wrapJste;
+    bool wrapPhp;
+    bool wrapSections;
+    bool html5;                  // the document's detected version is exactly HTML5
+    VersionSet entityVersions;   // versions in which named references may be used
+    bool numericOnly;            // no named references: XML input, or XML output without a DTD
+};
+
+// The PrettyPrinter: one per document.
+struct PrinterState {
+    Allocator* allocator;     // the document's allocator
+    uint32_t* lineBuffer;     // code points of the current output line not yet written
+    uint32_t bufferCapacity;  // allocated entries
+    uint32_t lineLength;      // entries in use
+    uint32_t wrapPoint;       // where the line may be broken; 0 means none
+    uint32_t linesWritten;    // line feeds written so far
+    uint32_t indentSlot;      // which record describes the text after the wrap point
+    IndentState indent[2];    // [0] the current line, [1] the line that follows a wrap
+    uint32_t indentChar;      // tab or space, for the whole output
+    unsigned depth;           // nesting of top-level print calls; options load at 0
+    bool lineEnded;           // the last character written to the output was a line feed
+    bool wroteAny;            // something was written since the last flushPrinter
+    OutputStream* out;        // the stream of the current print
+    PrintOptions opt;
+};
+
+PrinterState* printerOf(Document* doc);
+// Reads the options (and the detected version) into the printer; called by the top-level
+// print operations when they are entered from outside the printer.
+void loadPrintOptions(Document* doc);
+
+// ---- line buffer ----
+
+void growLineBuffer(PrinterState* p, uint32_t position);
+
+inline void addChar(PrinterState* p, uint32_t c) {
+    if (p->lineLength + 1 >= p->bufferCapacity) growLineBuffer(p, p->lineLength);
+    p->lineBuffer[p->lineLength++] = c;
+}
+void addString(PrinterState* p, const char* s);
+
+// The indentation of the current line (negative counts as 0).
+inline uint32_t lineIndent(const PrinterState* p) {
+    return p->indent[0].spaces > 0 ? uint32_t(p->indent[0].spaces) : 0;
+}
+
+bool setWrapPoint(PrinterState* p, unsigned indent);
+bool setAttrWrapPoint(PrinterState* p, unsigned indent, int valueStart, int stringStart);
+void wrapLine(PrinterState* p);
+void wrapAttrValue(PrinterState* p);
+
+inline bool checkWrapLine(PrinterState* p) {
+    if (lineIndent(p) + p->lineLength >= p->opt.wrap) {
+        wrapLine(p);
+        return true;
+    }
+    return false;
+}
+inline bool checkWrapIndent(PrinterState* p, unsigned indent) {
+    if (lineIndent(p) + p->lineLength >= p->opt.wrap) {
+        wrapLine(p);
+        if (p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
+        return true;
+    }
+    return false;
+}
+
+void flushPending(PrinterState* p, unsigned indent);
+void lineBreak(PrinterState* p, unsigned indent);
+void hardLineBreak(PrinterState* p, unsigned indent);
+void flushPendingHard(PrinterState* p, unsigned indent);
+
+// Wrapping off and on around sections that must not be broken: wrapOff answers the width
+// in force and sets the largest one; wrapOn puts a saved width back.
+uint32_t wrapOff(Document* doc);
+void wrapOn(Document* doc, uint32_t saved);
+
+enum WrapClass : int { NoWrapPoint = 0, WrapBefore = 1, WrapAfter = 2 };
+WrapClass punctuationWrapClass(uint32_t c);
+WrapClass big5WrapClass(uint32_t c);
+
+// ---- escaping ----
+
+void printChar(Document* doc, PrinterState* p, uint32_t c, unsigned mode);
+
+// ---- shared by the HTML and XML printers ----
+
+void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node);
+void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node);
+void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node);
+void printEndTag(Document* doc, unsigned mode, unsigned indent, Node* node);
+void printText(Document* doc, unsigned mode, unsigned indent, Node* node);
+void printComment(Document* doc, unsigned indent, Node* node);
+void printDocType(Document* doc, unsigned indent, Node* node);
+struct Attribute;
+void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr, bool first);
+// Writes a name or identifier, multi-byte UTF-8 decoded, ASCII upper-cased on request.
+void printName(PrinterState* p, const char* name, bool upper);
+bool preservesWhiteSpaceForPrint(Node* node);
+
+void printProcessingInstruction(Document* doc, unsigned indent, Node* node);
+void printXmlDeclaration(Document* doc, unsigned indent, Node* node);
+void printCData(Document* doc, unsigned indent, Node* node);
+void printSection(Document* doc, unsigned indent, Node* node);
+void printAsp(Document* doc, unsigned indent, Node* node);
+void printJste(Document* doc, unsigned indent, Node* node);
+void printPhp(Document* doc, unsigned indent, Node* node);
+
+// Calls the print-progress callback for a node about to be printed.
+void reportPrintProgress(Document* doc, const Node* node);
+
+}  // namespace vesk

@@ -1,0 +1,178 @@
+// The XML tree printer, and the printers of the node kinds both tree printers hand over
+// unchanged: processing instructions, the XML declaration, CDATA and other marked
+// sections, and the server-code sections (<% %>, <# #>, <? ?>).
+#include <cstring>
+#include <initializer_list>
+
+#include "dictionaries/tag_defs.h"
+#include "document/document_impl.h"
+#include "lexer/lexer.h"
+#include "printer/printer.h"
+#include "printer/printer_state.h"
+#include "vesk/options.h"
+
+namespace vesk {
+
+namespace {
+
+// Server code and marked sections: wrapping stays on only when the section's option
+// allows it, and the text is written unchanged either way.
+void printRawSection(Document* doc, unsigned indent, Node* node, const char* open, const char* close, bool keepWrap,
+                     bool cdataText) {
+    PrinterState* p = doc->printer;
+    uint32_t saved = keepWrap ? 0 : wrapOff(doc);
+    addString(p, open);
+    printText(doc, cdataText ? ModeCData : ModeComment, indent, node);
+    addString(p, close);
+    if (!keepWrap) wrapOn(doc, saved);
+}
+
+bool textEndsWithQuestionMark(const Document* doc, const Node* node) {
+    const Lexer* lx = doc->lexer;
+    return lx && node->end > node->start && node->end <= lx->size && lx->textBuffer[node->end - 1] == '?';
+}
+
+}  // namespace
+
+void printProcessingInstruction(Document* doc, unsigned indent, Node* node) {
+    PrinterState* p = doc->printer;
+    setWrapPoint(p, indent);
+    addString(p, "<?");
+    printName(p, node->element, false);
+    printText(doc, ModeCData, indent, node);
+    if (p->opt.outputXml || p->opt.outputXhtml || node->closed) addChar(p, '?');
+    addChar(p, '>');
+    flushPendingHard(p, indent);
+}
+
+void printXmlDeclaration(Document* doc, unsigned indent, Node* node) {
+    PrinterState* p = doc->printer;
+    setWrapPoint(p, indent);
+    uint32_t saved = wrapOff(doc);
+    uint8_t upper = p->opt.uppercaseAttributes;
+    p->opt.uppercaseAttributes = UpperAttrNo;
+    addString(p, "<?xml");
+    bool first = true;
+    for (const char* name : {"version", "encoding", "standalone"}) {
+        if (Attribute* attr = getAttrByName(node, name)) {
+            printAttribute(doc, indent, node, attr, first);
+            first = false;
+        }
+    }
+    p->opt.uppercaseAttributes = upper;
+    if (!textEndsWithQuestionMark(doc, node)) addChar(p, '?');
+    addChar(p, '>');
+    wrapOn(doc, saved);
+    lineBreak(p, indent);
+}
+
+void printCData(Document* doc, unsigned indent, Node* node) {
+    PrinterState* p = doc->printer;
+    if (!p->opt.indentCdata) indent = 0;
+    flushPending(p, indent);
+    uint32_t saved = wrapOff(doc);
+    addString(p, "<![CDATA[");
+    printText(doc, ModeComment, indent, node);
+    addString(p, "]]>");
+    flushPending(p, indent);
+    wrapOn(doc, saved);
+}
+
+void printAsp(Document* doc, unsigned indent, Node* node) {
+    const PrintOptions& o = doc->printer->opt;
+    printRawSection(doc, indent, node, "<%", "%>", o.wrapAsp && o.wrapJste, o.wrapAsp);
+}
+
+void printJste(Document* doc, unsigned indent, Node* node) {
+    const PrintOptions& o = doc->printer->opt;
+    printRawSection(doc, indent, node, "<#", "#>", o.wrapAsp, o.wrapJste);
+}
+
+void printPhp(Document* doc, unsigned indent, Node* node) {
+    const PrintOptions& o = doc->printer->opt;
+    printRawSection(doc, indent, node, "<?", "?>", o.wrapPhp, o.wrapPhp);
+}
+
+void printSection(Document* doc, unsigned indent, Node* node) {
+    const PrintOptions& o = doc->printer->opt;
+    printRawSection(doc, indent, node, "<![", "]>", o.wrapSections, o.wrapSections);
+}
+
+void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    if (!node) return;
+    PrinterState* p = doc->printer;
+    const PrintOptions& o = p->opt;
+    reportPrintProgress(doc, node);
+    // Inside mixed content and content whose white space is kept, no line end is added:
+    // it would become part of the text.
+    const bool keep = mode & (ModePreformatted | ModeMixedContent);
+
+    switch (node->kind) {
+        case TextNode:
+            return printText(doc, mode, indent, node);
+        case CommentNode:
+            if (!keep) flushPending(p, indent);
+            return printComment(doc, indent, node);
+        case RootNode:
+            for (Node* child = node->firstChild; child; child = child->next) printNodeXml(doc, mode, indent, child);
+            return;
+        case DocTypeNode:
+            return printDocType(doc, indent, node);
+        case ProcInstrNode:
+            return printProcessingInstruction(doc, indent, node);
+        case XmlDeclNode:
+            return printXmlDeclaration(doc, indent, node);
+        case CDataNode:
+            return printCData(doc, indent, node);
+        case SectionNode:
+            return printSection(doc, indent, node);
+        case AspNode:
+            return printAsp(doc, indent, node);
+        case JsteNode:
+            return printJste(doc, indent, node);
+        case PhpNode:
+            return printPhp(doc, indent, node);
+        case EndTagNode:
+            return;
+        case StartTagNode:
+        case StartEndTagNode:
+            break;
+    }
+
+    if (hasContentModel(node, ModelEmpty) || (node->kind == StartEndTagNode && !o.outputXhtml)) {
+        if (!keep) flushPending(p, indent);
+        printStartTag(doc, mode, indent, node);
+        return;
+    }
+
+    // An element that keeps its white space is printed at indent 0 and its content
+    // exactly as it is; mixed content stays on its lines. Neither gets a line end after
+    // the start tag or before the end tag, since those would become part of the content,
+    // and the same holds for every element inside them.
+    bool preserve = (mode & ModePreformatted) || preservesWhiteSpaceForPrint(node);
+    bool mixed = keep || preserve;
+    for (const Node* child = node->firstChild; child && !mixed; child = child->next) mixed = isText(child);
+    unsigned tagIndent = preserve ? 0 : indent;
+    unsigned contentIndent = preserve ? 0 : mixed ? indent : indent + o.indentSpaces;
+    unsigned childMode = preserve ? mode | ModePreformatted : mixed ? mode | ModeMixedContent : mode;
+
+    if (!keep) flushPending(p, indent);
+    printStartTag(doc, childMode, tagIndent, node);
+    if (!mixed && node->firstChild) lineBreak(p, contentIndent);
+    for (Node* child = node->firstChild; child; child = child->next) printNodeXml(doc, childMode, contentIndent, child);
+    if (!mixed && node->firstChild) flushPending(p, tagIndent);
+    printEndTag(doc, mode, tagIndent, node);
+}
+
+void printXmlTree(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    if (!doc || !node) return;
+    if (!doc->printer) initPrinter(doc);
+    PrinterState* p = doc->printer;
+    if (p->depth == 0) loadPrintOptions(doc);
+    if (!p->out) return;
+    ++p->depth;
+    printNodeXml(doc, mode, indent, node);
+    --p->depth;
+}
+
+}  // namespace vesk

@@ -1,0 +1,222 @@
+// The HTML tree printer: layout per element and option, attributes, doctype, comments,
+// script and style.
+#include <string>
+#include <vector>
+
+#include "printer_fixture.h"
+
+namespace vesk::test {
+namespace {
+
+using HtmlPrinterTest = PrinterFixture;
+
+constexpr const char* smallDocument =
+    "<html><head><title>T</title></head><body><p>a<br>b</p><div><p>x</p></div><ul><li>x</li></ul></body></html>";
+
+TEST_F(HtmlPrinterTest, DefaultLayout) {
+    build(smallDocument);
+    EXPECT_EQ(print(),
+              "<html>\n<head>\n<title>T</title>\n</head>\n<body>\n<p>a<br>\nb</p>\n<div>\n<p>x</p>\n</div>\n"
+              "<ul>\n<li>x</li>\n</ul>\n</body>\n</html>\n");
+}
+
+TEST_F(HtmlPrinterTest, IndentAuto) {
+    set(OptIndent, TriAuto);
+    build(smallDocument);
+    EXPECT_EQ(print(),
+              "<html>\n<head>\n  <title>T</title>\n</head>\n<body>\n  <p>a<br>\n  b</p>\n  <div>\n    <p>x</p>\n"
+              "  </div>\n  <ul>\n    <li>x</li>\n  </ul>\n</body>\n</html>\n");
+}
+
+TEST_F(HtmlPrinterTest, IndentYes) {
+    set(OptIndent, TriYes);
+    build("<html><body><div><p>x</p></div><ul><li>y</li></ul></body></html>");
+    EXPECT_EQ(print(),
+              "<html>\n  <body>\n    <div>\n      <p>\n        x\n      </p>\n    </div>\n"
+              "    <ul>\n      <li>y\n      </li>\n    </ul>\n  </body>\n</html>\n");
+}
+
+TEST_F(HtmlPrinterTest, BreakBeforeBr) {
+    set(OptBreakBeforeBr, 1);
+    build("<p>a<br>b<br><br>c</p>");
+    EXPECT_EQ(print(), "<p>a\n<br>\nb\n<br>\n<br>\nc</p>\n");
+}
+
+TEST_F(HtmlPrinterTest, VerticalSpace) {
+    set(OptVerticalSpace, TriYes);
+    build("<div><p>a</p><p>b</p></div>");
+    EXPECT_EQ(print(), "<div>\n<p>a</p>\n\n<p>b</p>\n</div>\n");
+}
+
+TEST_F(HtmlPrinterTest, VerticalSpaceAutoPutsBlocksOnOneLine) {
+    set(OptVerticalSpace, TriAuto);
+    build("<div><p>a</p><p>b</p></div>");
+    EXPECT_EQ(print(), "<div><p>a</p><p>b</p></div>\n");
+}
+
+TEST_F(HtmlPrinterTest, OmitOptionalTags) {
+    set(OptOmitOptionalTags, 1);
+    build("<html><head><title>T</title></head><body><p>a</p><ul><li>x</li><li>y</li></ul></body></html>");
+    EXPECT_EQ(print(), "<title>T</title>\n<p>a\n<ul>\n<li>x\n<li>y</ul>\n");
+}
+
+TEST_F(HtmlPrinterTest, OmitOptionalTagsKeepsStartTagsWithAttributes) {
+    set(OptOmitOptionalTags, 1);
+    build("<html><body class=\"c\"><p>a</p></body></html>");
+    EXPECT_EQ(print(), "<body class=\"c\">\n<p>a\n");
+}
+
+TEST_F(HtmlPrinterTest, LetterCaseOfNames) {
+    set(OptUppercaseTags, 1);
+    set(OptUppercaseAttributes, UpperAttrPreserve);
+    build("<p onClick=\"f()\" Class=\"c\">x<br></p>");
+    EXPECT_EQ(print(), "<P onClick=\"f()\" Class=\"c\">x<BR></P>\n");
+    set(OptUppercaseAttributes, UpperAttrYes);
+    EXPECT_EQ(print(), "<P ONCLICK=\"f()\" CLASS=\"c\">x<BR></P>\n");
+}
+
+TEST_F(HtmlPrinterTest, AttributeValueQuoting) {
+    set(OptWrap, 200);
+    Node* p = element(build(""), "p");
+    Attribute* both = addAttribute(doc, p, "title", "say \"hi\", it's");
+    both->delimiter = '"';
+    Attribute* single = addAttribute(doc, p, "alt", "a 'b' \"c\"");
+    single->delimiter = '\'';
+    EXPECT_EQ(print(), "<p title=\"say &quot;hi&quot;, it's\" alt='a &#39;b&#39; \"c\"'></p>\n");
+    set(OptQuoteMarks, 1);
+    EXPECT_EQ(print(), "<p title=\"say &quot;hi&quot;, it&#39;s\" alt='a &#39;b&#39; &quot;c&quot;'></p>\n");
+}
+
+TEST_F(HtmlPrinterTest, AmpersandsInAttributeValues) {
+    build("<p><a href=\"?a=1&b=2\">x</a></p>");
+    EXPECT_EQ(print(), "<p><a href=\"?a=1&amp;b=2\">x</a></p>\n");
+}
+
+TEST_F(HtmlPrinterTest, AttributesWithoutValue) {
+    build("<form><input type=\"checkbox\" checked class></form><custom-el flag></custom-el>");
+    EXPECT_EQ(print(), "<form><input type=\"checkbox\" checked class=\"\"></form>\n<custom-el flag></custom-el>\n");
+}
+
+TEST_F(HtmlPrinterTest, XhtmlOutput) {
+    set(OptOutputXhtml, 1);
+    build("<html><head><script type=\"text/javascript\">if (a < b && c) go();</script></head>"
+          "<body><p>a<br>b<img src=\"x.png\" alt=\"\"></p><div/><input type=\"checkbox\" checked></body></html>");
+    EXPECT_EQ(print(),
+              "<html>\n<head>\n\n<script type=\"text/javascript\">\n//<![CDATA[\nif (a < b && c) go();\n//]]>\n"
+              "</script>\n</head>\n<body>\n<p>a<br />\nb<img src=\"x.png\" alt=\"\" /></p>\n<div></div>\n"
+              "<input type=\"checkbox\" checked=\"checked\" />\n</body>\n</html>\n");
+}
+
+TEST_F(HtmlPrinterTest, XhtmlStyleAndUntypedScriptGetCDataInTheirOwnCommentSyntax) {
+    set(OptOutputXhtml, 1);
+    build("<div><style>p { color: red }</style><script>go();</script></div>");
+    EXPECT_EQ(print(),
+              "<div>\n<style>\n/*<![CDATA[*/\np { color: red }\n/*]]>*/\n</style>\n"
+              "<script>\n//<![CDATA[\ngo();\n//]]>\n</script></div>\n");
+}
+
+TEST_F(HtmlPrinterTest, XhtmlScriptAlreadyHoldingCData) {
+    set(OptOutputXhtml, 1);
+    build("<div><script>//<![CDATA[\ngo();\n//]]>\n</script></div>");
+    EXPECT_EQ(print(), "<div>\n<script>\n//<![CDATA[\ngo();\n//]]>\n</script></div>\n");
+}
+
+TEST_F(HtmlPrinterTest, ScriptContentIsNotEscapedOrWrapped) {
+    set(OptWrap, 20);
+    build("<div><script>if (a < b && c) { document.write(\"&nbsp; \u00e9\"); }</script></div>");
+    EXPECT_EQ(print(),
+              "<div>\n<script>\nif (a < b && c) { document.write(\"&nbsp; \u00e9\"); }\n</script></div>\n");
+}
+
+TEST_F(HtmlPrinterTest, EmptyElementTagInHtml5) {
+    build("<div/><p>a<br/>b</p>");
+    EXPECT_EQ(print(), "<div></div>\n<p>a<br>\nb</p>\n");
+}
+
+TEST_F(HtmlPrinterTest, CommentKeepsLineBreakFollowingIt) {
+    build("<div><!-- a -->\n<p>x</p><!-- b --><p>y</p></div>");
+    EXPECT_EQ(print(), "<div><!-- a -->\n<p>x</p>\n<!-- b -->\n<p>y</p>\n</div>\n");
+}
+
+TEST_F(HtmlPrinterTest, PreContentUntouched) {
+    set(OptIndent, TriYes);
+    set(OptWrap, 10);
+    build("<div><pre>  one two three four\n    <b>five</b> six  \n</pre></div>");
+    EXPECT_EQ(print(), "<div>\n  <pre>  one two three four\n    <b>five</b> six  \n</pre>\n</div>\n");
+}
+
+TEST_F(HtmlPrinterTest, WrapLongParagraph) {
+    set(OptWrap, 20);
+    build("<p>The quick brown fox jumps over the lazy dog and keeps running far away.</p>");
+    EXPECT_EQ(print(), "<p>The quick brown\nfox jumps over the\nlazy dog and keeps\nrunning far\naway.</p>\n");
+}
+
+TEST_F(HtmlPrinterTest, Html5AmpersandBeforeWhiteSpaceStaysBare) {
+    build("<p>R & D &copy x&</p>");
+    EXPECT_EQ(print(), "<p>R & D &amp;copy x&</p>\n");
+}
+
+TEST_F(HtmlPrinterTest, CleanNobrMakesSpacesNonBreaking) {
+    set(OptClean, 1);
+    build("<p><nobr>a b</nobr> c</p>");
+    EXPECT_EQ(print(), "<p>a&nbsp;b c</p>\n");
+}
+
+TEST_F(HtmlPrinterTest, ScriptStringWrappedInEventAttribute) {
+    set(OptWrap, 30);
+    set(OptWrapScriptLiterals, 1);
+    build("<p><a onclick=\"alert('hello there my dear friend how are you')\" href=\"x\">y</a></p>");
+    EXPECT_EQ(print(), "<p><a onclick=\"alert('hello\\\n there my dear friend how are\\\n you')\" href=\"x\">y</a></p>\n");
+}
+
+TEST_F(HtmlPrinterTest, LongTagsBreakBetweenAttributes) {
+    set(OptWrap, 30);
+    build("<p><img src=\"aaaaaaaaaaaa.png\" alt=\"bbbbbbbbbbb\" width=\"100\" height=\"200\"></p>");
+    EXPECT_EQ(print(), "<p><img src=\n\"aaaaaaaaaaaa.png\" alt=\n\"bbbbbbbbbbb\" width=\"100\"\nheight=\"200\"></p>\n");
+}
+
+TEST_F(HtmlPrinterTest, IndentAttributes) {
+    set(OptIndentAttributes, 1);
+    build("<div id=\"a\" class=\"b\" title=\"c\">x</div>");
+    EXPECT_EQ(print(), "<div id=\"a\"\n     class=\"b\"\n     title=\"c\">x</div>\n");
+}
+
+TEST_F(HtmlPrinterTest, DoctypeWithBothIdentifiers) {
+    set(OptOutputXhtml, 1);
+    build("<html><body><p>x</p></body></html>");
+    Node* doctype = newNode(doc->allocator, doc->lexer);
+    doctype->kind = DocTypeNode;
+    doctype->element = duplicateString(doc->allocator, "html");
+    addAttribute(doc, doctype, "PUBLIC", "-//W3C//DTD XHTML 1.0 Strict//EN");
+    addAttribute(doc, doctype, "SYSTEM", "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd");
+    insertAtStart(asNode(doc), doctype);
+    EXPECT_EQ(printNode(doctype),
+              "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"\n"
+              "    \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n");
+}
+
+TEST_F(HtmlPrinterTest, ShowBodyOnly) {
+    set(OptShowBodyOnly, TriYes);
+    build("<html><head><title>T</title></head><body><p>a</p><p>b</p></body></html>");
+    EXPECT_EQ(print(), "<p>a</p>\n<p>b</p>\n");
+}
+
+TEST_F(HtmlPrinterTest, EmptyDocumentStillEndsWithALineEnd) {
+    build("");
+    EXPECT_EQ(print(), "\n");
+}
+
+std::vector<unsigned> progressLines;
+void recordProgress(Document*, unsigned, unsigned, unsigned outputLine) { progressLines.push_back(outputLine); }
+
+TEST_F(HtmlPrinterTest, PrintProgressCallbackSeesEveryNode) {
+    build("<div><p>a</p><p>b</p></div>");
+    progressLines.clear();
+    setPrintProgressCallback(doc, recordProgress);
+    print();
+    // root, div, p, "a", p, "b": the number of the line being built when each is reached
+    EXPECT_EQ(progressLines, (std::vector<unsigned>{1, 1, 1, 2, 3, 3}));
+}
+
+}  // namespace
+}  // namespace vesk::test
