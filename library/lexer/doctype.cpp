@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/strings.h"
+#include "dictionaries/attr_ids.h"
 #include "dictionaries/tag_defs.h"
 #include "document/document_impl.h"
 #include "lexer/lexer.h"
@@ -139,8 +140,13 @@ VersionSet findGivenVersion(Document* doc, Node* doctype) {
             setOptionValue(doc, OptOutputXhtml, 1);
             if (doc->lexer) doc->lexer->isXhtml = true;
         }
-        release(doc->allocator, publicId->value);
-        publicId->value = duplicateString(doc->allocator, fpiForVersion(version));
+        // Known identifiers are normalised to the table's spelling; an identifier the
+        // table does not know is the author's own and is kept as written, so that a
+        // doctype left alone (doctype: user) still says what it said.
+        if (version) {
+            release(doc->allocator, publicId->value);
+            publicId->value = duplicateString(doc->allocator, fpiForVersion(version));
+        }
         return version;
     }
     if (doctype->element && strcmp(doctype->element, "html") == 0) return VersionsHtml5;
@@ -297,8 +303,9 @@ bool addGeneratorMeta(Document* doc) {
     boundedFormat(text, sizeof text, "HTML Vesk for HTML5 for %s version %s", platformName(), libraryVersion());
     for (Node* node = head->firstChild; node; node = node->next) {
         if (!node->tag || node->tag->id != TagMeta) continue;
-        Attribute* name = getAttrByName(node, "name");
-        Attribute* content = getAttrByName(node, "content");
+        // By id: with uppercase-attributes preserved the names may be written NAME, CONTENT.
+        Attribute* name = getAttrById(node, AttrName);
+        Attribute* content = getAttrById(node, AttrContent);
         if (!name || !name->value || compareCaseless(name->value, "generator") != 0) continue;
         if (!content || !content->value || compareCaselessN(content->value, "HTML Vesk", 9) != 0) continue;
         release(doc->allocator, content->value);

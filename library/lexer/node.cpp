@@ -260,7 +260,10 @@ bool checkNodeIntegrity(const Node* node) {
             if (!current->next && parent->lastChild != current) return false;
         }
         if (current->firstChild) {
-            if (current->firstChild->parent != current) return false;
+            // A first child with a previous sibling, or a subtree that leads back to where
+            // the check began, is a cycle: the walk would never end.
+            if (current->firstChild->parent != current || current->firstChild->prev) return false;
+            if (current->firstChild == top) return false;
             current = current->firstChild;
             continue;
         }
@@ -271,7 +274,7 @@ bool checkNodeIntegrity(const Node* node) {
         }
         if (current == top) break;
         current = current->next;
-        if (current->parent != current->prev->parent) return false;
+        if (current == top || current->parent != current->prev->parent) return false;
     }
     return true;
 }
@@ -391,6 +394,20 @@ void freeAttributes(Document* doc, Attribute* attr) {
     }
 }
 
+namespace {
+
+// A copy of the server code held in an attribute's place. cloneNode gives an element's
+// copy an empty span; server code is its span, which the copy shares (the lexer's buffer
+// owns the bytes), or the copy would print as empty "<% %>".
+Node* cloneServerCode(Document* doc, const Node* code) {
+    Node* copy = cloneNode(doc, code);
+    copy->start = code->start;
+    copy->end = code->end;
+    return copy;
+}
+
+}  // namespace
+
 Attribute* cloneAttributes(Document* doc, const Attribute* attr) {
     Attribute* head = nullptr;
     Attribute** tail = &head;
@@ -401,8 +418,8 @@ Attribute* cloneAttributes(Document* doc, const Attribute* attr) {
         copy->name = duplicateString(doc->allocator, attr->name);
         copy->value = duplicateString(doc->allocator, attr->value);
         copy->dict = lookupAttrByName(doc, attr->name);
-        copy->aspNode = attr->aspNode ? cloneNode(doc, attr->aspNode) : nullptr;
-        copy->phpNode = attr->phpNode ? cloneNode(doc, attr->phpNode) : nullptr;
+        copy->aspNode = attr->aspNode ? cloneServerCode(doc, attr->aspNode) : nullptr;
+        copy->phpNode = attr->phpNode ? cloneServerCode(doc, attr->phpNode) : nullptr;
         *tail = copy;
         tail = &copy->next;
     }

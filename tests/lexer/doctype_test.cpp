@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "dictionaries/attr_ids.h"
+#include "dictionaries/tag_ids.h"
 #include "document/document_impl.h"
 #include "lexer/doctype.h"
 #include "lexer/lexer.h"
@@ -71,6 +74,19 @@ TEST_F(DoctypeFixture, GivenVersionNormalisesTheIdentifier) {
     EXPECT_TRUE(doc->lexer->isXhtml);
     EXPECT_EQ(getOptionValue(doc, OptOutputXhtml), 1u);
     EXPECT_EQ(getOptionValue(doc, OptOutputXml), 1u);
+}
+
+TEST_F(DoctypeFixture, AnUnknownPublicIdentifierIsKeptAsWritten) {
+    Node* own = addDoctype("html", "-//Acme//DTD Widget 1.0//EN", "widget.dtd");
+    EXPECT_EQ(findGivenVersion(doc, own), 0u);
+    EXPECT_STREQ(publicId(), "-//Acme//DTD Widget 1.0//EN");
+    EXPECT_FALSE(doc->lexer->isXhtml);
+    // A user doctype in HTML output is left alone, identifier and all.
+    doc->lexer->doctypeVersion = 0;
+    setOptionValue(doc, OptDoctypeMode, DoctypeUser);
+    EXPECT_TRUE(fixHtmlDocType(doc));
+    EXPECT_STREQ(publicId(), "-//Acme//DTD Widget 1.0//EN");
+    EXPECT_STREQ(getAttrByName(findDocType(doc), "SYSTEM")->value, "widget.dtd");
 }
 
 TEST_F(DoctypeFixture, ApparentVersion) {
@@ -161,4 +177,72 @@ TEST_F(DoctypeFixture, XhtmlRepairByCandidates) {
         EXPECT_STREQ(publicId(), c.expectedFpi);
         EXPECT_EQ(doc->lexer->versionEmitted, c.emitted);
     }
+}
+
+namespace {
+
+struct GeneratorFixture : DoctypeFixture {
+    Node* head = nullptr;
+    void SetUp() override {
+        DoctypeFixture::SetUp();
+        Node* html = inferElement(doc, TagHtml);
+        insertAtEnd(asNode(doc), html);
+        head = inferElement(doc, TagHead);
+        insertAtEnd(html, head);
+    }
+    Node* meta(const char* nameAttr, const char* name, const char* contentAttr, const char* content) {
+        Node* node = inferElement(doc, TagMeta);
+        addAttribute(doc, node, nameAttr, name);
+        addAttribute(doc, node, contentAttr, content);
+        insertAtEnd(head, node);
+        return node;
+    }
+    int generators() {
+        int n = 0;
+        for (Node* node = head->firstChild; node; node = node->next) {
+            Attribute* name = getAttrById(node, AttrName);
+            n += name && name->value && strcmp(name->value, "generator") == 0;
+        }
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(GeneratorFixture, AnEarlierMarkIsUpdatedInPlace) {
+    struct Case {
+        const char *nameAttr, *name, *contentAttr, *content;
+    } cases[] = {
+        {"name", "generator", "content", "HTML Vesk for HTML5 version 5.0"},
+        {"name", "Generator", "content", "html vesk 1.0"},  // any case, in name and content
+        {"NAME", "generator", "CONTENT", "HTML VESK"},      // attribute names as written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nameAttr + std::string(" ") + c.content);
+        freeNode(doc, head->firstChild);
+        head->firstChild = head->lastChild = nullptr;
+        Node* old = meta(c.nameAttr, c.name, c.contentAttr, c.content);
+        EXPECT_FALSE(addGeneratorMeta(doc));
+        EXPECT_EQ(head->firstChild, old);
+        EXPECT_EQ(head->lastChild, old);
+        EXPECT_EQ(strncmp(getAttrById(old, AttrContent)->value, "HTML Vesk for HTML5 for ", 24), 0);
+    }
+}
+
+TEST_F(GeneratorFixture, OtherwiseAMarkIsAddedFirstInHead) {
+    meta("name", "generator", "content", "Some Editor 2.0");  // another program's mark stays
+    EXPECT_TRUE(addGeneratorMeta(doc));
+    EXPECT_EQ(generators(), 2);
+    Node* added = head->firstChild;
+    EXPECT_TRUE(added->implicit);
+    EXPECT_EQ(strncmp(getAttrByName(added, "content")->value, "HTML Vesk for HTML5 for ", 24), 0);
+    EXPECT_STREQ(getAttrByName(head->lastChild, "content")->value, "Some Editor 2.0");
+    EXPECT_FALSE(addGeneratorMeta(doc));  // a second run updates the mark it added
+    EXPECT_EQ(generators(), 2);
+
+    freeNode(doc, head->firstChild);
+    head->firstChild = head->lastChild = nullptr;
+    setOptionValue(doc, OptAccessibilityCheck, 1);
+    EXPECT_FALSE(addGeneratorMeta(doc));
+    EXPECT_EQ(head->firstChild, nullptr);
 }

@@ -158,6 +158,40 @@ TEST_F(TreeFixture, IntegrityCheckFindsBrokenLinks) {
     EXPECT_TRUE(checkNodeIntegrity(root));
 }
 
+// Links that agree pairwise but run in a circle must fail the check, not hang it.
+TEST_F(TreeFixture, IntegrityCheckEndsOnCycles) {
+    Node* root = &doc.root;
+    for (const char* name : {"a", "b"}) insertAtEnd(root, element(name));
+    Node* a = root->firstChild;
+    Node* b = root->lastChild;
+
+    // a and b as a ring of siblings: every prev/next pair agrees.
+    a->prev = b;
+    b->next = a;
+    root->lastChild = a;
+    EXPECT_FALSE(checkNodeIntegrity(root));
+    a->prev = nullptr;
+    b->next = nullptr;
+    root->lastChild = b;
+    EXPECT_TRUE(checkNodeIntegrity(root));
+
+    // b's child is a's parent: checked from a, the walk would come back to a.
+    Node* x = element("x");
+    insertAtEnd(b, x);
+    removeNode(a);
+    insertAtEnd(x, a);
+    Node* y = element("y");
+    insertAtEnd(a, y);
+    EXPECT_TRUE(checkNodeIntegrity(root));
+    removeNode(y);
+    b->parent = a;  // b now hangs below a as well as at the top
+    a->firstChild = a->lastChild = b;
+    EXPECT_FALSE(checkNodeIntegrity(a));
+    a->firstChild = a->lastChild = nullptr;
+    b->parent = root;
+    freeNode(&doc, y);
+}
+
 namespace {
 
 struct Walk {
@@ -283,6 +317,39 @@ TEST_F(TreeFixture, CloneKeepsFlagsButNotSpanOrFormerTag) {
     EXPECT_STREQ(copy->attributes->value, "2");
     EXPECT_EQ(copy->parent, &doc.root);
     copy->parent = nullptr;  // the clone is not linked in
+    freeNode(&doc, copy);
+}
+
+// Server code in an attribute's place is its text: a copy of the element (as the inline
+// stack makes when it reopens one) must still carry it.
+TEST_F(TreeFixture, ClonedServerCodeAttributesKeepTheirText) {
+    Node* original = element("b");
+    insertAtEnd(&doc.root, original);
+    uint32_t from = doc.lexer->size;
+    addStringToLexer(doc.lexer, "= title ");
+    for (NodeKind kind : {AspNode, PhpNode}) {
+        Attribute* attr = newAttribute(&doc, nullptr, nullptr, '"');
+        Node* code = newNode(doc.allocator, doc.lexer);
+        code->kind = kind;
+        code->start = from;
+        code->end = doc.lexer->size;
+        (kind == AspNode ? attr->aspNode : attr->phpNode) = code;
+        appendAttribute(original, attr);
+    }
+    Node* copy = cloneNode(&doc, original);
+    copy->parent = nullptr;
+    const Attribute* asp = copy->attributes;
+    ASSERT_TRUE(asp && asp->next);
+    const Attribute* php = asp->next;
+    ASSERT_TRUE(asp->aspNode && php->phpNode);
+    EXPECT_NE(asp->aspNode, original->attributes->aspNode);
+    for (const Node* code : {asp->aspNode, php->phpNode}) {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(doc.lexer->textBuffer) + code->start,
+                              code->end - code->start),
+                  "= title ");
+    }
+    EXPECT_EQ(asp->aspNode->kind, AspNode);
+    EXPECT_EQ(php->phpNode->kind, PhpNode);
     freeNode(&doc, copy);
 }
 
