@@ -43,6 +43,15 @@ bool sameWord(const char* a, const char* b) {
     }
 }
 
+// File names compare ignoring case where the file system does so.
+bool sameFileName(const char* a, const char* b) {
+#ifdef _WIN32
+    return sameWord(a, b);
+#else
+    return strcmp(a, b) == 0;
+#endif
+}
+
 template <typename... Words>
 bool isOneOf(const char* w, Words... words) {
     return (sameWord(w, words) || ...);
@@ -81,7 +90,7 @@ struct Driver {
     void checkErrorFile() {
         const char* wanted = getOptionText(doc, OptErrorFile);
         if (!wanted || !*wanted) return;
-        if (!errorFileName || !sameWord(wanted, errorFileName)) {
+        if (!errorFileName || !sameFileName(wanted, errorFileName)) {
             char* copy = strdup(wanted);
             openErrorFile(copy);
             free(copy);
@@ -135,8 +144,14 @@ struct Driver {
             consume(1);
             return;
         }
-        unsigned number = 0;
-        bool read = sscanf(value(), "%u", &number) == 1;
+        // Digits only (no sign, no blanks), capped like the integer option parser.
+        const char* p = value();
+        uint64_t number = 0;
+        bool read = *p >= '0' && *p <= '9';
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            number = number * 10 + uint64_t(*p - '0');
+            if (number > 0x7FFFFFFF) number = 0x7FFFFFFF;
+        }
         setOptionValue(doc, option, read ? number : 0);
         consume(read ? 2 : 1);
     }

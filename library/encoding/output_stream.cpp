@@ -270,6 +270,8 @@ void flushOutputStream(OutputStream* out) {
     if (out->file) fflush(out->file);
 }
 
+void deliverOutputStream(OutputStream* out) { handOver(out); }
+
 void setOutputLineFlush(OutputStream* out, bool on) { out->lineFlush = on; }
 
 }  // namespace vesk

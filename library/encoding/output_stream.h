@@ -73,6 +73,9 @@ void putByteOrderMark(OutputStream* out);
 void putMessageText(OutputStream* out, const char* text, size_t length);
 // Hands pending bytes to the sink (and fflush for stdio streams).
 void flushOutputStream(OutputStream* out);
+// Hands pending bytes to the sink without flushing a stdio stream: enough to keep the
+// order with other writers of the same FILE, without a system call per message.
+void deliverOutputStream(OutputStream* out);
 // Line-flushed streams hand their block to the sink after every line end.
 void setOutputLineFlush(OutputStream* out, bool on);
 

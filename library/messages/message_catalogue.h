@@ -25,9 +25,10 @@ enum MessageFormatter : uint8_t {
     FormatDiscard,    // DISCARDING_UNEXPECTED
 };
 
-// Where the line and column of a message come from.
+// Where the line and column of a message come from. The three node sources fall back to
+// the lexer's position when no node is given.
 enum PositionSource : uint8_t {
-    FromNode,           // the node's start (the lexer's position when an access finding has no node)
+    FromNode,           // the node's start
     FromElementOrNode,  // the element when one is given, else the node
     FromElement,        // the element
     FromLexer,          // the lexer's current position; 0, 0 without a lexer

@@ -87,14 +87,21 @@ void positionAtLexer(Composition& c, Document* doc) {
     c.column = doc->lexer ? doc->lexer->column : 0;
 }
 
+// A message that would take its position from a node but is reported without one is
+// placed where the lexer stands: the tokenizer reports many of its findings that way,
+// after recording the position it means (the first bad "--" of a comment, for example).
+void positionAtNodeOrLexer(Composition& c, Document* doc, Node* node) {
+    if (node)
+        positionAt(c, node);
+    else
+        positionAtLexer(c, doc);
+}
+
 void findPosition(Composition& c, Document* doc, const DispatchRow& row, Node* element, Node* node) {
     switch (row.position) {
-        case FromNode:
-            if (!node && row.formatter == FormatAccess) positionAtLexer(c, doc);
-            else positionAt(c, node);
-            break;
-        case FromElementOrNode: positionAt(c, element ? element : node); break;
-        case FromElement: positionAt(c, element); break;
+        case FromNode: positionAtNodeOrLexer(c, doc, node); break;
+        case FromElementOrNode: positionAtNodeOrLexer(c, doc, element ? element : node); break;
+        case FromElement: positionAtNodeOrLexer(c, doc, element); break;
         case FromInput:
             if (doc->lexer && doc->input) {
                 doc->lexer->line = inputLine(doc->input);
@@ -353,7 +360,7 @@ void emit(MessageRecord* r, const MessageValues& values) {
         putMessageText(out, r->output, r->outputLength);
         putMessageText(out, "\n", 1);
         // Whoever else writes to the same destination must find this line already there.
-        if (!out->lineFlush) flushOutputStream(out);
+        if (!out->lineFlush) deliverOutputStream(out);
     }
     freeMessage(r);
 }
@@ -448,6 +455,12 @@ void muteMessage(Document* doc, OptionId option, const char* key) {
     if (code < int(ADDED_MISSING_CHARSET) || code > int(XML_ID_SYNTAX)) {
         const char* name = getOptionName(getOptionById(option));
         report(doc, nullptr, nullptr, STRING_ARGUMENT_BAD, name ? name : "", key ? key : "");
+        return;
+    }
+    // A key muted again is acknowledged but not added twice: every report scans this list,
+    // so it must stay as short as the report range however often a key is repeated.
+    if (isMuted(doc, uint32_t(code))) {
+        report(doc, nullptr, nullptr, STRING_MUTING_TYPE, key);
         return;
     }
     // Room for the new code and the terminating zero; the list starts at 10 and doubles.

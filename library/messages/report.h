@@ -36,6 +36,9 @@ struct Attribute;
 //   - every other message: nothing further.
 // Messages that print an element name need an element, those that print a node name need a
 // node; without one nothing is reported.
+// A message placed at a node (the element, else the node) but reported without either
+// takes the lexer's current line and column, or none without a lexer; file, summary and
+// option-value messages never carry a position.
 // (code is a MessageCode; it is declared unsigned because the last named parameter before
 // "..." must have a type that argument promotion leaves alone.)
 void report(Document* doc, Node* element, Node* node, unsigned code, ...);

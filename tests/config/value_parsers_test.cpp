@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config_fixture.h"
+#include "core/byte_io.h"
 
 namespace vesk::test {
 namespace {
@@ -225,10 +226,18 @@ TEST_F(ConfigTest, ValuesWithBytesOfAnyKindNeverBreakAParser) {
     std::string bytes;
     for (int b = 1; b < 256; ++b) bytes += char(b);
     for (int id = 1; id < OptionCount; ++id) {
-        setOptionText(doc, OptionId(id), bytes.c_str());
-        setOptionText(doc, OptionId(id), bytes.c_str() + 128);
+        for (const char* value : {bytes.c_str(), bytes.c_str() + 128}) {
+            int result = setOptionText(doc, OptionId(id), value);
+            EXPECT_TRUE(result == 0 || result == 1) << getOptionById(OptionId(id))->name;
+        }
     }
-    SUCCEED();
+    // Whatever the parsers took is a value the configuration writer can name.
+    Buffer buf;
+    bufferInit(&buf, nullptr);
+    ByteSink sink;
+    makeBufferSink(&sink, &buf);
+    EXPECT_EQ(saveConfigToSink(doc, &sink), 0);
+    bufferFree(&buf);
 }
 
 }  // namespace

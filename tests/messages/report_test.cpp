@@ -93,6 +93,29 @@ TEST_F(Reporting, ComposesPositionLevelAndText) {
     EXPECT_EQ(doc->counters.infos, 1u);
 }
 
+TEST_F(Reporting, MessagesWithoutANodeStandWhereTheLexerIs) {
+    Lexer lexer{};
+    lexer.line = 3;
+    lexer.column = 7;
+    doc->lexer = &lexer;
+    report(doc, nullptr, nullptr, MALFORMED_COMMENT);                     // element, else node
+    report(doc, nullptr, nullptr, SUSPECTED_MISSING_QUOTE);
+    reportAttribute(doc, nullptr, nullptr, UNEXPECTED_GT);                // attribute messages
+    report(doc, nullptr, nullptr, SPACE_PRECEDING_XMLDECL);               // node
+    report(doc, nullptr, nullptr, CUSTOM_TAG_DETECTED);                   // element
+    // A node that is given keeps its own position, even line 0, which prints none.
+    report(doc, nullptr, node(StartTagNode, "q", 0, 0), NESTED_QUOTATION);
+    report(doc, nullptr, nullptr, STRING_NO_SYSID);                       // never a position
+    EXPECT_EQ(text(),
+              "line 3 column 7 - Info: vesk replaced adjacent \"-\" with \"=\"\n"
+              "line 3 column 7 - Warning: suspected missing quote mark for attribute value\n"
+              "line 3 column 7 - Warning:  missing '>' for end of tag\n"
+              "line 3 column 7 - Warning: removing whitespace preceding XML Declaration\n"
+              "line 3 column 7 - Info: detected autonomous custom tag ; will treat as pre\n"
+              "Warning: nested q elements, possible typo.\n"
+              "Info: No system identifier in emitted doctype\n");
+}
+
 TEST_F(Reporting, DropsMessagesWithoutTheirRequiredParts) {
     report(doc, nullptr, nullptr, MISSING_ENDTAG_FOR);        // needs an element
     report(doc, nullptr, nullptr, INSERTING_TAG);             // needs a node
@@ -342,6 +365,21 @@ TEST_F(Reporting, MuteListGrowsAndIterates) {
     report(doc, nullptr, node(StartTagNode, "blink", 1, 1), UNKNOWN_ELEMENT);
     EXPECT_EQ(doc->counters.errors, 1u);
     EXPECT_EQ(text().find("is not recognized"), std::string::npos);
+}
+
+TEST_F(Reporting, RepeatedMuteKeysAreAcknowledgedButKeptOnce) {
+    // Every report scans the mute list, so a key repeated many times must not lengthen it.
+    for (int i = 0; i < 1000; ++i) muteMessage(doc, OptMute, i % 2 ? "UNKNOWN_ELEMENT" : "MISSING_ENDTAG_FOR");
+    EXPECT_EQ(doc->muteCount, 2u);
+    EXPECT_EQ(doc->counters.configErrors, 1000u);  // each occurrence is still acknowledged
+    uint32_t cursor = 1;
+    EXPECT_STREQ(nextMutedKey(doc, &cursor), "MISSING_ENDTAG_FOR");
+    EXPECT_STREQ(nextMutedKey(doc, &cursor), "UNKNOWN_ELEMENT");
+    EXPECT_EQ(cursor, 0u);
+    clearText();
+    report(doc, nullptr, node(StartTagNode, "blink", 1, 1), UNKNOWN_ELEMENT);
+    EXPECT_EQ(text(), "");
+    EXPECT_EQ(doc->counters.errors, 1u);
 }
 
 // ---- hooks ----
