@@ -53,6 +53,8 @@ bool placeMiscNode(Document* doc, Node* element, Node* node) {
     return false;
 }
 
+}  // namespace
+
 bool preservesWhiteSpace(const Node* element) {
     for (const Attribute* attr = element->attributes; attr; attr = attr->next)
         if (attr->name && strcmp(attr->name, "xml:space") == 0)
@@ -65,6 +67,8 @@ bool preservesWhiteSpace(const Node* element) {
     return strcmp(element->element, "pre") == 0 || strcmp(element->element, "script") == 0 ||
            strcmp(element->element, "style") == 0 || compareCaseless(element->element, "xsl:text") == 0;
 }
+
+namespace {
 
 // Drops the single space the tokenizer leaves at each edge of an element's content.
 void trimEdgeSpaces(Document* doc, Node* element) {

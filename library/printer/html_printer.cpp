@@ -10,6 +10,7 @@
 #include "document/document_impl.h"
 #include "encoding/utf.h"
 #include "lexer/lexer.h"
+#include "parser/tree_builder.h"
 #include "printer/printer.h"
 #include "printer/printer_state.h"
 #include "vesk/options.h"
@@ -361,16 +362,6 @@ void printName(PrinterState* p, const char* name, bool upper) {
     }
 }
 
-bool preservesWhiteSpaceForPrint(Node* node) {
-    if (const Attribute* space = getAttrByName(node, "xml:space"))
-        return space->value && compareCaseless(space->value, "preserve") == 0;
-    if (!node->element) return false;
-    unsigned id = tagIdOf(node);
-    if (id == TagPre || id == TagScript || id == TagStyle) return true;
-    if (node->tag && node->tag->parser == ParsePre) return true;
-    return compareCaseless(node->element, "xsl:text") == 0;
-}
-
 void reportPrintProgress(Document* doc, const Node* node) {
     if (doc->printProgressCallback)
         doc->printProgressCallback(doc, unsigned(node->line), unsigned(node->column), doc->printer->linesWritten + 1);
@@ -384,7 +375,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     printName(p, node->element, o.uppercaseTags);
 
     // printAttributes
-    if (o.outputXml && o.addXmlSpace && !getAttrByName(node, "xml:space") && preservesWhiteSpaceForPrint(node))
+    if (o.outputXml && o.addXmlSpace && !getAttrByName(node, "xml:space") && preservesWhiteSpace(node))
         addAttribute(doc, node, "xml:space", "preserve");
     bool first = true;
     for (Attribute* attr = node->attributes; attr; attr = attr->next) {

@@ -169,7 +169,6 @@ struct Attribute;
 void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr, bool first);
 // Writes a name or identifier, multi-byte UTF-8 decoded, ASCII upper-cased on request.
 void printName(PrinterState* p, const char* name, bool upper);
-bool preservesWhiteSpaceForPrint(Node* node);
 
 void printProcessingInstruction(Document* doc, unsigned indent, Node* node);
 void printXmlDeclaration(Document* doc, unsigned indent, Node* node);

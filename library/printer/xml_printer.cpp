@@ -7,6 +7,7 @@
 #include "dictionaries/tag_defs.h"
 #include "document/document_impl.h"
 #include "lexer/lexer.h"
+#include "parser/tree_builder.h"
 #include "printer/printer.h"
 #include "printer/printer_state.h"
 #include "vesk/options.h"
@@ -149,7 +150,7 @@ void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     // exactly as it is; mixed content stays on its lines. Neither gets a line end after
     // the start tag or before the end tag, since those would become part of the content,
     // and the same holds for every element inside them.
-    bool preserve = (mode & ModePreformatted) || preservesWhiteSpaceForPrint(node);
+    bool preserve = (mode & ModePreformatted) || preservesWhiteSpace(node);
     bool mixed = keep || preserve;
     for (const Node* child = node->firstChild; child && !mixed; child = child->next) mixed = isText(child);
     unsigned tagIndent = preserve ? 0 : indent;
