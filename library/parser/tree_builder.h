@@ -4,9 +4,46 @@
 namespace vesk {
 
 struct Document;
+struct Node;
 
 void buildDocumentTree(Document* doc);  // HTML input
 void buildXmlTree(Document* doc);       // XML input
+
+// The passes that finish a built tree; buildDocumentTree runs them in this order after the
+// element checks. Each takes the first node of a sibling chain and covers the chain and
+// every descendant; they loop over the links, so the tree's depth does not matter.
+//
+// dir becomes ul; xmp, listing and plaintext become pre (OBSOLETE_ELEMENT).
+void replaceObsoleteElements(Document* doc, Node* node);
+// Under drop-empty-elements: whether an empty node may go (empty text always may).
+bool isPrunable(Document* doc, const Node* node);
+// Removes the prunable empty elements (children first; TRIM_EMPTY_ELEMENT for each) and
+// empty text nodes.
+void pruneEmptyElements(Document* doc, Node* node);
+// Strips white space from text at the edges of blocks and around line breaks, outside
+// preformatted content, scripts and textareas; drops text left empty.
+void cleanWhiteSpace(Document* doc, Node* node);
+// enclose-text: loose text and inline elements directly in the body go into paragraphs.
+void wrapBodyText(Document* doc);
+// enclose-block-text: the leading loose run in form, noscript and blockquote goes into a
+// paragraph.
+void wrapBlockText(Document* doc, Node* node);
+
+// How deep the builder nests elements. The parsers are recursive, one call per open
+// element, so the nesting is bounded to keep the stack small whatever the input. An
+// element that opens deeper than this is still placed in the tree and keeps all of its
+// content, but nothing inside it nests any further: the elements it holds stay empty and
+// their content follows them inside it (text-only elements such as script, style, title,
+// option and textarea still hold their text). No content is lost.
+//
+// Depth counts from the root (0): html is at 1, body at 2. After building, no node lies
+// deeper than MaxTreeDepth below the root; passes that walk the tree recursively can rely
+// on that bound.
+constexpr int MaxNestingDepth = 512;
+// Three levels past the limit (the element beyond it, what it holds, their text), and the
+// paragraphs that enclose-text and enclose-block-text insert (at most one for every two
+// levels).
+constexpr int MaxTreeDepth = 2 * MaxNestingDepth + 4;
 
 }  // namespace vesk
 
@@ -14,5 +51,9 @@ namespace vesk {
 
 // Adds or completes the XML declaration for XML output.
 void fixXmlDecl(Document* doc);
+// Whether an element's content is kept exactly: xml:space="preserve" (any other xml:space
+// value says no), pre, script, style (by tag, or by name in XML input, where every element
+// has the generic entry), declared pre tags and xsl:text.
+bool preservesWhiteSpace(const Node* element);
 
 }  // namespace vesk

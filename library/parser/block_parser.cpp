@@ -1,0 +1,287 @@
+// Block containers (div, blockquote, form, li, td, object, the sectioning elements, and a
+// under the HTML5 reading) and void elements.
+#include <cstring>
+
+#include "core/strings.h"
+#include "document/document_impl.h"
+#include "parser/inline_stack.h"
+#include "parser/parser.h"
+#include "vesk/options.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr VersionSet StrictVersions = Html40Strict | Html401Strict | Xhtml10Strict;
+constexpr const char* InferredListStyle = "padding-left: 2ex; margin-left: 0ex; margin-top: 0ex; margin-bottom: 0ex";
+
+// An object-like element opens a frame of the inline stack: inline elements left open
+// outside it are not re-opened inside. Every exit of the parser restores the frame.
+struct InlineFrame {
+    Lexer* lexer = nullptr;
+    uint32_t savedBase = 0;
+    void open(Lexer* lx) {
+        lexer = lx;
+        savedBase = lx->inlineStackBase;
+        lx->inlineStackBase = lx->inlineStackCount;
+    }
+    // Pops what was opened inside the frame.
+    void popAll(Document* doc) {
+        if (lexer) popInlineStackTo(doc, lexer->inlineStackBase);
+    }
+    void close() {
+        if (!lexer) return;
+        lexer->inlineStackBase = savedBase < lexer->inlineStackCount ? savedBase : lexer->inlineStackCount;
+        lexer = nullptr;
+    }
+    ~InlineFrame() { close(); }
+};
+
+bool isStrictOnlyContainer(const Node* node) {
+    return tagIs(node, TagBody) || tagIs(node, TagMap) || tagIs(node, TagBlockquote) || tagIs(node, TagForm) ||
+           tagIs(node, TagNoscript);
+}
+
+// Merges one declaration into the element's style attribute.
+// PLACEHOLDER until the style rules of the cleaning subsystem land (addStyleProperty,
+// and addStyleClass for clean).
+void mergeStyle(Document* doc, Node* node, const char* declaration) {
+    Attribute* style = getAttrByName(node, "style");
+    if (!style || !style->value || !*style->value) {
+        setAttribute(doc, node, "style", declaration);
+        return;
+    }
+    size_t have = strlen(style->value), add = strlen(declaration);
+    auto* merged = static_cast<char*>(allocate(doc->allocator, have + add + 3));
+    memcpy(merged, style->value, have);
+    size_t at = have;
+    if (merged[at - 1] != ';') merged[at++] = ';';
+    merged[at++] = ' ';
+    memcpy(merged + at, declaration, add + 1);
+    release(doc->allocator, style->value);
+    style->value = merged;
+}
+
+}  // namespace
+
+void decorateInferredList(TreeBuilder& b, Node* list) {
+    if (!b.decorateInferredUl) return;
+    mergeStyle(b.doc, list, InferredListStyle);
+}
+
+void parseEmpty(TreeBuilder& b, Node* element, LexMode mode) {
+    if (!b.lexer->isXhtml) return;
+    Node* node = nextToken(b, mode);
+    if (!node) return;
+    if (isEndTag(node) && sameTag(node->tag, element->tag))
+        freeNode(b.doc, node);
+    else
+        unget(b);
+}
+
+void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
+    Document* doc = b.doc;
+    Lexer* lexer = b.lexer;
+    if (hasModel(element, ModelEmpty)) return;
+    if (tagIs(element, TagForm) && hasAncestorId(element, TagForm)) report(doc, element, nullptr, ILLEGAL_NESTING);
+
+    bool object = hasModel(element, ModelObject);
+    InlineFrame frame;
+    if (object) frame.open(lexer);
+    bool mixed = hasModel(element, ModelMixed);
+    if (!mixed) reopenInlines(doc, nullptr);
+
+    LexMode textMode = LexSkipWhitespace;
+    if (isPlainInline(element)) textMode = mode == LexSkipWhitespace ? LexMixed : mode;
+    bool reopen = true;
+    bool optional = hasOptionalEnd(element);
+
+    // Leaving as at end of input: the element was not closed by its own end tag.
+    auto endUnclosed = [&](Node* token) {
+        if (!optional) report(doc, element, token, MISSING_ENDTAG_FOR);
+        if (object) frame.popAll(doc);
+        frame.close();
+        trimElementSpaces(b, element);
+    };
+
+    for (Node* node; (node = nextToken(b, textMode));) {
+        if (isEndTag(node) && node->tag &&
+            (sameTag(node->tag, element->tag) || sameTag(node->tag, element->formerTag))) {
+            freeNode(doc, node);
+            if (object) frame.popAll(doc);
+            frame.close();
+            element->closed = true;
+            trimElementSpaces(b, element);
+            return;
+        }
+        if (tagIs(node, TagHtml) || tagIs(node, TagHead) || tagIs(node, TagBody)) {
+            if (isElement(node)) report(doc, element, node, DISCARDING_UNEXPECTED);
+            freeNode(doc, node);
+            continue;
+        }
+        if (isEndTag(node)) {
+            if (!node->tag) {
+                discardToken(b, element, node);
+                continue;
+            }
+            if (tagIs(node, TagBr)) {
+                node->kind = StartTagNode;
+            } else if (tagIs(node, TagP)) {
+                node->kind = StartEndTagNode;
+                node->implicit = true;
+            } else if (hasAncestorTag(element, node->tag)) {
+                unget(b);
+                endUnclosed(node);
+                return;
+            } else if (lexer->movedFromTable && (hasModel(node, ModelTable) || tagIs(node, TagTable))) {
+                unget(b);
+                trimElementSpaces(b, element);
+                return;
+            }
+        }
+        if (node->kind == TextNode) {
+            if (reopen) {
+                reopen = false;
+                if (!mixed && reopenInlines(doc, node) > 0) continue;
+            }
+            insertAtEnd(element, node);
+            textMode = LexMixed;
+            if (isStrictOnlyContainer(element)) removeVersions(b, StrictVersions);
+            continue;
+        }
+        if (placeMiscNode(b, element, node)) continue;
+        if (tagIs(node, TagParam) || tagIs(node, TagArea)) {
+            bool fits = isElement(node) && (tagIs(node, TagParam) ? hasModel(element, ModelParam) : tagIs(element, TagMap));
+            if (fits)
+                insertAtEnd(element, node);
+            else
+                discardToken(b, element, node);
+            continue;
+        }
+
+        if (!hasModel(node, ModelInline)) {
+            if (isEndTag(node)) {
+                if (tagIs(node, TagForm)) doc->advice.formAdvice |= 0x1;
+                discardToken(b, element, node);
+                continue;
+            }
+            if (tagIs(element, TagLi) && (tagIs(node, TagFrame) || tagIs(node, TagFrameset) ||
+                                          tagIs(node, TagOptgroup) || tagIs(node, TagOption))) {
+                discardToken(b, element, node);
+                continue;
+            }
+            if (tagIs(element, TagTd) || tagIs(element, TagTh)) {
+                if (hasModel(node, ModelHead)) {
+                    moveElementToHead(b, element, node);
+                    continue;
+                }
+                TagId wrapper = hasModel(node, ModelList) ? TagUl : hasModel(node, ModelDefList) ? TagDl : TagUnknown;
+                if (wrapper != TagUnknown && canNestChild(b)) {
+                    unget(b);
+                    node = inferElement(doc, wrapper);
+                    if (wrapper == TagUl) decorateInferredList(b, node);
+                    lexer->barBlocks = true;
+                }
+                if (!hasModel(node, ModelBlock) && wrapper == TagUnknown) {
+                    unget(b);
+                    frame.close();
+                    trimElementSpaces(b, element);
+                    return;
+                }
+            } else if (!hasModel(node, ModelBlock)) {
+                if (hasModel(node, ModelHead)) {
+                    moveElementToHead(b, element, node);
+                    continue;
+                }
+                Node* cell = element->parent;
+                if (tagIs(element, TagForm) && cell && tagIs(cell, TagTd) && cell->implicit) {
+                    if (tagIs(node, TagTd)) {
+                        discardToken(b, element, node);
+                        continue;
+                    }
+                    if (tagIs(node, TagTh)) {
+                        discardToken(b, element, node);
+                        cell->tag = lookupTagDef(TagTh);
+                        release(doc->allocator, cell->element);
+                        cell->element = duplicateString(doc->allocator, "th");
+                        continue;
+                    }
+                }
+                // The token ends the element.
+                TagId wrapper = TagUnknown;
+                if (hasModel(node, ModelList)) {
+                    if (parserOf(element->parent) != ParseList) wrapper = TagUl;
+                } else if (hasModel(node, ModelDefList)) {
+                    if (!tagIs(element->parent, TagDl)) wrapper = TagDl;
+                } else if (hasModel(node, ModelTable | ModelRow)) {
+                    if (!lexer->movedFromTable) wrapper = TagTable;
+                }
+                if (wrapper != TagUnknown && !canNestChild(b)) {
+                    // Too deep for a wrapper to take the token: it stays here, unparsed.
+                    insertAtEnd(element, node);
+                    parseElementContent(b, node, LexSkipWhitespace);
+                    continue;
+                }
+                if (!optional && !element->implicit) report(doc, element, node, MISSING_ENDTAG_BEFORE);
+                if (!b.omitOptionalTags && optional) report(doc, element, node, MISSING_ENDTAG_OPTIONAL);
+                unget(b);
+                if (wrapper == TagUnknown) {
+                    bool leaveUntrimmed = hasModel(node, ModelTable | ModelRow) && lexer->movedFromTable;
+                    if (object && !hasModel(node, ModelList | ModelDefList | ModelTable | ModelRow)) frame.popAll(doc);
+                    frame.close();
+                    if (!leaveUntrimmed) trimElementSpaces(b, element);
+                    return;
+                }
+                node = inferElement(doc, wrapper);
+                if (wrapper == TagUl) decorateInferredList(b, node);
+            } else if (lexer->barBlocks) {
+                if (!optional) report(doc, element, node, MISSING_ENDTAG_BEFORE);
+                unget(b);
+                frame.close();
+                trimElementSpaces(b, element);
+                return;
+            }
+        }
+
+        // Placing an element token.
+        if (tagIs(node, TagA) && !node->implicit && (tagIs(element, TagA) || hasAncestorId(element, TagA))) {
+            if (isEndTag(node) || node->attributes || !b.coerceEndtags) {
+                if (!tagIs(element, TagA)) {
+                    discardToken(b, element, node);
+                } else {
+                    report(doc, element, node, MISSING_ENDTAG_BEFORE);
+                    unget(b);
+                }
+                frame.close();
+                if (textMode != LexPreformatted) trimElementSpaces(b, element);
+                return;
+            }
+            node->kind = EndTagNode;
+            report(doc, element, node, COERCE_TO_ENDTAG);
+            unget(b);
+            continue;
+        }
+        if (!isElement(node)) {
+            if (isEndTag(node)) popOpenInline(doc, node);
+            discardToken(b, element, node);
+            continue;
+        }
+        if (hasModel(node, ModelInline)) {
+            if (reopen && !node->implicit) {
+                reopen = false;
+                if (!mixed && reopenInlines(doc, node) > 0) continue;
+            }
+            textMode = LexMixed;
+        } else {
+            reopen = true;
+            textMode = LexSkipWhitespace;
+        }
+        if (tagIs(node, TagBr)) trimElementSpaces(b, element);
+        insertAtEnd(element, node);
+        if (node->implicit) report(doc, element, node, INSERTING_TAG);
+        parseElementContent(b, node, LexSkipWhitespace);
+    }
+    endUnclosed(nullptr);
+}
+
+}  // namespace vesk

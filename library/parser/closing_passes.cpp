@@ -1,0 +1,219 @@
+// The passes that finish the tree after parsing: obsolete elements replaced, empty
+// elements dropped, white space cleaned at block edges, loose text wrapped in paragraphs.
+//
+// Every walk here is a loop over the parent and sibling links, never a recursion, so the
+// depth of the tree does not matter.
+#include "dictionaries/attr_ids.h"
+#include "document/document_impl.h"
+#include "parser/parser.h"
+
+namespace vesk {
+
+namespace {
+
+bool isWhiteByte(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool isInlineNode(const Node* node) { return hasModel(node, ModelInline); }
+
+// Inline and not block: what enclose-text and enclose-block-text gather into a paragraph.
+bool isInlineOnly(const Node* node) { return hasModel(node, ModelInline) && !hasModel(node, ModelBlock); }
+
+// The next node of a depth-first walk below `top`'s level, skipping `node`'s children.
+Node* nextSkippingChildren(Node* node, const Node* stopParent) {
+    while (node) {
+        if (node->next) return node->next;
+        node = node->parent;
+        if (node == stopParent) return nullptr;
+    }
+    return nullptr;
+}
+
+// Calls visit(node) after its children, for `first`, its following siblings and all
+// their descendants. visit may remove and free the node it is given.
+template <typename Visit>
+void walkChildrenFirst(Node* first, Visit visit) {
+    if (!first) return;
+    const Node* stopParent = first->parent;
+    Node* node = first;
+    while (node) {
+        while (node->firstChild) node = node->firstChild;
+        // node has no children left to visit: visit it and climb while levels finish.
+        for (;;) {
+            Node* next = node->next;
+            Node* parent = node->parent;
+            visit(node);
+            if (next) {
+                node = next;
+                break;
+            }
+            if (parent == stopParent || !parent) {
+                node = nullptr;
+                break;
+            }
+            node = parent;
+        }
+    }
+}
+
+// Moves the run of nodes that starts at `from` into a new inferred p inserted before it,
+// for as long as they are not elements or are inline-only elements.
+Node* encloseRun(TreeBuilder& b, Node* from) {
+    Node* p = inferElement(b.doc, TagP);
+    insertBefore(from, p);
+    Node* node = from;
+    while (node && (!isElement(node) || isInlineOnly(node))) {
+        Node* next = node->next;
+        removeNode(node);
+        insertAtEnd(p, node);
+        node = next;
+    }
+    trimElementSpaces(b, p);
+    return node;
+}
+
+bool startsRun(Document* doc, const Node* node) {
+    return (isText(node) && !isBlankText(doc->lexer, node)) || (isElement(node) && isInlineOnly(node));
+}
+
+// A builder over the finished document, for the operations the passes share with parsing.
+TreeBuilder passBuilder(Document* doc) {
+    TreeBuilder b{};
+    b.doc = doc;
+    b.lexer = doc->lexer;
+    b.root = asNode(doc);
+    return b;
+}
+
+}  // namespace
+
+void replaceObsoleteElements(Document* doc, Node* node) {
+    const Node* stopParent = node ? node->parent : nullptr;
+    while (node) {
+        if (tagIs(node, TagDir))
+            coerceNode(doc, node, TagUl, true, true);
+        else if (tagIs(node, TagXmp) || tagIs(node, TagListing) || tagIs(node, TagPlaintext))
+            coerceNode(doc, node, TagPre, true, true);
+        node = node->firstChild ? node->firstChild : nextSkippingChildren(node, stopParent);
+    }
+}
+
+bool isPrunable(Document* doc, const Node* node) {
+    if (!cfgBool(doc, OptDropEmptyElements)) return false;
+    if (isText(node)) return true;
+    if (node->firstChild || !node->tag) return false;
+    const TagDef* tag = node->tag;
+    if ((tag->model & ModelBlock) && node->attributes) return false;
+    if (tag->id == TagA && node->attributes) return false;
+    if (tag->id == TagP && !cfgBool(doc, OptDropEmptyParas)) return false;
+    if (tag->model & (ModelRow | ModelEmpty)) return false;
+    switch (tag->id) {
+        case TagUnknown:
+        case TagApplet:
+        case TagObject:
+        case TagTitle:
+        case TagIframe:
+        case TagTextarea:
+        case TagCanvas:
+        case TagProgress:
+        case TagBody:
+        case TagColgroup:
+        case TagDd: return false;
+        case TagScript:
+            if (hasAttribute(node, AttrSrc, "src")) return false;
+            break;
+        case TagOption:
+            if (node->attributes) return false;
+            break;
+        default: break;
+    }
+    return !hasAttribute(node, AttrIdAttr, "id") && !hasAttribute(node, AttrName, "name") &&
+           !hasAttribute(node, AttrDatafld, "datafld");
+}
+
+void pruneEmptyElements(Document* doc, Node* node) {
+    if (!cfgBool(doc, OptDropEmptyElements)) return;
+    walkChildrenFirst(node, [doc](Node* n) {
+        bool emptyText = isText(n) && n->start == n->end;
+        if (!isElement(n) && !emptyText) return;
+        if (!isPrunable(doc, n)) return;
+        if (!emptyText) {
+            doc->advice.footnoteAdvice |= 0x1;
+            report(doc, n, nullptr, TRIM_EMPTY_ELEMENT);
+        }
+        removeNode(n);
+        freeNode(doc, n);
+    });
+}
+
+void cleanWhiteSpace(Document* doc, Node* node) {
+    const uint8_t* bytes = doc->lexer->textBuffer;
+    const Node* stopParent = node ? node->parent : nullptr;
+    // Pre-kind elements among the ancestors of `node`: their text keeps its white space.
+    int preDepth = 0;
+    for (const Node* n = stopParent; n; n = n->parent)
+        if (parserOf(n) == ParsePre) ++preDepth;
+
+    while (node) {
+        Node* parent = node->parent;
+        bool emptied = false;
+        if (isText(node) && preDepth == 0 && parent && parent->kind != DocTypeNode &&
+            parserOf(parent) != ParseScript && !tagIs(parent, TagTextarea)) {
+            Node* prev = node->prev;
+            Node* next = node->next;
+            bool leading = (!prev && !isInlineNode(parent)) || tagIs(prev, TagBr) ||
+                           (isElement(prev) && !isInlineNode(prev)) ||
+                           (!prev && !parent->prev && !isInlineNode(parent->parent));
+            bool trailing;
+            if (!next)
+                trailing = !isInlineNode(parent) || (parent->next && !isInlineNode(parent->next));
+            else
+                trailing = tagIs(next, TagBr) || (!isInlineNode(next) && isElement(next)) ||
+                           (!isInlineNode(next) && isText(next) && next->end > next->start &&
+                            isWhiteByte(bytes[next->start]));
+            if (leading)
+                while (node->start < node->end && isWhiteByte(bytes[node->start])) ++node->start;
+            if (trailing)
+                while (node->end > node->start && isWhiteByte(bytes[node->end - 1])) --node->end;
+            emptied = node->start == node->end;
+        }
+        if (!emptied && node->firstChild) {
+            if (parserOf(node) == ParsePre) ++preDepth;
+            node = node->firstChild;
+            continue;
+        }
+        // Climb out of finished levels, then go on with the next sibling.
+        Node* done = node;
+        Node* n = node;
+        while (n && !n->next) {
+            n = n->parent;
+            if (n == stopParent || !n) {
+                n = nullptr;
+                break;
+            }
+            if (parserOf(n) == ParsePre) --preDepth;
+        }
+        node = n ? n->next : nullptr;
+        if (emptied) {
+            removeNode(done);
+            freeNode(doc, done);
+        }
+    }
+}
+
+void wrapBodyText(Document* doc) {
+    Node* body = findBody(doc);
+    if (!body) return;
+    TreeBuilder b = passBuilder(doc);
+    for (Node* node = body->firstChild; node;)
+        node = startsRun(doc, node) ? encloseRun(b, node) : node->next;
+}
+
+void wrapBlockText(Document* doc, Node* node) {
+    TreeBuilder b = passBuilder(doc);
+    walkChildrenFirst(node, [&](Node* n) {
+        if (!(tagIs(n, TagForm) || tagIs(n, TagNoscript) || tagIs(n, TagBlockquote))) return;
+        if (startsRun(doc, n->firstChild)) encloseRun(b, n->firstChild);
+    });
+}
+
+}  // namespace vesk

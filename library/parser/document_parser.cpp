@@ -1,0 +1,1029 @@
+// The document skeleton: the entry point, the parsers of html, head, title, raw-text
+// elements, body, frameset and noframes, and the operations every parser kind shares.
+#include <cstring>
+
+#include "core/strings.h"
+#include "dictionaries/attr_defs.h"
+#include "dictionaries/dictionary_state.h"
+#include "document/document_impl.h"
+#include "lexer/doctype.h"
+#include "lexer/tokenizer.h"
+#include "parser/inline_stack.h"
+#include "parser/parser.h"
+#include "vesk/options.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr VersionSet VendorVersions = Proprietary1 | Proprietary2 | Proprietary3;
+constexpr VersionSet StrictVersions = Html40Strict | Html401Strict | Xhtml10Strict;
+constexpr VersionSet FramesetVersions = Html40Frameset | Html401Frameset | Xhtml10Frameset;
+constexpr const char* XhtmlNamespace = "http://www.w3.org/1999/xhtml";
+
+// Parser kinds whose content is text only: they never nest elements, so they run at any
+// depth and their text is never left to the enclosing element.
+bool holdsTextOnly(ParserKind kind) {
+    return kind == ParseEmpty || kind == ParseScript || kind == ParseTitle || kind == ParseText;
+}
+
+// Depth below the root, counted up to just past the limit.
+int depthOf(const TreeBuilder& b, const Node* node) {
+    if (node->parent && node->parent == b.current) return b.depth + 1;
+    int depth = 0;
+    for (const Node* n = node; n->parent && depth <= MaxNestingDepth; n = n->parent) ++depth;
+    return depth;
+}
+
+void setOption(Document* doc, OptionId id, uint64_t value) { doc->options[id].v = value; }
+
+void narrowVersions(TreeBuilder& b, VersionSet bits) { b.lexer->versions &= bits | VendorVersions; }
+
+bool parentIs(const Node* node, TagId id) { return node->parent && tagIs(node->parent, id); }
+
+Node* htmlElement(Document* doc) {
+    // The html element is the root's last element child but for what is inserted before
+    // it (a doctype, an xml-stylesheet instruction), so look from the end.
+    for (Node* node = doc->root.lastChild; node; node = node->prev)
+        if (tagIs(node, TagHtml)) return node;
+    return nullptr;
+}
+
+// Places an inferred element and parses it, as the parsers of the skeleton do.
+void appendAndParse(TreeBuilder& b, Node* parent, Node* element, LexMode mode) {
+    insertAtEnd(parent, element);
+    parseElementContent(b, element, mode);
+}
+
+void parseElementAt(TreeBuilder& b, ParserKind kind, Node* element, LexMode mode) {
+    switch (kind) {
+        case ParseHtml: parseHtml(b, element, mode); break;
+        case ParseHead: parseHead(b, element, mode); break;
+        case ParseTitle: parseTitle(b, element, mode); break;
+        case ParseScript: parseScript(b, element, mode); break;
+        case ParseBody: parseBody(b, element, mode); break;
+        case ParseFrameSet: parseFrameSet(b, element, mode); break;
+        case ParseNoFrames: parseNoFrames(b, element, mode); break;
+        case ParseBlock: parseBlock(b, element, mode); break;
+        case ParseInline: parseInline(b, element, mode); break;
+        case ParseEmpty: parseEmpty(b, element, mode); break;
+        case ParseList: parseList(b, element, mode); break;
+        case ParseDefList: parseDefList(b, element, mode); break;
+        case ParsePre: parsePre(b, element, mode); break;
+        case ParseTable: parseTable(b, element, mode); break;
+        case ParseColGroup: parseColGroup(b, element, mode); break;
+        case ParseRowGroup: parseRowGroup(b, element, mode); break;
+        case ParseRow: parseRow(b, element, mode); break;
+        case ParseSelect: parseSelect(b, element, mode); break;
+        case ParseOptGroup: parseOptGroup(b, element, mode); break;
+        case ParseText: parseText(b, element, mode); break;
+        case ParseDatalist: parseDatalist(b, element, mode); break;
+        case ParseForeign: parseForeign(b, element, mode); break;
+        case ParseNone: break;
+    }
+}
+
+void initBuilder(TreeBuilder& b, Document* doc) {
+    memset(&b, 0, sizeof b);
+    b.doc = doc;
+    b.lexer = doc->lexer;
+    b.root = asNode(doc);
+    b.current = b.root;
+    b.coerceEndtags = cfgBool(doc, OptCoerceEndtags);
+    b.omitOptionalTags = cfgBool(doc, OptOmitOptionalTags);
+    b.showBodyOnly = cfg(doc, OptShowBodyOnly) == TriYes;
+    b.decorateInferredUl = cfgBool(doc, OptDecorateInferredUl);
+    b.clean = cfgBool(doc, OptClean);
+    b.accessLevel = int(cfg(doc, OptAccessibilityCheck));
+}
+
+bool isXhtmlNamespaceStart(const Node* node) {
+    if (!isStartTag(node) || !tagIs(node, TagHtml)) return false;
+    for (const Attribute* attr = node->attributes; attr; attr = attr->next)
+        if (attr->name && compareCaseless(attr->name, "xmlns") == 0)
+            return attr->value && compareCaseless(attr->value, XhtmlNamespace) == 0;
+    return false;
+}
+
+// The XML declaration is only ever placed as the root's first child.
+bool rootHasXmlDecl(const Node* root) { return root->firstChild && root->firstChild->kind == XmlDeclNode; }
+
+// The document's body, remembered once found: bodies and noframes are only ever appended,
+// so the one found first stays the answer. Finding it again for every token of a
+// noframes would walk a long frameset each time.
+Node* documentBody(TreeBuilder& b) {
+    if (b.body && b.body->parent && tagIs(b.body, TagBody)) return b.body;
+    b.body = findBody(b.doc);
+    return b.body;
+}
+
+// The element checks: every element's checker, or the default attribute checks.
+// PLACEHOLDER until the element checkers (img, link, area, table, caption) land: they run
+// the default checks, link none.
+void checkElements(Document* doc, Node* first) {
+    Node* node = first;
+    while (node) {
+        Node* next = node->next;
+        if (isElement(node) && !(node->tag && node->tag->checker == CheckLink)) checkAttributes(doc, node);
+        if (node->firstChild) {
+            node = node->firstChild;
+            continue;
+        }
+        while (!next && node->parent && node->parent != first->parent) {
+            node = node->parent;
+            next = node->next;
+        }
+        node = next;
+    }
+}
+
+}  // namespace
+
+// ---- Shared operations ----
+
+Node* nextToken(TreeBuilder& b, LexMode mode) { return getToken(b.doc, mode); }
+
+void unget(TreeBuilder& b) { ungetToken(b.doc); }
+
+bool sameTag(const TagDef* a, const TagDef* b) {
+    if (!a || !b) return false;
+    if (a == b) return true;
+    return a->id != 0 && a->id == b->id;
+}
+
+bool hasAncestorTag(const Node* node, const TagDef* tag) {
+    if (!tag) return false;
+    for (const Node* n = node->parent; n; n = n->parent)
+        if (sameTag(n->tag, tag)) return true;
+    return false;
+}
+
+bool hasAncestorId(const Node* node, TagId id) {
+    for (const Node* n = node->parent; n; n = n->parent)
+        if (tagIs(n, id)) return true;
+    return false;
+}
+
+bool hasAttribute(const Node* node, unsigned attrId, const char* name) {
+    for (const Attribute* attr = node->attributes; attr; attr = attr->next) {
+        if (attr->dict ? attr->dict->id == attrId : attr->name && compareCaseless(attr->name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+void removeVersions(TreeBuilder& b, VersionSet bits) { b.lexer->versions &= ~(bits & ~VendorVersions); }
+
+void discardToken(TreeBuilder& b, Node* element, Node* node) {
+    report(b.doc, element, node, DISCARDING_UNEXPECTED);
+    freeNode(b.doc, node);
+}
+
+bool canNestChild(const TreeBuilder& b) {
+    return b.depth < MaxNestingDepth && b.recursion < MaxParserRecursion;
+}
+
+void setCurrentElement(TreeBuilder& b, Node* element) {
+    b.current = nullptr;
+    b.depth = depthOf(b, element);
+    b.current = element;
+}
+
+void runParser(TreeBuilder& b, ParserKind kind, Node* element, LexMode mode) {
+    int depth = depthOf(b, element);
+    bool flat = (depth > MaxNestingDepth || b.recursion >= MaxParserRecursion) && !holdsTextOnly(kind);
+    Node* savedCurrent = b.current;
+    int savedDepth = b.depth;
+    int pre = kind == ParsePre || parserOf(element) == ParsePre;
+    b.current = element;
+    b.depth = depth;
+    ++b.recursion;
+    b.preElements += pre;
+    b.lexer->rawTextParent = element;
+    if (flat)
+        parseFlat(b, element);
+    else
+        parseElementAt(b, kind, element, mode);
+    b.preElements -= pre;
+    --b.recursion;
+    b.current = savedCurrent;
+    b.depth = savedDepth;
+}
+
+void parseFlat(TreeBuilder& b, Node* element) {
+    Document* doc = b.doc;
+    LexMode mode = parserOf(element) == ParsePre ? LexPreformatted : LexMixed;
+    for (Node* node; (node = nextToken(b, mode));) {
+        if (isEndTag(node)) {
+            if (sameTag(node->tag, element->tag)) {
+                freeNode(doc, node);
+                element->closed = true;
+                return;
+            }
+            if (hasAncestorTag(element, node->tag)) {
+                unget(b);
+                return;
+            }
+            discardToken(b, element, node);
+            continue;
+        }
+        if (node->kind == TextNode) {
+            if (node->start < node->end)
+                insertAtEnd(element, node);
+            else
+                freeNode(doc, node);
+            continue;
+        }
+        if (placeMiscNode(b, element, node)) continue;
+        if (!isElement(node)) {
+            discardToken(b, element, node);
+            continue;
+        }
+        insertAtEnd(element, node);
+        // Raw text and other text-only content is still read as such; any other element
+        // stays empty here and what it would hold follows it.
+        if (holdsTextOnly(parserOf(node))) parseElementContent(b, node, mode);
+    }
+}
+
+void parseElementContent(TreeBuilder& b, Node* element, LexMode mode) {
+    const TagDef* tag = element->tag;
+    if (!tag) return;
+    if (tag->id == TagMain) b.mainSeen = true;
+    if (tag->model & ModelEmpty) {
+        b.lexer->wasWhite = false;
+        if (!tag->parser) return;
+    } else if (!(tag->model & ModelInline)) {
+        b.lexer->insertSpace = false;
+    }
+    if (!tag->parser || element->kind == StartEndTagNode) return;
+    runParser(b, tag->parser, element, mode);
+}
+
+bool placeMiscNode(TreeBuilder& b, Node* element, Node* node) {
+    switch (node->kind) {
+        case CommentNode:
+        case ProcInstrNode:
+        case CDataNode:
+        case SectionNode:
+        case AspNode:
+        case JsteNode:
+        case PhpNode: insertAtEnd(element, node); return true;
+        case XmlDeclNode: {
+            Node* root = b.root;
+            if (!root->firstChild || root->firstChild->kind != XmlDeclNode) {
+                insertAtStart(root, node);
+                return true;
+            }
+            return false;
+        }
+        case StartTagNode:
+        case StartEndTagNode: {
+            const TagDef* tag = node->tag;
+            if (tag && tag->id == 0 && (tag->model & ModelEmpty) && (tag->versions & VendorVersions)) {
+                insertAtEnd(element, node);
+                return true;
+            }
+            return false;
+        }
+        default: return false;
+    }
+}
+
+Node* findHead(Document* doc) {
+    Node* html = htmlElement(doc);
+    if (!html) return nullptr;
+    for (Node* node = html->firstChild; node; node = node->next)
+        if (tagIs(node, TagHead)) return node;
+    return nullptr;
+}
+
+Node* findBody(Document* doc) {
+    Node* html = htmlElement(doc);
+    if (!html) return nullptr;
+    for (Node* node = html->firstChild; node; node = node->next) {
+        if (tagIs(node, TagBody)) return node;
+        if (tagIs(node, TagFrameset)) {
+            for (Node* child = node->firstChild; child; child = child->next) {
+                if (!tagIs(child, TagNoframes)) continue;
+                for (Node* inner = child->firstChild; inner; inner = inner->next)
+                    if (tagIs(inner, TagBody)) return inner;
+                return nullptr;
+            }
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void moveElementToHead(TreeBuilder& b, Node* element, Node* node) {
+    removeNode(node);
+    if (!isElement(node)) {
+        discardToken(b, element, node);
+        return;
+    }
+    report(b.doc, element, node, TAG_NOT_ALLOWED_IN);
+    Node* head = findHead(b.doc);
+    insertAtEnd(head ? head : element, node);
+    if (node->tag && node->tag->parser) parseElementContent(b, node, LexSkipWhitespace);
+}
+
+void placeMisplacedDoctype(TreeBuilder& b, Node* element, Node* node) {
+    if (b.doctype) {
+        discardToken(b, element, node);
+        return;
+    }
+    report(b.doc, element, node, DOCTYPE_AFTER_TAGS);
+    Node* html = element;
+    while (html && !tagIs(html, TagHtml)) html = html->parent;
+    if (html && html->parent)
+        insertBefore(html, node);
+    else
+        insertAtStart(b.root, node);
+    b.doctype = node;
+}
+
+void trimElementSpaces(TreeBuilder& b, Node* element) {
+    // Preformatted content keeps its white space: the pre-kind elements themselves and
+    // everything inside them.
+    if (element == b.current) {
+        if (b.preElements > 0) return;
+    } else {
+        if (parserOf(element) == ParsePre) return;
+        for (const Node* n = element->parent; n; n = n->parent)
+            if (parserOf(n) == ParsePre) return;
+    }
+    if (isText(element->firstChild)) moveLeadingSpaceOut(b, element, element->firstChild);
+    if (isText(element->lastChild)) dropTrailingSpace(b, element, element->lastChild);
+}
+
+void moveLeadingSpaceOut(TreeBuilder& b, Node* element, Node* text) {
+    const uint8_t* bytes = b.lexer->textBuffer;
+    if (text->start >= text->end || bytes[text->start] != ' ') return;
+    if (isPlainInline(element) && element->parent) {
+        // Keep the space outside the element. The text buffer is never written here: a
+        // previous text that ends right where the space is just grows over it, and
+        // otherwise a new text node spans the space byte itself.
+        Node* prev = element->prev;
+        if (isText(prev) && prev->end > prev->start && bytes[prev->end - 1] == ' ') {
+            // Already separated by a space.
+        } else if (isText(prev) && prev->end == text->start) {
+            ++prev->end;
+        } else {
+            Node* space = newNode(b.doc->allocator, b.lexer);
+            space->start = text->start;
+            space->end = text->start + 1;
+            insertBefore(element, space);
+        }
+    }
+    ++text->start;
+}
+
+void dropTrailingSpace(TreeBuilder& b, Node* element, Node* text) {
+    if (text->end <= text->start || b.lexer->textBuffer[text->end - 1] != ' ') return;
+    --text->end;
+    if (isPlainInline(element)) b.lexer->insertSpace = true;
+}
+
+// ---- The entry point ----
+
+void buildDocumentTree(Document* doc) {
+    TreeBuilder b;
+    initBuilder(b, doc);
+    Lexer* lexer = b.lexer;
+    Node* root = b.root;
+
+    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+        if (node->kind == XmlDeclNode) {
+            doc->xmlDeclSeen = true;
+            if (rootHasXmlDecl(root)) {
+                discardToken(b, root, node);
+                continue;
+            }
+            if (node->line != 1 || node->column != 1) report(doc, root, node, SPACE_PRECEDING_XMLDECL);
+        }
+        if (placeMiscNode(b, root, node)) continue;
+        if (node->kind == DocTypeNode) {
+            if (b.doctype) {
+                discardToken(b, root, node);
+            } else {
+                insertAtEnd(root, node);
+                b.doctype = node;
+            }
+            continue;
+        }
+        if (node->kind == EndTagNode || node->kind == XmlDeclNode) {
+            discardToken(b, root, node);
+            continue;
+        }
+        // The document element.
+        Node* html = node;
+        if (isXhtmlNamespaceStart(node)) {
+            lexer->isXhtml = true;
+            bool xml = !cfgBool(doc, OptOutputHtml);
+            setOption(doc, OptOutputXhtml, xml);
+            setOption(doc, OptOutputXml, xml);
+            if (xml) {
+                setOption(doc, OptUppercaseTags, 0);
+                setOption(doc, OptUppercaseAttributes, UpperAttrNo);
+            }
+        }
+        if (!isStartTag(node) || !tagIs(node, TagHtml)) {
+            unget(b);
+            html = inferElement(doc, TagHtml);
+        }
+        if (!b.doctype) {
+            uint64_t mode = cfg(doc, OptDoctypeMode);
+            if (mode != DoctypeOmit && !b.showBodyOnly) report(doc, nullptr, nullptr, MISSING_DOCTYPE);
+            if (mode != DoctypeHtml5 && mode != DoctypeAuto) setHtml4Tags(doc);
+        }
+        insertAtEnd(root, html);
+        runParser(b, ParseHtml, html, LexSkipWhitespace);
+        break;
+    }
+
+    // Nothing is left unread: every parser below html consumes the input to its end.
+    // Should a token remain, it is reported rather than silently lost.
+    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) discardToken(b, root, node);
+    if (Node* deferred = lexer->deferredNode) {
+        lexer->deferredNode = nullptr;
+        if (!deferred->parent) freeNode(doc, deferred);
+    }
+
+    // PLACEHOLDER: the accessibility checks (accessibility-check above 0) run here, on
+    // the tree as parsed, once they exist.
+
+    Node* html = htmlElement(doc);
+    if (!html) {
+        html = inferElement(doc, TagHtml);
+        insertAtEnd(root, html);
+        runParser(b, ParseHtml, html, LexSkipWhitespace);
+    }
+    if (Node* head = findHead(doc)) {
+        bool hasTitle = false;
+        for (Node* child = head->firstChild; child && !hasTitle; child = child->next) hasTitle = tagIs(child, TagTitle);
+        if (!hasTitle) {
+            if (!b.showBodyOnly) report(doc, head, nullptr, MISSING_TITLE_ELEMENT);
+            insertAtEnd(head, inferElement(doc, TagTitle));
+        }
+    }
+    // The parse is over: inline elements still open are not re-opened anywhere.
+    freeInlineStack(doc, lexer);
+
+    checkElements(doc, root->firstChild);
+    replaceObsoleteElements(doc, root->firstChild);
+    pruneEmptyElements(doc, root->firstChild);
+    cleanWhiteSpace(doc, root->firstChild);
+    if (cfgBool(doc, OptEncloseText)) wrapBodyText(doc);
+    if (cfgBool(doc, OptEncloseBlockText)) wrapBlockText(doc, root->firstChild);
+}
+
+// ---- html, head, title, raw text ----
+
+void parseHtml(TreeBuilder& b, Node* html, LexMode) {
+    Document* doc = b.doc;
+    setOption(doc, OptInputXml, 0);
+
+    Node* head = nullptr;
+    while (!head) {
+        Node* node = nextToken(b, LexSkipWhitespace);
+        if (!node) {
+            head = inferElement(doc, TagHead);
+        } else if (tagIs(node, TagHead)) {
+            // An early </head> or <head/> still stands for the head; the tree holds
+            // elements only.
+            node->kind = StartTagNode;
+            head = node;
+        } else if (tagIs(node, TagHtml) && (node->kind == StartTagNode || node->kind == EndTagNode)) {
+            discardToken(b, html, node);
+        } else if (!placeMiscNode(b, html, node)) {
+            unget(b);
+            head = inferElement(doc, TagHead);
+        }
+    }
+    insertAtEnd(html, head);
+    runParser(b, ParseHead, head, LexSkipWhitespace);
+
+    Node* frameset = nullptr;
+    Node* noframes = nullptr;
+    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+        if (tagIs(node, TagHtml)) {
+            if (node->kind != StartTagNode && !frameset) report(doc, html, node, DISCARDING_UNEXPECTED);
+            freeNode(doc, node);
+            continue;
+        }
+        if (placeMiscNode(b, html, node)) continue;
+        if (tagIs(node, TagBody)) {
+            if (node->kind != StartTagNode) {
+                discardToken(b, html, node);
+                continue;
+            }
+            if (b.accessLevel != 0 || !frameset) {
+                removeVersions(b, FramesetVersions);
+                appendAndParse(b, html, node, LexSkipWhitespace);
+                return;
+            }
+            if (!noframes) {
+                if (!canNestChild(b)) {  // too deep for a noframes to take the body
+                    insertAtEnd(frameset, node);
+                    continue;
+                }
+                noframes = inferElement(doc, TagNoframes);
+                insertAtEnd(frameset, noframes);
+                report(doc, html, noframes, INSERTING_TAG);
+            } else if (noframes->kind == StartEndTagNode) {
+                noframes->kind = StartTagNode;
+            }
+            unget(b);
+            parseElementContent(b, noframes, LexSkipWhitespace);
+            continue;
+        }
+        if (tagIs(node, TagFrameset)) {
+            if (node->kind != StartTagNode) {
+                discardToken(b, html, node);
+                continue;
+            }
+            if (frameset)
+                report(doc, html, node, DUPLICATE_FRAMESET);
+            else
+                frameset = node;
+            appendAndParse(b, html, node, LexSkipWhitespace);
+            for (Node* child = frameset->lastChild; child; child = child->prev) {
+                if (tagIs(child, TagNoframes)) {
+                    noframes = child;
+                    break;
+                }
+            }
+            continue;
+        }
+        if (tagIs(node, TagNoframes)) {
+            if (node->kind != StartTagNode) {
+                discardToken(b, html, node);
+                continue;
+            }
+            if (!frameset) {
+                discardToken(b, html, node);
+                Node* body = inferElement(doc, TagBody);
+                appendAndParse(b, html, body, LexSkipWhitespace);
+                return;
+            }
+            if (noframes) {
+                freeNode(doc, node);
+            } else {
+                insertAtEnd(frameset, node);
+                noframes = node;
+            }
+            parseElementContent(b, noframes, LexSkipWhitespace);
+            continue;
+        }
+        if (isElement(node) && hasModel(node, ModelHead)) {
+            moveElementToHead(b, html, node);
+            continue;
+        }
+        if (tagIs(node, TagFrame) && isElement(node) && frameset) {
+            discardToken(b, html, node);
+            continue;
+        }
+        if (!frameset) {
+            unget(b);
+            Node* body = inferElement(doc, TagBody);
+            if (!b.showBodyOnly) report(doc, html, body, INSERTING_TAG);
+            removeVersions(b, FramesetVersions);
+            appendAndParse(b, html, body, LexSkipWhitespace);
+            return;
+        }
+        if (noframes) {
+            report(doc, html, node, NOFRAMES_CONTENT);
+            if (noframes->kind == StartEndTagNode) noframes->kind = StartTagNode;
+        } else {
+            if (!canNestChild(b)) {
+                insertAtEnd(frameset, node);
+                continue;
+            }
+            noframes = inferElement(doc, TagNoframes);
+            insertAtEnd(frameset, noframes);
+        }
+        unget(b);
+        narrowVersions(b, FramesetVersions);
+        parseElementContent(b, noframes, LexSkipWhitespace);
+    }
+    if (!frameset) {
+        Node* body = inferElement(doc, TagBody);
+        insertAtEnd(html, body);
+        runParser(b, ParseBody, body, LexSkipWhitespace);
+    }
+}
+
+void parseHead(TreeBuilder& b, Node* head, LexMode) {
+    Document* doc = b.doc;
+    int titles = 0, bases = 0;
+    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+        if (tagIs(node, TagHead) && isEndTag(node)) {
+            freeNode(doc, node);
+            head->closed = true;
+            return;
+        }
+        if (isStartTag(node) && (tagIs(node, TagHead) || tagIs(node, TagHtml))) {
+            discardToken(b, head, node);
+            continue;
+        }
+        if (node->kind == TextNode) {
+            if (!b.omitOptionalTags && !b.showBodyOnly) report(doc, head, node, TAG_NOT_ALLOWED_IN);
+            unget(b);
+            return;
+        }
+        if (node->kind == ProcInstrNode && node->element && strcmp(node->element, "xml-stylesheet") == 0) {
+            report(doc, head, node, TAG_NOT_ALLOWED_IN);
+            if (head->parent && head->parent->parent)
+                insertBefore(head->parent, node);
+            else
+                insertAtEnd(head, node);
+            continue;
+        }
+        if (placeMiscNode(b, head, node)) continue;
+        if (node->kind == DocTypeNode) {
+            placeMisplacedDoctype(b, head, node);
+            continue;
+        }
+        if (!node->tag) {
+            discardToken(b, head, node);
+            continue;
+        }
+        if (!hasModel(node, ModelHead)) {
+            if (b.lexer->isXhtml) report(doc, head, node, TAG_NOT_ALLOWED_IN);
+            unget(b);
+            return;
+        }
+        if (isElement(node)) {
+            int count = tagIs(node, TagTitle) ? ++titles : tagIs(node, TagBase) ? ++bases : 0;
+            if (count > 1) report(doc, head, node, TOO_MANY_ELEMENTS_IN);
+            insertAtEnd(head, node);
+            parseElementContent(b, node, LexSkipWhitespace);
+            continue;
+        }
+        discardToken(b, head, node);
+    }
+}
+
+void parseTitle(TreeBuilder& b, Node* title, LexMode) {
+    Document* doc = b.doc;
+    for (Node* node; (node = nextToken(b, LexMixed));) {
+        if (tagIs(node, TagTitle)) {
+            if (isStartTag(node) && b.coerceEndtags) {
+                report(doc, title, node, COERCE_TO_ENDTAG);
+                node->kind = EndTagNode;
+                unget(b);
+                continue;
+            }
+            if (isEndTag(node)) {
+                freeNode(doc, node);
+                title->closed = true;
+                trimElementSpaces(b, title);
+                return;
+            }
+        }
+        if (node->kind == TextNode) {
+            if (!title->firstChild) moveLeadingSpaceOut(b, title, node);
+            if (node->start < node->end)
+                insertAtEnd(title, node);
+            else
+                freeNode(doc, node);
+            continue;
+        }
+        if (placeMiscNode(b, title, node)) continue;
+        if (node->tag) {
+            report(doc, title, node, MISSING_ENDTAG_BEFORE);
+            unget(b);
+            trimElementSpaces(b, title);
+            return;
+        }
+        discardToken(b, title, node);
+    }
+    report(doc, title, nullptr, MISSING_ENDTAG_FOR);
+}
+
+void parseScript(TreeBuilder& b, Node* element, LexMode) {
+    Document* doc = b.doc;
+    b.lexer->rawTextParent = element;
+    Node* text = nextToken(b, LexCData);
+    b.lexer->rawTextParent = nullptr;
+    if (!text) {
+        report(doc, element, nullptr, MISSING_ENDTAG_FOR);
+        return;
+    }
+    insertAtEnd(element, text);
+    Node* node = nextToken(b, LexSkipWhitespace);
+    if (isEndTag(node) && sameTag(node->tag, element->tag)) {
+        freeNode(doc, node);
+        return;
+    }
+    report(doc, element, node, MISSING_ENDTAG_FOR);
+    if (node) unget(b);
+}
+
+// ---- body, frameset, noframes ----
+
+void parseBody(TreeBuilder& b, Node* body, LexMode) {
+    Document* doc = b.doc;
+    Lexer* lexer = b.lexer;
+
+    // Objects that hold more than parameters were put in the head only because head
+    // content may contain an object; they belong at the start of the body.
+    if (Node* parent = body->parent) {
+        Node* lastHead = nullptr;
+        Node* lastBody = nullptr;
+        for (Node* child = parent->firstChild; child; child = child->next) {
+            if (tagIs(child, TagHead)) lastHead = child;
+            if (tagIs(child, TagBody)) lastBody = child;
+        }
+        if (lastHead && lastBody) {
+            Node* placedAfter = nullptr;  // keeps the moved objects in their order
+            for (Node* child = lastHead->firstChild; child;) {
+                Node* next = child->next;
+                bool movable = false;
+                if (tagIs(child, TagObject)) {
+                    for (Node* inner = child->firstChild; inner && !movable; inner = inner->next)
+                        movable = !(isElement(inner) && tagIs(inner, TagParam));
+                }
+                if (movable) {
+                    removeNode(child);
+                    if (placedAfter)
+                        insertAfter(placedAfter, child);
+                    else
+                        insertAtStart(lastBody, child);
+                    placedAfter = child;
+                }
+                child = next;
+            }
+        }
+    }
+
+    bool reopen = true;
+    LexMode textMode = LexSkipWhitespace;
+    for (Node* node; (node = nextToken(b, textMode));) {
+        if (tagIs(node, TagBody) && isStartTag(node)) {
+            discardToken(b, body, node);
+            continue;
+        }
+        if (tagIs(node, TagHtml)) {
+            if (isElement(node) || lexer->htmlEnded) {
+                discardToken(b, body, node);
+            } else {
+                lexer->htmlEnded = true;
+                freeNode(doc, node);
+            }
+            continue;
+        }
+        if (lexer->bodyEnded && (isElement(node) || isEndTag(node))) report(doc, body, node, CONTENT_AFTER_BODY);
+        if (tagIs(node, TagBody) && isEndTag(node)) {
+            body->closed = true;
+            trimElementSpaces(b, body);
+            freeNode(doc, node);
+            textMode = LexSkipWhitespace;
+            lexer->bodyEnded = true;
+            if (parentIs(body, TagNoframes)) return;
+            continue;
+        }
+        if (tagIs(node, TagNoframes)) {
+            if (isStartTag(node)) {
+                insertAtEnd(body, node);
+                runParser(b, ParseBlock, node, textMode);
+                continue;
+            }
+            if (isEndTag(node) && parentIs(body, TagNoframes)) {
+                trimElementSpaces(b, body);
+                unget(b);
+                return;
+            }
+        }
+        if ((tagIs(node, TagFrame) || tagIs(node, TagFrameset)) && parentIs(body, TagNoframes)) {
+            trimElementSpaces(b, body);
+            unget(b);
+            return;
+        }
+        if (placeMiscNode(b, body, node)) continue;
+        if (node->kind == TextNode) {
+            uint32_t length = node->end - node->start;
+            if (length == 0 ||
+                (length == 1 && textMode == LexSkipWhitespace && lexer->textBuffer[node->start] == ' ')) {
+                freeNode(doc, node);
+                continue;
+            }
+            removeVersions(b, Html20 | StrictVersions);
+            if (reopen) {
+                reopen = false;
+                if (reopenInlines(doc, node) > 0) continue;
+            }
+            insertAtEnd(body, node);
+            textMode = LexMixed;
+            continue;
+        }
+        if (node->kind == DocTypeNode) {
+            placeMisplacedDoctype(b, body, node);
+            continue;
+        }
+        if (!node->tag || tagIs(node, TagParam)) {
+            discardToken(b, body, node);
+            continue;
+        }
+        lexer->barBlocks = false;
+
+        // Under the HTML4 reading, elements that are neither blocks nor inline have no
+        // place directly in the body.
+        if (!doc->html5Mode && (tagIs(node, TagInput) || !hasModel(node, ModelBlock | ModelInline))) {
+            if (!hasModel(node, ModelHead)) report(doc, body, node, TAG_NOT_ALLOWED_IN);
+            if (hasModel(node, ModelHtml)) {
+                if (node->kind == StartEndTagNode && tagIs(node, TagBody) && body->implicit && !body->attributes) {
+                    body->attributes = node->attributes;
+                    node->attributes = nullptr;
+                }
+                freeNode(doc, node);
+                continue;
+            }
+            if (hasModel(node, ModelHead)) {
+                moveElementToHead(b, body, node);
+                continue;
+            }
+            TagId wrapper = TagUnknown;
+            if (hasModel(node, ModelList))
+                wrapper = TagUl;
+            else if (hasModel(node, ModelDefList))
+                wrapper = TagDl;
+            else if (hasModel(node, ModelTable | ModelRowGroup | ModelRow))
+                wrapper = isEndTag(node) ? TagUnknown : TagTable;
+            else if (tagIs(node, TagInput))
+                wrapper = TagForm;
+            if (wrapper != TagUnknown) {
+                unget(b);
+                node = inferElement(doc, wrapper);
+                if (wrapper == TagUl) decorateInferredList(b, node);
+                lexer->barBlocks = true;
+            } else if (isEndTag(node) && hasModel(node, ModelTable | ModelRowGroup | ModelRow)) {
+                lexer->barBlocks = true;
+            } else if (hasModel(node, ModelRow | ModelField)) {
+                freeNode(doc, node);
+                continue;
+            } else if (parentIs(body, TagNoframes)) {
+                unget(b);  // the frameset parser above takes it
+                return;
+            } else {
+                // Nothing above the document's body would take it: returning here would
+                // leave the rest of the input unread.
+                freeNode(doc, node);
+                continue;
+            }
+        }
+
+        if (isEndTag(node)) {
+            if (tagIs(node, TagBr)) {
+                node->kind = StartTagNode;
+            } else if (tagIs(node, TagP)) {
+                node->kind = StartEndTagNode;
+                node->implicit = true;
+            } else if (hasModel(node, ModelInline)) {
+                popOpenInline(doc, node);
+            }
+        }
+        if (!isElement(node)) {
+            discardToken(b, body, node);
+            continue;
+        }
+        if (tagIs(node, TagMain) && b.mainSeen) {
+            doc->advice.formAdvice |= 0x2;
+            discardToken(b, body, node);
+            continue;
+        }
+        if (hasModel(node, ModelInline)) {
+            removeVersions(b, StrictVersions | (tagIs(node, TagImg) ? VersionSet(0) : VersionSet(Html20)));
+            if (reopen && !node->implicit) {
+                reopen = false;
+                if (reopenInlines(doc, node) > 0) continue;
+            }
+            textMode = LexMixed;
+        } else {
+            reopen = true;
+            textMode = LexSkipWhitespace;
+        }
+        if (node->implicit) report(doc, body, node, INSERTING_TAG);
+        appendAndParse(b, body, node, textMode);
+    }
+}
+
+void parseFrameSet(TreeBuilder& b, Node* frameset, LexMode) {
+    Document* doc = b.doc;
+    if (b.accessLevel == 0) doc->advice.accessAdvice |= 0x10;
+    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+        if (tagIs(node, TagFrameset) && isEndTag(node)) {
+            freeNode(doc, node);
+            frameset->closed = true;
+            trimElementSpaces(b, frameset);
+            return;
+        }
+        if (placeMiscNode(b, frameset, node)) continue;
+        if (!node->tag) {
+            discardToken(b, frameset, node);
+            continue;
+        }
+        if (isElement(node) && hasModel(node, ModelHead)) {
+            moveElementToHead(b, frameset, node);
+            continue;
+        }
+        if (tagIs(node, TagBody)) {
+            if (!canNestChild(b)) {  // too deep for a noframes to take the body
+                node->kind = StartTagNode;
+                insertAtEnd(frameset, node);
+                continue;
+            }
+            unget(b);
+            node = inferElement(doc, TagNoframes);
+            report(doc, frameset, node, INSERTING_TAG);
+        }
+        if (hasModel(node, ModelFrames) && isStartTag(node)) {
+            insertAtEnd(frameset, node);
+            b.lexer->barBlocks = false;
+            parseElementContent(b, node, LexMixed);
+            continue;
+        }
+        if (hasModel(node, ModelFrames) && node->kind == StartEndTagNode) {
+            insertAtEnd(frameset, node);
+            continue;
+        }
+        if (tagIs(node, TagA)) doc->advice.accessAdvice |= 0x40;
+        discardToken(b, frameset, node);
+    }
+    report(doc, frameset, nullptr, MISSING_ENDTAG_FOR);
+}
+
+void parseNoFrames(TreeBuilder& b, Node* noframes, LexMode) {
+    Document* doc = b.doc;
+    Lexer* lexer = b.lexer;
+    if (b.accessLevel == 0) doc->advice.accessAdvice |= 0x20;
+    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+        if (tagIs(node, TagNoframes) && isEndTag(node)) {
+            freeNode(doc, node);
+            noframes->closed = true;
+            trimElementSpaces(b, noframes);
+            return;
+        }
+        if (tagIs(node, TagFrame) || tagIs(node, TagFrameset)) {
+            trimElementSpaces(b, noframes);
+            if (isEndTag(node)) {
+                discardToken(b, noframes, node);
+            } else {
+                report(doc, noframes, node, MISSING_ENDTAG_BEFORE);
+                unget(b);
+            }
+            return;
+        }
+        if (tagIs(node, TagHtml)) {
+            if (isElement(node)) report(doc, noframes, node, DISCARDING_UNEXPECTED);
+            freeNode(doc, node);
+            continue;
+        }
+        if (placeMiscNode(b, noframes, node)) continue;
+        if (tagIs(node, TagBody) && isStartTag(node)) {
+            bool seen = lexer->bodyEnded;
+            appendAndParse(b, noframes, node, LexSkipWhitespace);
+            Node* docBody = documentBody(b);
+            if (seen && docBody && docBody != node) {
+                bool inside = false;  // never move a body into its own subtree
+                for (Node* n = docBody; n && !inside; n = n->parent) inside = n == node;
+                if (!inside) {
+                    coerceNode(doc, node, TagDiv, false, false);
+                    removeNode(node);
+                    insertAtEnd(docBody, node);
+                }
+            }
+            continue;
+        }
+        if ((!node->tag && node->kind != TextNode) || isEndTag(node)) {
+            discardToken(b, noframes, node);
+            continue;
+        }
+        if (Node* docBody = documentBody(b)) {
+            if (node->kind == TextNode) {
+                unget(b);
+                node = inferElement(doc, TagP);
+                report(doc, noframes, node, CONTENT_AFTER_BODY);
+            }
+            insertAtEnd(docBody, node);
+        } else {
+            if (lexer->bodyEnded) {
+                discardToken(b, noframes, node);
+                continue;
+            }
+            if (!canNestChild(b)) {  // too deep for a body to take it
+                insertAtEnd(noframes, node);
+                continue;
+            }
+            unget(b);
+            node = inferElement(doc, TagBody);
+            if (cfgBool(doc, OptOutputXml)) report(doc, noframes, node, INSERTING_TAG);
+            insertAtEnd(noframes, node);
+        }
+        parseElementContent(b, node, LexSkipWhitespace);
+    }
+    report(doc, noframes, nullptr, MISSING_ENDTAG_FOR);
+}
+
+}  // namespace vesk

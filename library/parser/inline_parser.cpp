@@ -1,0 +1,285 @@
+// Phrase elements (b, span, font, ...), paragraphs, headings, dt and summary: the misnesting
+// repairs, nested emphasis, stray paragraph ends and the blocks that end inline content.
+#include "core/strings.h"
+#include "document/document_impl.h"
+#include "lexer/doctype.h"
+#include "parser/inline_stack.h"
+#include "parser/parser.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr VersionSet StrictVersions = Html40Strict | Html401Strict | Xhtml10Strict;
+
+// Elements that may nest inside themselves without being reported as nested emphasis.
+bool nestsFreely(const Node* node) {
+    return tagIs(node, TagA) || tagIs(node, TagFont) || tagIs(node, TagBig) || tagIs(node, TagSmall) ||
+           tagIs(node, TagSub) || tagIs(node, TagSup) || tagIs(node, TagQ) || tagIs(node, TagSpan);
+}
+
+bool endsInSpaceOrNewline(const TreeBuilder& b, const Node* text) {
+    if (text->end <= text->start) return false;
+    uint8_t last = b.lexer->textBuffer[text->end - 1];
+    return last == ' ' || last == '\n';
+}
+
+bool selfOrAncestorIs(const Node* node, TagId id) { return tagIs(node, id) || hasAncestorId(node, id); }
+
+void retag(Document* doc, Node* node, TagId id) {
+    node->tag = lookupTagDef(id);
+    release(doc->allocator, node->element);
+    node->element = duplicateString(doc->allocator, node->tag ? node->tag->name : nullptr);
+}
+
+// <font><a href>t</a></font> becomes <a href><font>t</font></a>: the a takes the font's
+// place and the font keeps the a's former children.
+void swapFontAndAnchor(Node* font) {
+    Node* anchor = font->firstChild;
+    removeNode(anchor);
+    font->firstChild = anchor->firstChild;
+    font->lastChild = anchor->lastChild;
+    for (Node* child = font->firstChild; child; child = child->next) child->parent = font;
+    anchor->firstChild = anchor->lastChild = nullptr;
+    insertAsParent(font, anchor);
+}
+
+}  // namespace
+
+void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
+    Document* doc = b.doc;
+    Lexer* lexer = b.lexer;
+    if (hasModel(element, ModelEmpty)) return;
+    if ((hasModel(element, ModelBlock) || tagIs(element, TagDt)) && !hasModel(element, ModelMixed))
+        reopenInlines(doc, nullptr);
+    else if (hasModel(element, ModelInline))
+        pushOpenInline(doc, element);
+    if (tagIs(element, TagNobr)) doc->advice.layoutAdvice |= 0x4;
+    if (tagIs(element, TagFont)) doc->advice.layoutAdvice |= 0x8;
+
+    LexMode textMode = mode == LexPreformatted ? LexPreformatted : LexMixed;
+    Node* el = element;  // a heading split by a block goes on in a copy of itself
+    auto close = [&] {
+        if (textMode != LexPreformatted) trimElementSpaces(b, el);
+    };
+    auto continueIn = [&](Node* copy) {
+        el = copy;
+        setCurrentElement(b, copy);
+    };
+
+    for (Node* node; (node = nextToken(b, textMode));) {
+        if (isEndTag(node) && sameTag(node->tag, el->tag)) {
+            if (hasModel(el, ModelInline)) popOpenInline(doc, node);
+            freeNode(doc, node);
+            if (textMode != LexPreformatted) trimElementSpaces(b, el);
+            if (tagIs(el, TagFont) && el->firstChild && el->firstChild == el->lastChild && tagIs(el->firstChild, TagA))
+                swapFontAndAnchor(el);
+            el->closed = true;
+            trimElementSpaces(b, el);
+            return;
+        }
+        if (isStartTag(node) && sameTag(node->tag, el->tag) && !node->implicit && !el->implicit &&
+            hasModel(node, ModelInline) && !nestsFreely(node) && b.coerceEndtags && isOnInlineStack(doc, node)) {
+            Node* last = el->lastChild;
+            if (last && !node->attributes && isText(last) && !endsInSpaceOrNewline(b, last)) {
+                // <b>bold<b> can only mean the end of the bold.
+                report(doc, el, node, COERCE_TO_ENDTAG);
+                node->kind = EndTagNode;
+                unget(b);
+                continue;
+            }
+            if (!(node->attributes && el->attributes)) report(doc, el, node, NESTED_EMPHASIS);
+        } else if (isStartTag(node) && tagIs(node, TagQ) && isOnInlineStack(doc, node)) {
+            if (apparentVersion(doc) != Html5) report(doc, el, node, NESTED_QUOTATION);
+        }
+        if (node->kind == TextNode) {
+            if (node->start < node->end)
+                insertAtEnd(el, node);
+            else
+                freeNode(doc, node);
+            continue;
+        }
+        if (placeMiscNode(b, el, node)) continue;
+        if (!node->tag) {
+            discardToken(b, el, node);
+            continue;
+        }
+        if (tagIs(node, TagHtml)) {
+            if (isEndTag(node)) {
+                unget(b);
+                close();
+                return;
+            }
+            if (isElement(node)) {
+                discardToken(b, el, node);
+                continue;
+            }
+        }
+        if (isStartTag(node) && tagIs(node, TagP)) {
+            if (textMode == LexPreformatted || selfOrAncestorIs(el, TagDt)) {
+                retag(doc, node, TagBr);
+                trimElementSpaces(b, el);
+                insertAtEnd(el, node);
+                continue;
+            }
+            if (hasAncestorId(el, TagAddress)) {
+                removeVersions(b, StrictVersions);
+                insertAtEnd(el, node);
+                runParser(b, ParseInline, node, textMode);
+                continue;
+            }
+        }
+        if (tagIs(node, TagParam)) {
+            discardToken(b, el, node);
+            continue;
+        }
+        if (isEndTag(node)) {
+            if (tagIs(node, TagBr)) {
+                node->kind = StartTagNode;  // </br> stands for a line break
+            } else if (tagIs(node, TagP) && !hasAncestorId(el, TagP)) {
+                // A stray paragraph end becomes a line break, followed by a second one.
+                coerceNode(doc, node, TagBr, false, false);
+                trimElementSpaces(b, el);
+                insertAtEnd(el, node);
+                insertAtEnd(el, inferElement(doc, TagBr));
+                continue;
+            } else if (hasModel(node, ModelInline) && !tagIs(node, TagA) && !hasModel(node, ModelObject) &&
+                       hasModel(el, ModelInline)) {
+                // Misnested inline end tag: <b><i>x</b>.
+                if (!tagIs(el, TagA) && !sameTag(node->tag, el->tag) && isOnInlineStack(doc, el) &&
+                    isOnInlineStack(doc, node) && swapInlineEntries(doc, el, node)) {
+                    report(doc, el, node, NON_MATCHING_ENDTAG);
+                    unget(b);
+                    reopenInlinesFrom(doc, nullptr, el);
+                    close();
+                    return;
+                }
+                popOpenInline(doc, el);
+                if (!tagIs(el, TagA)) {
+                    report(doc, el, node, NON_MATCHING_ENDTAG);
+                    freeNode(doc, node);
+                    close();
+                    return;
+                }
+                discardToken(b, el, node);
+                continue;
+            } else if (lexer->movedFromTable && (hasModel(node, ModelTable) || tagIs(node, TagTable))) {
+                unget(b);
+                trimElementSpaces(b, el);
+                return;
+            }
+        }
+        if (isHeading(node) && isHeading(el)) {
+            if (sameTag(node->tag, el->tag)) {
+                report(doc, el, node, NON_MATCHING_ENDTAG);
+                freeNode(doc, node);
+            } else {
+                report(doc, el, node, MISSING_ENDTAG_BEFORE);
+                unget(b);
+            }
+            close();
+            return;
+        }
+        if (tagIs(node, TagA) && !node->implicit && selfOrAncestorIs(el, TagA)) {
+            if (isEndTag(node) || node->attributes || !b.coerceEndtags) {
+                unget(b);
+                report(doc, el, node, MISSING_ENDTAG_BEFORE);
+                close();
+                return;
+            }
+            node->kind = EndTagNode;
+            report(doc, el, node, COERCE_TO_ENDTAG);
+            unget(b);
+            continue;
+        }
+        if (isHeading(el) && (tagIs(node, TagCenter) || tagIs(node, TagDiv))) {
+            if (!isElement(node)) {
+                discardToken(b, el, node);
+                continue;
+            }
+            report(doc, el, node, TAG_NOT_ALLOWED_IN);
+            if (!canNestChild(b)) {  // too deep to wrap: the enclosing block takes it
+                unget(b);
+                close();
+                return;
+            }
+            if (!el->firstChild) {
+                insertAsParent(el, node);
+                setCurrentElement(b, el);
+                continue;
+            }
+            insertAfter(el, node);
+            if (textMode != LexPreformatted) trimElementSpaces(b, el);
+            Node* copy = cloneNode(doc, el);
+            insertAtEnd(node, copy);
+            continueIn(copy);
+            continue;
+        }
+        if (tagIs(node, TagHr) && (isHeading(el) || tagIs(el, TagDt))) {
+            if (!isElement(node)) {
+                discardToken(b, el, node);
+                continue;
+            }
+            report(doc, el, node, TAG_NOT_ALLOWED_IN);
+            Node* placed = node;
+            if (tagIs(el, TagDt)) {  // a rule in a term goes into a description of its own
+                placed = inferElement(doc, TagDd);
+                insertAtEnd(placed, node);
+            }
+            if (!el->firstChild) {
+                insertBefore(el, placed);
+                continue;
+            }
+            insertAfter(el, placed);
+            if (textMode != LexPreformatted || tagIs(el, TagDt)) trimElementSpaces(b, el);
+            Node* copy = cloneNode(doc, el);
+            insertAfter(placed, copy);
+            continueIn(copy);
+            continue;
+        }
+        if (isEndTag(node) && hasAncestorTag(el, node->tag)) {
+            if (!hasOptionalEnd(el) && !el->implicit) report(doc, el, node, MISSING_ENDTAG_BEFORE);
+            if (isTopOfInlineStack(doc, el, node)) popOpenInline(doc, el);
+            unget(b);
+            close();
+            return;
+        }
+        if (!hasModel(node, ModelInline) && !hasModel(el, ModelMixed) && !(tagIs(node, TagMeta) && tagIs(el, TagSpan))) {
+            if (isEndTag(node)) {
+                discardToken(b, el, node);
+                continue;
+            }
+            if (selfOrAncestorIs(el, TagDatalist))
+                removeVersions(b, Html5 | Xhtml5);
+            else if (!hasOptionalEnd(el))
+                report(doc, el, node, MISSING_ENDTAG_BEFORE);
+            if (hasModel(node, ModelHead) && !hasModel(node, ModelBlock)) {
+                moveElementToHead(b, el, node);
+                continue;
+            }
+            if (tagIs(el, TagA) && isHeading(node) && !el->firstChild) {
+                // The empty anchor goes; it stays on the inline stack and is re-opened
+                // inside the heading.
+                unget(b);
+                removeNode(el);
+                freeNode(doc, el);
+                return;
+            }
+            if (tagIs(el, TagA)) popOpenInline(doc, el);
+            unget(b);
+            close();
+            return;
+        }
+        if (isElement(node)) {
+            if (node->implicit) report(doc, el, node, INSERTING_TAG);
+            if (tagIs(node, TagBr)) trimElementSpaces(b, el);
+            insertAtEnd(el, node);
+            parseElementContent(b, node, textMode);
+            continue;
+        }
+        discardToken(b, el, node);
+    }
+    if (!hasOptionalEnd(el)) report(doc, el, nullptr, MISSING_ENDTAG_FOR);
+}
+
+}  // namespace vesk

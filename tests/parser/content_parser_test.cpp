@@ -1,0 +1,176 @@
+// Block and inline content: which token ends an element, which is nested, re-opened,
+// re-typed or dropped, with the messages that say so; and the closing passes.
+#include "parser_fixture.h"
+
+namespace vesk::test {
+namespace {
+
+using Keys = std::vector<std::string>;
+
+// The body of a document whose head is complete, so that only the content speaks.
+std::string inBody(const std::string& content) { return "<!DOCTYPE html><title>t</title><body>" + content; }
+
+struct BodyCase {
+    const char* input;
+    const char* body;  // the body's children
+    Keys keys;         // every message, in order
+};
+
+void PrintTo(const BodyCase& c, std::ostream* out) { *out << c.input; }
+
+class BodyCases : public ParserTest, public ::testing::WithParamInterface<BodyCase> {};
+
+TEST_P(BodyCases, BuildTheTreeAndReportInOrder) {
+    const BodyCase& c = GetParam();
+    read(inBody(c.input));
+    EXPECT_EQ(bodyTree(), c.body) << c.input;
+    EXPECT_EQ(keys, c.keys) << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, BodyCases,
+    ::testing::Values(
+        // An inline element left open before a block is re-opened inside it.
+        BodyCase{"<b>one<p>two</p>", "b(\"one\") p(b*(\"two\"))", {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG"}},
+        BodyCase{"<b>x<p>y<p>z", "b(\"x\") p(b*(\"y\")) p(b*(\"z\"))",
+                 {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG", "MISSING_ENDTAG_BEFORE", "INSERTING_TAG",
+                  "MISSING_ENDTAG_FOR"}},
+        // Misnested end tags.
+        BodyCase{"<p><b><i>x</b>y</i></p>", "p(b(i(\"x\")) i*(\"y\"))", {"NON_MATCHING_ENDTAG", "INSERTING_TAG"}},
+        BodyCase{"<p><b>x</i>y</p>", "p(b(\"x\") \"y\")", {"NON_MATCHING_ENDTAG"}},
+        // Nested emphasis: coerced to an end tag right after text, nested after a space.
+        BodyCase{"<p><b>bold<b>more</p>", "p(b(\"bold\") \"more\")", {"COERCE_TO_ENDTAG"}},
+        BodyCase{"<p><b>bold <b>more</b></b></p>", "p(b(\"bold \" b(\"more\")))", {"NESTED_EMPHASIS"}},
+        // Anchors: a second one ends the first; a bare <a> inside one is its end.
+        BodyCase{"<p><a href=\"1\">x<a href=\"2\">y</a></p>", "p(a(\"x\") a(\"y\"))", {"MISSING_ENDTAG_BEFORE"}},
+        BodyCase{"<p><a href=\"1\">x<a>y</p>", "p(a(\"x\") \"y\")", {"COERCE_TO_ENDTAG"}},
+        BodyCase{"<p><font><a href=\"x\">t</a></font></p>", "p(a(font(\"t\")))", {}},
+        // Headings.
+        BodyCase{"<h1>a<hr>b</h1>", "h1(\"a\") hr h1(\"b\")", {"TAG_NOT_ALLOWED_IN"}},
+        BodyCase{"<h1>a<h2>b</h2>", "h1(\"a\") h2(\"b\")", {"MISSING_ENDTAG_BEFORE"}},
+        BodyCase{"<h1>a<h1>b", "h1(\"a\") \"b\"", {"NON_MATCHING_ENDTAG"}},
+        BodyCase{"<h1><div>a</div></h1>", "div(h1(\"a\"))", {"TAG_NOT_ALLOWED_IN", "DISCARDING_UNEXPECTED"}},
+        BodyCase{"<h1>a<center>b</h1>", "h1(\"a\") center(h1(\"b\"))", {"TAG_NOT_ALLOWED_IN"}},
+        BodyCase{"<dl><dt>a<hr>b</dl>", "dl(dt(\"a\") dd*(hr) dt(\"b\"))", {"TAG_NOT_ALLOWED_IN"}},
+        // Paragraph ends outside any paragraph, and line breaks written as end tags.
+        BodyCase{"<span>a</p>b</span>", "span(\"a\" br* br* \"b\")", {"REPLACING_ELEMENT"}},
+        BodyCase{"<p>a</br>b</p>", "p(\"a\" br \"b\")", {}},
+        BodyCase{"<div>a</p>b</div>", "div(\"a\" \"b\")", {"INSERTING_TAG", "TRIM_EMPTY_ELEMENT"}},
+        // Paragraphs in address, in preformatted text and in a term.
+        BodyCase{"<dl><dt>a<p>b</dl>", "dl(dt(\"a\" br \"b\"))", {}},
+        BodyCase{"<address>a<p>b</p></address>", "address(\"a\" p(\"b\"))", {}},
+        // List items: the end tag is optional, so its absence is reported as such.
+        BodyCase{"<ul><li>a<li>b</ul>", "ul(li(\"a\") li(\"b\"))", {"MISSING_ENDTAG_OPTIONAL"}},
+        BodyCase{"<div><li>x</li></div>", "div(ul*(li(\"x\")))",
+                 {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG", "MISSING_ENDTAG_BEFORE"}},
+        // Forms.
+        BodyCase{"<form><form>x</form></form>", "form(form(\"x\"))", {"ILLEGAL_NESTING"}},
+        BodyCase{"<div>a</form>b</div>", "div(\"a\" \"b\")", {"DISCARDING_UNEXPECTED"}},
+        // Blocks end inline content; the inline element goes on in the next block.
+        BodyCase{"<p><span>a<div>b</div></span></p>", "p(span(\"a\")) div(span*(\"b\"))",
+                 {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG", "DISCARDING_UNEXPECTED", "INSERTING_TAG",
+                  "TRIM_EMPTY_ELEMENT"}},
+        // Stray structure tags inside content.
+        BodyCase{"<div><body>a</div>", "div(\"a\")", {"DISCARDING_UNEXPECTED"}},
+        BodyCase{"<div><param name=\"x\">a</div>", "div(\"a\")", {"DISCARDING_UNEXPECTED"}},
+        BodyCase{"<map><area href=\"x\" alt=\"y\"></map><div>x<area></div>", "map(area) div(\"x\")",
+                 {"DISCARDING_UNEXPECTED"}},
+        // Unknown elements inside inline content are dropped, their text kept.
+        BodyCase{"<p><b><foo>x</foo></b></p>", "p(b(\"x\"))",
+                 {"UNKNOWN_ELEMENT", "DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}}));
+
+TEST_F(ParserTest, MissingEndTagsAtTheEndOfInput) {
+    read(inBody("<div><span>x"));
+    EXPECT_EQ(bodyTree(), "div(span(\"x\"))");
+    EXPECT_EQ(keys, Keys({"MISSING_ENDTAG_FOR", "MISSING_ENDTAG_FOR"}));
+    read(inBody("<p>x"));
+    EXPECT_TRUE(keys.empty());  // the end tag of p is optional
+}
+
+TEST_F(ParserTest, OptionalEndReportDependsOnOmitOptionalTags) {
+    option("omit-optional-tags", "yes");
+    read(inBody("<ul><li>a<li>b</ul>"));
+    EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(ParserTest, CoerceEndtagsOffNestsInstead) {
+    option("coerce-endtags", "no");
+    read(inBody("<p><b>bold<b>more</b></b><a href=\"1\">x<a>y</a></p>"));
+    EXPECT_EQ(bodyTree(), "p(b(\"bold\" b(\"more\")) a(\"x\") a(\"y\"))");
+}
+
+TEST_F(ParserTest, BreakEndTagIsASecondBreakOnlyInHtml) {
+    read(inBody("<p>a<br></br>b</p>"));
+    EXPECT_EQ(bodyTree(), "p(\"a\" br br \"b\")");
+    read("<html xmlns=\"http://www.w3.org/1999/xhtml\"><title>t</title><p>a<br></br>b</p>");
+    EXPECT_EQ(bodyTree(), "p(\"a\" br \"b\")");
+}
+
+TEST_F(ParserTest, QuotationInsideQuotationIsReportedOutsideHtml5) {
+    read(inBody("<p><q>a<q>b</q></q></p>"));
+    EXPECT_EQ(bodyTree(), "p(q(\"a\" q(\"b\")))");
+    EXPECT_FALSE(reported("NESTED_QUOTATION"));
+    read(std::string(Html4Doctype) + "<title>t</title><p><q>a<q>b</q></q></p>");
+    EXPECT_TRUE(reported("NESTED_QUOTATION"));
+}
+
+TEST_F(ParserTest, AnchorBeforeAHeadingIsReopenedInsideIt) {
+    read(std::string(Html4Doctype) + "<title>t</title><p><a href=\"x\"><h1>title</h1>");
+    EXPECT_EQ(bodyTree(), "h1(a*(\"title\"))");
+}
+
+TEST_F(ParserTest, WhiteSpaceMovesOutOfInlineElements) {
+    read(inBody("<p> x </p><p>a<b> y </b>z</p>"));
+    EXPECT_EQ(bodyTree(), "p(\"x\") p(\"a \" b(\"y\") \" z\")");
+}
+
+TEST_F(ParserTest, WhiteSpaceIsKeptInPreformattedContent) {
+    read(inBody("<pre> a <b> b </b> </pre>"));
+    EXPECT_EQ(bodyTree(), "pre(\" a \" b(\" b \") \" \")");
+}
+
+TEST_F(ParserTest, EmptyElementsArePrunedUnlessTheyMatter) {
+    read(inBody("<p></p><span></span><span id=\"x\"></span><table><tr><td></td></tr></table>"
+                "<textarea></textarea><br><div class=\"c\"></div>"));
+    EXPECT_EQ(bodyTree(), "span table(tr(td)) textarea br div");
+    EXPECT_EQ(keys, Keys({"TRIM_EMPTY_ELEMENT", "TRIM_EMPTY_ELEMENT"}));
+    EXPECT_TRUE(doc->advice.footnoteAdvice & 0x1);
+
+    option("drop-empty-paras", "no");
+    read(inBody("<p></p><span></span>"));
+    EXPECT_EQ(bodyTree(), "p");
+    option("drop-empty-elements", "no");
+    read(inBody("<p></p><span></span>"));
+    EXPECT_EQ(bodyTree(), "p span");
+}
+
+TEST_F(ParserTest, EncloseTextWrapsLooseBodyContent) {
+    option("enclose-text", "yes");
+    read(inBody("hello <b>x</b><div>y</div>z"));
+    EXPECT_EQ(bodyTree(), "p*(\"hello \" b(\"x\")) div(\"y\") p*(\"z\")");
+}
+
+TEST_F(ParserTest, EncloseBlockTextWrapsOnlyTheLeadingRun) {
+    option("enclose-block-text", "yes");
+    read(inBody("<blockquote>text<div>d</div>more</blockquote>"));
+    EXPECT_EQ(bodyTree(), "blockquote(p*(\"text\") div(\"d\") \"more\")");
+}
+
+TEST_F(ParserTest, ObsoleteElementsAreReplaced) {
+    read(inBody("<xmp>a</xmp><dir><li>b</li></dir>"));
+    EXPECT_EQ(bodyTree(), "pre*(\"a\") ul*(li(\"b\"))");
+    EXPECT_EQ(keys, Keys({"OBSOLETE_ELEMENT", "OBSOLETE_ELEMENT"}));
+}
+
+TEST_F(ParserTest, DecoratedInferredListGetsItsStyle) {
+    option("decorate-inferred-ul", "yes");
+    read(inBody("<div><li>x</li></div>"));
+    Node* list = body()->firstChild->firstChild;
+    ASSERT_TRUE(nodeHasTagId(list, TagUl));
+    Attribute* style = getAttrByName(list, "style");
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(style->value, "padding-left: 2ex; margin-left: 0ex; margin-top: 0ex; margin-bottom: 0ex");
+}
+
+}  // namespace
+}  // namespace vesk::test
