@@ -103,13 +103,20 @@ int readFromFile(Document* doc, const char* path) {
     return status;
 }
 
+namespace {
+bool standardInputClosed = false;  // standard input is read once per process
+}  // namespace
+
 int readFromStdin(Document* doc) {
     if (!doc) return StatusBadArgument;
+    // Once closed, stdin must not be touched again: a second read has no stream.
+    if (standardInputClosed) return StatusNoStream;
     InputStream* in = newInputStreamOverStdio(doc, stdin, currentInputEncoding(doc));
     if (!in) return StatusNoStream;
     int status = parseFromStream(doc, in);
     freeInputStream(in);
     fclose(stdin);
+    standardInputClosed = true;
     return status;
 }
 
