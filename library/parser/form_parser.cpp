@@ -1,0 +1,128 @@
+// Form fields with restricted content: select and datalist hold options, option groups
+// and scripts; optgroup holds options; option and textarea hold text only.
+//
+// Stray content inside a select is dropped, but the select does not swallow the rest of
+// the document when its end tag is missing: an end tag of an enclosing element, or a
+// start tag that is not inline (a paragraph, a table part, a list item), ends it and goes
+// back to the enclosing parsers.
+#include "document/document_impl.h"
+#include "parser/container_parsers.h"
+#include "parser/inline_stack.h"
+#include "parser/parser.h"
+
+namespace vesk {
+
+namespace {
+
+bool isOptionListContent(const Node* node) {
+    return isElement(node) &&
+           (tagIs(node, TagOption) || tagIs(node, TagOptgroup) || tagIs(node, TagDatalist) || tagIs(node, TagScript));
+}
+
+// The token cannot belong to the field and closes it.
+bool endsField(const Node* field, const Node* node) {
+    if (isEndTag(node)) return hasAncestorTag(field, node->tag);
+    return isElement(node) && node->tag && !hasModel(node, ModelInline);
+}
+
+void closeOn(TreeBuilder& b, Node* element, Node* node) {
+    freeNode(b.doc, node);
+    element->closed = true;
+    trimElementSpaces(b, element);
+}
+
+// select and datalist.
+void parseOptionList(TreeBuilder& b, Node* field) {
+    Document* doc = b.doc;
+    cancelReopen(doc);
+    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+        if (isEndTag(node) && sameTag(node->tag, field->tag)) {
+            closeOn(b, field, node);
+            return;
+        }
+        if (placeMiscNode(b, field, node)) continue;
+        if (isOptionListContent(node)) {
+            insertAtEnd(field, node);
+            parseElementContent(b, node, LexSkipWhitespace);
+            continue;
+        }
+        if (endsField(field, node)) {
+            report(doc, field, node, MISSING_ENDTAG_BEFORE);
+            unget(b);
+            trimElementSpaces(b, field);
+            return;
+        }
+        discardStray(b, field, node);
+    }
+    report(doc, field, nullptr, MISSING_ENDTAG_FOR);
+}
+
+}  // namespace
+
+void parseSelect(TreeBuilder& b, Node* element, LexMode) { parseOptionList(b, element); }
+
+void parseDatalist(TreeBuilder& b, Node* element, LexMode) { parseOptionList(b, element); }
+
+void parseOptGroup(TreeBuilder& b, Node* group, LexMode) {
+    Document* doc = b.doc;
+    cancelReopen(doc);
+    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+        if (isEndTag(node) && sameTag(node->tag, group->tag)) {
+            closeOn(b, group, node);
+            return;
+        }
+        if (placeMiscNode(b, group, node)) continue;
+        if (isElement(node) && (tagIs(node, TagOption) || tagIs(node, TagOptgroup))) {
+            if (tagIs(node, TagOptgroup)) report(doc, group, node, CANT_BE_NESTED);
+            insertAtEnd(group, node);
+            parseElementContent(b, node, LexMixed);
+            continue;
+        }
+        // The group's end tag is optional: what ends it goes back without a message.
+        if (endsField(group, node)) {
+            unget(b);
+            trimElementSpaces(b, group);
+            return;
+        }
+        discardStray(b, group, node);
+    }
+}
+
+// option and textarea. A textarea's text is its field's value, read as preformatted
+// text: its edge spaces are kept, as in a pre.
+void parseText(TreeBuilder& b, Node* field, LexMode) {
+    Document* doc = b.doc;
+    cancelReopen(doc);
+    const LexMode mode = tagIs(field, TagTextarea) ? LexPreformatted : LexMixed;
+    const bool optional = hasOptionalEnd(field);
+    auto trim = [&] {
+        if (mode != LexPreformatted) trimElementSpaces(b, field);
+    };
+    for (Node* node; (node = nextToken(b, mode));) {
+        if (isEndTag(node) && sameTag(node->tag, field->tag)) {
+            freeNode(doc, node);
+            field->closed = true;
+            trim();
+            return;
+        }
+        if (placeMiscNode(b, field, node)) continue;
+        if (node->kind == TextNode) {
+            if (node->start < node->end)
+                insertAtEnd(field, node);
+            else
+                freeNode(doc, node);
+            continue;
+        }
+        if ((isElement(node) || isEndTag(node)) && isPlainInline(node)) {
+            discardStray(b, field, node);
+            continue;
+        }
+        if (!optional) report(doc, field, node, MISSING_ENDTAG_BEFORE);
+        unget(b);
+        trim();
+        return;
+    }
+    if (!optional) report(doc, field, nullptr, MISSING_ENDTAG_FOR);
+}
+
+}  // namespace vesk

@@ -1,0 +1,116 @@
+// Preformatted text: pre, listing, plaintext, xmp and declared pre elements. Text and
+// inline content stay inside exactly as written; a paragraph becomes a line break; a
+// block ends the pre, follows it, and the rest goes on in a new pre.
+#include "document/document_impl.h"
+#include "parser/container_parsers.h"
+#include "parser/inline_stack.h"
+#include "parser/parser.h"
+
+namespace vesk {
+
+namespace {
+
+void closePre(TreeBuilder& b, Node* element) {
+    element->closed = true;
+    trimElementSpaces(b, element);
+}
+
+}  // namespace
+
+void parsePre(TreeBuilder& b, Node* element, LexMode) {
+    Document* doc = b.doc;
+    Lexer* lexer = b.lexer;
+    if (hasModel(element, ModelEmpty)) return;
+    reopenInlines(doc, nullptr);
+    Node* pre = element;  // a block inside continues the text in an inferred pre after it
+
+    for (Node* node; (node = nextToken(b, LexPreformatted));) {
+        if (isEndTag(node)) {
+            if (tagIs(node, TagBody) || tagIs(node, TagHtml)) {
+                discardToken(b, pre, node);
+                continue;
+            }
+            if (sameTag(node->tag, element->tag) || sameTag(node->tag, pre->tag)) {
+                freeNode(doc, node);
+                closePre(b, pre);
+                return;
+            }
+            if (hasAncestorTag(pre, node->tag)) {
+                report(doc, pre, node, MISSING_ENDTAG_BEFORE);
+                unget(b);
+                closePre(b, pre);
+                return;
+            }
+        }
+        if (node->kind == TextNode) {
+            insertAtEnd(pre, node);
+            continue;
+        }
+        if (placeMiscNode(b, pre, node)) continue;
+        if (!node->tag) {
+            discardToken(b, pre, node);
+            continue;
+        }
+        if (isPreContent(node)) {
+            if (tagIs(node, TagP)) {
+                if (!isElement(node)) {
+                    discardToken(b, pre, node);
+                    continue;
+                }
+                report(doc, pre, node, USING_BR_INPLACE_OF);
+                trimElementSpaces(b, pre);
+                coerceNode(doc, node, TagBr, false, false);
+                freeAttributes(doc, node->attributes);
+                node->attributes = nullptr;
+                insertAtEnd(pre, node);
+                continue;
+            }
+            if (!isElement(node)) {
+                discardToken(b, pre, node);
+                continue;
+            }
+            if (tagIs(node, TagBr)) trimElementSpaces(b, pre);
+            insertAtEnd(pre, node);
+            if (node->implicit) report(doc, pre, node, INSERTING_TAG);
+            parseElementContent(b, node, LexPreformatted);
+            continue;
+        }
+        if (isElement(node)) {
+            if (isTableToken(node)) {
+                if (!lexer->movedFromTable) report(doc, pre, node, MISSING_ENDTAG_BEFORE);
+                unget(b);
+                return;
+            }
+            if (hasModel(node, ModelHtml)) {  // html, head, body, frameset have no place here
+                discardToken(b, pre, node);
+                continue;
+            }
+            // The new pre follows everything the block leaves after the pre (a heading
+            // split by a rule leaves several siblings), and the block itself is not
+            // touched once parsed.
+            Node* parent = pre->parent;
+            Node* following = pre->next;
+            insertAfter(pre, node);
+            report(doc, pre, node, MISSING_ENDTAG_BEFORE);
+            parseElementContent(b, node, LexSkipWhitespace);
+            Node* rest = inferElement(doc, TagPre);
+            if (following && following->parent == parent)
+                insertBefore(following, rest);
+            else
+                insertAtEnd(parent, rest);
+            report(doc, pre, rest, INSERTING_TAG);
+            pre = rest;
+            setCurrentElement(b, pre);
+            continue;
+        }
+        if (lexer->movedFromTable && isEndTag(node) && (hasModel(node, ModelTable) || tagIs(node, TagTable))) {
+            unget(b);
+            trimElementSpaces(b, pre);
+            return;
+        }
+        discardStray(b, pre, node);
+    }
+    report(doc, pre, nullptr, MISSING_ENDTAG_FOR);
+}
+
+}  // namespace vesk

@@ -1,0 +1,359 @@
+// Tables: table, its column groups, row groups and rows. Content that has no place in a
+// table (text, blocks, inline elements) is moved before the table and parsed there with
+// movedFromTable set, so that it stops at the next table token and hands the rest of the
+// table back to these parsers.
+//
+// An inferred table (one that holds stray cells or rows) is different: it was never
+// written, so such content ends it and follows it, as does the end tag of an enclosing
+// element. Moving the content before it would reverse the order of what was written, and
+// discarding the enclosing element's end tag would pull the rest of the document into it.
+#include "document/document_impl.h"
+#include "parser/container_parsers.h"
+#include "parser/inline_stack.h"
+#include "parser/parser.h"
+
+namespace vesk {
+
+namespace {
+
+bool isCell(const Node* node) { return tagIs(node, TagTd) || tagIs(node, TagTh); }
+
+// Elements that only belong in the head.
+bool isHeadOnly(const Node* node) {
+    return hasModel(node, ModelHead) && !hasModel(node, ModelBlock | ModelInline);
+}
+
+void appendAndParse(TreeBuilder& b, Node* parent, Node* node) {
+    insertAtEnd(parent, node);
+    parseElementContent(b, node, LexSkipWhitespace);
+}
+
+// Content moved out of the table is parsed at its new place; table tokens end it.
+void parseMovedContent(TreeBuilder& b, Node* node, bool clearBarBlocks) {
+    Lexer* lexer = b.lexer;
+    FlagScope moved(lexer->movedFromTable, true);
+    FlagScope bar(lexer->barBlocks, clearBarBlocks ? false : lexer->barBlocks);
+    parseElementContent(b, node, LexSkipWhitespace);
+}
+
+// An inferred wrapper around a token pushed back for it; the wrapper goes into the
+// container and its parser reads the token. When it does not, the container takes the
+// token as it is, so that parsing goes on.
+void parseWrapper(TreeBuilder& b, Node* container, Node* wrapper, const PendingToken& pending) {
+    insertAtEnd(container, wrapper);
+    parseElementContent(b, wrapper, LexSkipWhitespace);
+    if (Node* token = takeRefused(b, pending)) {
+        if (!wrapper->firstChild) {
+            removeNode(wrapper);
+            freeNode(b.doc, wrapper);
+        }
+        appendAndParse(b, container, token);
+    }
+}
+
+// A cell, or the inferred cell around a form, parsed with barBlocks cleared; what it left
+// open on the inline stack is not re-opened in the next cell.
+void parseCell(TreeBuilder& b, Node* cell, const PendingToken* pending, Node* row) {
+    Lexer* lexer = b.lexer;
+    {
+        FlagScope bar(lexer->barBlocks, false);
+        if (pending)
+            parseWrapper(b, row, cell, *pending);
+        else
+            appendAndParse(b, row, cell);
+    }
+    popInlineStackTo(b.doc, lexer->inlineStackBase);
+}
+
+// Where a row or row group stands: its table (looked up once, when first needed) and
+// what content moved out of it goes before.
+class TablePlace {
+public:
+    explicit TablePlace(Node* element) : element_(element) {}
+    bool inInferredTable() {
+        lookUp();
+        return table_ && table_->implicit;
+    }
+    Node* anchor() {
+        lookUp();
+        return anchor_;
+    }
+
+private:
+    void lookUp() {
+        if (anchor_) return;
+        table_ = enclosingTable(element_);
+        anchor_ = table_ ? table_ : tableAnchor(element_);
+    }
+    Node* element_;
+    Node* table_ = nullptr;
+    Node* anchor_ = nullptr;
+};
+
+}  // namespace
+
+void parseTable(TreeBuilder& b, Node* table, LexMode) {
+    Document* doc = b.doc;
+    Lexer* lexer = b.lexer;
+    const bool inferred = table->implicit;
+    cancelReopen(doc);
+    InlineStackFrame frame(lexer);
+
+    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+        if (sameTag(node->tag, table->tag) && node->kind != TextNode) {
+            if (isEndTag(node)) {
+                freeNode(doc, node);
+            } else {
+                unget(b);
+                report(doc, table, node, TAG_NOT_ALLOWED_IN);
+            }
+            table->closed = true;
+            return;
+        }
+        if (placeMiscNode(b, table, node)) continue;
+        if (!node->tag && node->kind != TextNode) {
+            discardToken(b, table, node);
+            continue;
+        }
+        if (isEndTag(node)) {
+            if (inferred && hasAncestorTag(table, node->tag)) {
+                unget(b);
+                return;
+            }
+            if (hasModel(node, ModelTable | ModelRow | ModelBlock | ModelInline)) {
+                discardStray(b, table, node);
+                continue;
+            }
+            if (hasAncestorTag(table, node->tag)) {
+                report(doc, table, node, MISSING_ENDTAG_BEFORE);
+                unget(b);
+                return;
+            }
+            // An end tag that closes nothing open is dropped, as everywhere else; ending
+            // the table here would leave its remaining rows outside any table.
+            discardToken(b, table, node);
+            continue;
+        }
+        if (isCell(node)) {
+            if (!canNestChild(b)) {  // too deep for a row to take it
+                appendAndParse(b, table, node);
+                continue;
+            }
+            PendingToken pending = pushBack(b, node);
+            Node* row = inferElement(doc, TagTr);
+            report(doc, table, row, MISSING_STARTTAG);
+            parseWrapper(b, table, row, pending);
+            continue;
+        }
+        if (node->kind == TextNode || hasModel(node, ModelBlock | ModelInline)) {
+            if (inferred) {
+                unget(b);
+                return;
+            }
+            insertBefore(table, node);
+            report(doc, table, node, TAG_NOT_ALLOWED_IN);
+            if (isElement(node)) parseMovedContent(b, node, false);
+            continue;
+        }
+        if (isHeadOnly(node)) {
+            moveElementToHead(b, table, node);
+            continue;
+        }
+        if (!hasModel(node, ModelTable)) {
+            unget(b);
+            report(doc, table, node, TAG_NOT_ALLOWED_IN);
+            return;
+        }
+        appendAndParse(b, table, node);
+    }
+    report(doc, table, nullptr, MISSING_ENDTAG_FOR);
+}
+
+void parseColGroup(TreeBuilder& b, Node* group, LexMode) {
+    Document* doc = b.doc;
+    if (hasModel(group, ModelEmpty)) return;
+    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+        if (isEndTag(node) && sameTag(node->tag, group->tag)) {
+            freeNode(doc, node);
+            group->closed = true;
+            return;
+        }
+        if (placeMiscNode(b, group, node)) continue;
+        if (isEndTag(node) && tagIs(node, TagForm)) {
+            discardStray(b, group, node);
+            continue;
+        }
+        if (node->kind == TextNode || (node->tag && !tagIs(node, TagCol))) {
+            unget(b);
+            return;
+        }
+        if (isElement(node) && node->tag) {
+            appendAndParse(b, group, node);
+            continue;
+        }
+        discardToken(b, group, node);
+    }
+}
+
+void parseRowGroup(TreeBuilder& b, Node* group, LexMode) {
+    Document* doc = b.doc;
+    if (hasModel(group, ModelEmpty)) return;
+    TablePlace place(group);
+
+    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+        if (sameTag(node->tag, group->tag) && node->kind != TextNode) {
+            if (isEndTag(node)) {
+                freeNode(doc, node);
+                group->closed = true;
+                return;
+            }
+            if (isElement(node)) {
+                unget(b);
+                return;
+            }
+        }
+        if (isEndTag(node) && tagIs(node, TagTable)) {
+            unget(b);
+            return;
+        }
+        if (placeMiscNode(b, group, node)) continue;
+        if (!node->tag && node->kind != TextNode) {
+            discardToken(b, group, node);
+            continue;
+        }
+        if (isEndTag(node)) {
+            if (place.inInferredTable() && hasAncestorTag(group, node->tag)) {
+                unget(b);
+                return;
+            }
+            if (tagIs(node, TagForm) || hasModel(node, ModelBlock | ModelInline) || tagIs(node, TagTr) ||
+                isCell(node)) {
+                discardStray(b, group, node);
+                continue;
+            }
+            if (hasAncestorTag(group, node->tag)) {
+                unget(b);
+                return;
+            }
+            discardToken(b, group, node);
+            continue;
+        }
+        if (isCell(node)) {
+            if (!canNestChild(b)) {  // too deep for a row to take it
+                appendAndParse(b, group, node);
+                continue;
+            }
+            PendingToken pending = pushBack(b, node);
+            Node* row = inferElement(doc, TagTr);
+            report(doc, group, row, MISSING_STARTTAG);
+            parseWrapper(b, group, row, pending);
+            continue;
+        }
+        if (node->kind == TextNode || hasModel(node, ModelBlock | ModelInline)) {
+            if (place.inInferredTable()) {
+                unget(b);
+                return;
+            }
+            insertBefore(place.anchor(), node);
+            report(doc, group, node, TAG_NOT_ALLOWED_IN);
+            if (isElement(node)) parseMovedContent(b, node, false);
+            continue;
+        }
+        if (isHeadOnly(node)) {
+            moveElementToHead(b, group, node);
+            continue;
+        }
+        if (hasModel(node, ModelRowGroup)) {
+            unget(b);
+            return;
+        }
+        if (tagIs(node, TagTr) || !canNestChild(b)) {
+            appendAndParse(b, group, node);
+            continue;
+        }
+        PendingToken pending = pushBack(b, node);
+        Node* row = inferElement(doc, TagTr);
+        report(doc, group, row, MISSING_STARTTAG);
+        parseWrapper(b, group, row, pending);
+    }
+}
+
+void parseRow(TreeBuilder& b, Node* row, LexMode) {
+    Document* doc = b.doc;
+    if (hasModel(row, ModelEmpty)) return;
+    TablePlace place(row);
+
+    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+        if (sameTag(node->tag, row->tag) && node->kind != TextNode) {
+            if (isEndTag(node)) {
+                freeNode(doc, node);
+                row->closed = true;
+            } else {
+                unget(b);
+            }
+            fillEmptyRow(b, row);
+            return;
+        }
+        if (isEndTag(node)) {
+            if ((hasModel(node, ModelTable | ModelHtml) || tagIs(node, TagTable) || place.inInferredTable()) &&
+                hasAncestorTag(row, node->tag)) {
+                unget(b);
+                return;
+            }
+            if (tagIs(node, TagForm) || hasModel(node, ModelBlock | ModelInline) || isCell(node)) {
+                discardStray(b, row, node);
+                continue;
+            }
+        }
+        if (placeMiscNode(b, row, node)) continue;
+        if (!node->tag && node->kind != TextNode) {
+            discardToken(b, row, node);
+            continue;
+        }
+        if (tagIs(node, TagTable) && isElement(node)) {
+            discardToken(b, row, node);
+            continue;
+        }
+        if (hasModel(node, ModelRowGroup)) {
+            unget(b);
+            return;
+        }
+        if (isEndTag(node)) {
+            discardToken(b, row, node);
+            continue;
+        }
+        if (tagIs(node, TagForm)) {
+            if (!canNestChild(b)) {  // too deep for a cell to take it
+                appendAndParse(b, row, node);
+                continue;
+            }
+            PendingToken pending = pushBack(b, node);
+            Node* cell = inferElement(doc, TagTd);
+            report(doc, row, cell, MISSING_STARTTAG);
+            parseCell(b, cell, &pending, row);
+            continue;
+        }
+        if (node->kind == TextNode || hasModel(node, ModelBlock | ModelInline)) {
+            if (place.inInferredTable()) {
+                unget(b);
+                return;
+            }
+            insertBefore(place.anchor(), node);
+            report(doc, row, node, TAG_NOT_ALLOWED_IN);
+            if (isElement(node)) parseMovedContent(b, node, true);
+            continue;
+        }
+        if (isHeadOnly(node)) {
+            moveElementToHead(b, row, node);
+            continue;
+        }
+        if (isCell(node)) {
+            parseCell(b, node, nullptr, row);
+            continue;
+        }
+        report(doc, row, node, TAG_NOT_ALLOWED_IN);
+        freeNode(doc, node);
+    }
+}
+
+}  // namespace vesk

@@ -1,0 +1,275 @@
+// The containers: lists, definition lists, tables and their parts, select and its
+// options, textarea, pre and foreign content. Which wrapper is inferred, what is moved
+// out, what is dropped, with the messages in order; and that none of them can be driven
+// into deep recursion, endless loops or quadratic time.
+#include <chrono>
+
+#include "parser/tree_builder.h"
+#include "parser_fixture.h"
+
+namespace vesk::test {
+namespace {
+
+using Keys = std::vector<std::string>;
+
+class ContainerTest : public ParserTest {};
+
+std::string inBody(const std::string& content) { return "<!DOCTYPE html><title>t</title><body>" + content; }
+std::string inHtml4Body(const std::string& content) {
+    return std::string(Html4Doctype) + "<title>t</title><body>" + content;
+}
+
+struct ContainerCase {
+    const char* input;
+    const char* body;  // the body's children
+    Keys keys;         // every message, in order
+};
+
+void PrintTo(const ContainerCase& c, std::ostream* out) { *out << c.input; }
+
+// Under the HTML5 reading of the dictionary (an HTML5 doctype).
+class Html5Containers : public ParserTest, public ::testing::WithParamInterface<ContainerCase> {};
+
+TEST_P(Html5Containers, BuildTheTreeAndReportInOrder) {
+    const ContainerCase& c = GetParam();
+    read(inBody(c.input));
+    EXPECT_EQ(bodyTree(), c.body) << c.input;
+    EXPECT_EQ(keys, c.keys) << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, Html5Containers,
+    ::testing::Values(
+        // Lists: loose content stays in ul; in an ol after an item it joins the item.
+        ContainerCase{"<ul>text<li>a</li></ul>", "ul(\"text\" li(\"a\"))", {}},
+        ContainerCase{"<ol>x<li>a</li><p>b</p></ol>", "ol(\"x\" li(\"a\" p(\"b\")))", {"MISSING_STARTTAG"}},
+        ContainerCase{"<ul><li>a<ul><li>b</ul><li>c</ul>", "ul(li(\"a\" ul(li(\"b\"))) li(\"c\"))",
+                      {"MISSING_ENDTAG_OPTIONAL"}},
+        ContainerCase{"<div><ul><li>a</div>b", "div(ul(li(\"a\"))) \"b\"", {"MISSING_ENDTAG_BEFORE"}},
+        // An inline end tag met by a list pops the inline stack: nothing is re-opened.
+        ContainerCase{"<b>x<ul></b><li>y</ul>", "b(\"x\") ul(li(\"y\"))",
+                      {"MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED"}},
+        // A list moved out of a table gives the table's next row back to the table.
+        ContainerCase{"<table><ul><li>x<tr><td>y</td></tr></table>", "ul(li(\"x\")) table(tr(td(\"y\")))",
+                      {"TAG_NOT_ALLOWED_IN", "MISSING_ENDTAG_OPTIONAL"}},
+
+        // Definition lists.
+        ContainerCase{"<dl>x<dd>y</dl>", "dl(dt*(\"x\") dd(\"y\"))", {"MISSING_STARTTAG"}},
+        ContainerCase{"<dl><b>x</b></dl>", "dl(dd*(b(\"x\")))", {"MISSING_STARTTAG"}},
+        ContainerCase{"<dl><dt>a<center>c</center><dd>b</dl>", "dl(dt(\"a\")) center(\"c\") dl*(dd(\"b\"))", {}},
+        ContainerCase{"<dl><li>x</li></dl>", "li(\"x\")",
+                      {"TAG_NOT_ALLOWED_IN", "DISCARDING_UNEXPECTED", "TRIM_EMPTY_ELEMENT"}},
+        ContainerCase{"<div><dl><dt>a</div>", "div(dl(dt(\"a\")))", {"MISSING_ENDTAG_BEFORE"}},
+        // The description inferred for an anchor turns it into the end of the open anchor,
+        // which then ends the list; the text after it is kept.
+        ContainerCase{"<a><dl><dt>t</dt><a>x</a>y</dl>", "a(dl(dt(\"t\") dd*)) \"x\" \"y\"",
+                      {"MISSING_STARTTAG", "COERCE_TO_ENDTAG", "MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED",
+                       "DISCARDING_UNEXPECTED"}},
+
+        // Tables: text and inline content go before the table; cells get their row.
+        ContainerCase{"<table>hello<tr><td>x</td></tr></table>", "\"hello\" table(tr(td(\"x\")))",
+                      {"TAG_NOT_ALLOWED_IN"}},
+        ContainerCase{"<table><tr><td>a</td></tr>between<tr><td>b</td></tr></table>",
+                      "\"between\" table(tr(td(\"a\")) tr(td(\"b\")))", {"TAG_NOT_ALLOWED_IN"}},
+        ContainerCase{"<table><tr>x<td>a</td><b>bold</b><td>b</td></tr></table>",
+                      "\"x\" b(\"bold\") table(tr(td(\"a\") td(\"b\")))", {"TAG_NOT_ALLOWED_IN", "TAG_NOT_ALLOWED_IN"}},
+        ContainerCase{"<table><td>a<td>b</table>", "table(tr*(td(\"a\") td(\"b\")))", {"MISSING_STARTTAG"}},
+        ContainerCase{"<table><tbody>x<td>a</td></tbody></table>", "\"x\" table(tbody(tr*(td(\"a\"))))",
+                      {"TAG_NOT_ALLOWED_IN", "MISSING_STARTTAG"}},
+        ContainerCase{"<table><tr></tr></table>", "table(tr(td*))", {"MISSING_STARTTAG"}},
+        ContainerCase{"<table><tr><td>a</td></tr><table><tr><td>b</td></tr></table>",
+                      "table(tr(td(\"a\"))) table(tr(td(\"b\")))", {"TAG_NOT_ALLOWED_IN"}},
+        ContainerCase{"<table><caption>c</caption><colgroup><col><col></colgroup>x<thead><tr><td>h</td></tr>"
+                      "<tbody><tr><td>a<tr><td>b</table>",
+                      "\"x\" table(caption(\"c\") colgroup(col col) thead(tr(td(\"h\"))) tbody(tr(td(\"a\")) "
+                      "tr(td(\"b\"))))",
+                      {"TAG_NOT_ALLOWED_IN"}},
+        // An end tag that closes nothing open is dropped and the table goes on.
+        ContainerCase{"<table><tr><td>a</td></tr></li><tr><td>b</td></tr></table>",
+                      "table(tr(td(\"a\")) tr(td(\"b\")))", {"DISCARDING_UNEXPECTED"}},
+        // A table inferred around stray cells ends at other content, which follows it, and
+        // at the end of an enclosing element.
+        ContainerCase{"<div><td>a</td>b<tr><td>c</td></tr></div>d",
+                      "div(table*(tr*(td(\"a\"))) \"b\" table*(tr(td(\"c\")))) \"d\"",
+                      {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG", "MISSING_STARTTAG", "MISSING_ENDTAG_BEFORE",
+                       "INSERTING_TAG"}},
+        // Inline elements opened before the table are not re-opened in its cells.
+        ContainerCase{"<b>x<table><tr><td>y</td></tr></table>z</b>", "b(\"x\") table(tr(td(\"y\"))) b*(\"z\")",
+                      {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG"}},
+        // Forms: one around rows goes before the table, one in a row gets a cell.
+        ContainerCase{"<table><form action=\"x\"><tr><td>a</td></tr></form></table>",
+                      "form table(tr(td(\"a\")))",
+                      {"TAG_NOT_ALLOWED_IN", "MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED"}},
+        ContainerCase{"<table><tr><form><td>a</td></form></tr></table>", "table(tr(td*(form(\"a\"))))",
+                      {"MISSING_STARTTAG", "DISCARDING_UNEXPECTED", "MISSING_ENDTAG_FOR", "DISCARDING_UNEXPECTED"}},
+
+        // Select: stray content is dropped, options are kept; a block ends a select whose
+        // end tag is missing instead of being swallowed with the rest of the document.
+        ContainerCase{"<select><b>x</b><option>y</select>", "select(option(\"y\"))",
+                      {"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
+        ContainerCase{"<select><option>a<p>b</p>", "select(option(\"a\")) p(\"b\")", {"MISSING_ENDTAG_BEFORE"}},
+        ContainerCase{"<form><select><option>a</form>b", "form(select(option(\"a\"))) \"b\"",
+                      {"MISSING_ENDTAG_BEFORE"}},
+        ContainerCase{"<select><optgroup label=\"a\"><optgroup label=\"b\"><option>x</select>",
+                      "select(optgroup(optgroup(option(\"x\"))))", {"CANT_BE_NESTED"}},
+        ContainerCase{"<select><option> a <b>b</b> </option></select>", "select(option(\"a \" \"b\"))",
+                      {"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
+        ContainerCase{"<datalist><option value=\"v\">x<span>y</span></option>z</datalist>",
+                      "datalist(option(\"x\" \"y\"))",
+                      {"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
+        // Textarea keeps its text; inline tags are dropped, others end it.
+        ContainerCase{"<textarea>a<p>b", "textarea(\"a\") p(\"b\")", {"MISSING_ENDTAG_BEFORE"}},
+
+        // Preformatted text: a paragraph becomes a break, a block ends the pre and the
+        // rest goes on in a new one; a table ends it.
+        ContainerCase{"<pre>a<p>b</pre>", "pre(\"a\" br* \"b\")", {"USING_BR_INPLACE_OF", "REPLACING_ELEMENT"}},
+        ContainerCase{"<pre>a<div>b</div>c</pre>", "pre(\"a\") div(\"b\") pre*(\"c\")",
+                      {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG"}},
+        ContainerCase{"<pre>a<h1>x<hr>y</h1>b</pre>", "pre(\"a\") h1(\"x\") hr h1(\"y\") pre*(\"b\")",
+                      {"MISSING_ENDTAG_BEFORE", "TAG_NOT_ALLOWED_IN", "INSERTING_TAG"}},
+        ContainerCase{"<pre>x<table><tr><td>a</td></tr></table></pre>", "pre(\"x\") table(tr(td(\"a\")))",
+                      {"MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED"}},
+        ContainerCase{"<pre><b>b</b> c<body>d</pre>", "pre(b(\"b\") \" c\" \"d\")", {"DISCARDING_UNEXPECTED"}},
+        ContainerCase{"<b>x<pre>y</pre></b>", "b(\"x\") pre(b*(\"y\"))",
+                      {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG", "DISCARDING_UNEXPECTED"}},
+
+        // Foreign content is built as written.
+        ContainerCase{"<svg><g><rect></g></svg>", "svg(g(rect))", {"MISSING_ENDTAG_BEFORE"}},
+        ContainerCase{"<div><svg><g></div>after", "div(svg(g)) \"after\"",
+                      {"MISSING_ENDTAG_BEFORE", "MISSING_ENDTAG_BEFORE"}},
+        ContainerCase{"<svg></p><circle r=\"1\"/><br>x</svg>", "svg(circle br \"x\")", {"DISCARDING_UNEXPECTED"}},
+        ContainerCase{"<p>a<math><mi>x</mi><mfrac><mn>1</mn><mn>2</mn></mfrac></math>b</p>",
+                      "p(\"a\" math(mi(\"x\") mfrac(mn(\"1\") mn(\"2\"))) \"b\")", {}},
+        ContainerCase{"<svg><g>", "svg(g)", {"MISSING_ENDTAG_FOR"}}));
+
+// Under the HTML4 reading (an HTML 4.01 doctype) loose list content gets an item.
+class Html4Containers : public ParserTest, public ::testing::WithParamInterface<ContainerCase> {};
+
+TEST_P(Html4Containers, BuildTheTreeAndReportInOrder) {
+    const ContainerCase& c = GetParam();
+    read(inHtml4Body(c.input));
+    EXPECT_EQ(bodyTree(), c.body) << c.input;
+    EXPECT_EQ(keys, c.keys) << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, Html4Containers,
+    ::testing::Values(
+        ContainerCase{"<ul>text<li>a</li></ul>", "ul(li*(\"text\") li(\"a\"))",
+                      {"MISSING_STARTTAG", "MISSING_ENDTAG_OPTIONAL"}},
+        ContainerCase{"<ol><li>a</li>b</ol>", "ol(li(\"a\" \"b\"))", {"MISSING_STARTTAG"}},
+        ContainerCase{"<li>a<li>b", "ul*(li(\"a\") li(\"b\"))",
+                      {"TAG_NOT_ALLOWED_IN", "INSERTING_TAG", "MISSING_ENDTAG_OPTIONAL", "MISSING_ENDTAG_FOR"}},
+        // The list inferred around a stray item ends at the next block; so does a table
+        // inferred around a stray cell, and text after it stays after it.
+        ContainerCase{"<li>a</li><p>b</p>", "ul*(li(\"a\")) p(\"b\")",
+                      {"TAG_NOT_ALLOWED_IN", "INSERTING_TAG", "MISSING_ENDTAG_BEFORE"}},
+        ContainerCase{"<td>a</td>b<p>c</p>", "table*(tr*(td(\"a\"))) \"b\" p(\"c\")",
+                      {"TAG_NOT_ALLOWED_IN", "INSERTING_TAG", "MISSING_STARTTAG"}}));
+
+TEST_F(ContainerTest, InferredListItemsDoNotShowAsItems) {
+    read(inHtml4Body("<ul>text<li>a</li><div>d</div></ul>"));
+    Node* list = body()->firstChild;
+    ASSERT_EQ(dump(list), "ul(li*(\"text\") li(\"a\") li*(div(\"d\")))");
+    EXPECT_STREQ(getAttrByName(list->firstChild, "style")->value, "list-style: none");
+    EXPECT_STREQ(getAttrByName(list->lastChild, "style")->value, "list-style: none; display: inline");
+}
+
+TEST_F(ContainerTest, StrayFormEndTagSetsTheFormAdvice) {
+    read(inBody("<table><tr><td>a</td></form></tr></table>"));
+    EXPECT_TRUE(doc->advice.formAdvice & 0x1);
+    read(inBody("<select></form></select>"));
+    EXPECT_TRUE(doc->advice.formAdvice & 0x1);
+}
+
+TEST_F(ContainerTest, AttributesInsideForeignContentAreNotLookedUp) {
+    read(inBody("<svg class=\"a\"><text class=\"b\" x=\"1\">t</text></svg>"));
+    Node* svg = body()->firstChild;
+    ASSERT_TRUE(nodeHasTagId(svg, TagSvg));
+    EXPECT_NE(svg->attributes->dict, nullptr);  // the foreign element itself is HTML
+    for (Attribute* attr = svg->firstChild->attributes; attr; attr = attr->next)
+        EXPECT_EQ(attr->dict, nullptr) << attr->name;
+}
+
+TEST_F(ContainerTest, TextareaKeepsItsWhiteSpace) {
+    read(inBody("<textarea>a  b\n  c <b>d</b></textarea>"));
+    EXPECT_EQ(bodyTree(), "textarea(\"a  b\n  c \" \"d\")");
+}
+
+// Absurd input: each container kind nested far past the limit, and flat containers with
+// very many children. Each builds quickly, within the depth bound, keeping all its text.
+class ContainerRobustness : public ContainerTest {
+protected:
+    struct Facts {
+        size_t xs = 0;  // 'x' bytes in text nodes
+        int depth = 0;
+    };
+
+    Facts build(const std::string& input) {
+        auto started = std::chrono::steady_clock::now();
+        read(input);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_LT(seconds, 10.0) << "out of proportion to the input";
+        Facts facts;
+        Node* root = documentRoot(doc);
+        int depth = 0;
+        for (Node* node = root->firstChild; node;) {
+            if (node->kind == TextNode)
+                for (uint32_t i = node->start; i < node->end; ++i) facts.xs += doc->lexer->textBuffer[i] == 'x';
+            if (node->firstChild) {
+                node = node->firstChild;
+                if (++depth > facts.depth) facts.depth = depth;
+                continue;
+            }
+            while (node && !node->next) {
+                node = node->parent;
+                --depth;
+                if (node == root) node = nullptr;
+            }
+            if (node) node = node->next;
+        }
+        EXPECT_LE(facts.depth, MaxTreeDepth);
+        return facts;
+    }
+
+    static std::string repeat(const std::string& piece, int times) {
+        std::string out;
+        out.reserve(piece.size() * size_t(times));
+        for (int n = 0; n < times; ++n) out += piece;
+        return out;
+    }
+};
+
+constexpr int Many = 100000;
+
+TEST_F(ContainerRobustness, DeepNestingOfEveryContainer) {
+    for (const char* piece :
+         {"<ol><li>x", "<ol><li>a</li>x<ol>", "<dl>x", "<dl><b>x", "<dl><center>x", "<table>x", "<table><td>x",
+          "<table><tbody><td>x", "<table><tr><form>x", "<table><tbody>x<tr>", "<table><colgroup>x",
+          "<table><caption>x", "<table><div>x", "<select><option>x<optgroup>", "<pre>x", "<pre>x<div>",
+          "<svg><g>x", "<math>x<mrow>", "<p>x<svg>"}) {
+        for (auto wrap : {inBody, inHtml4Body}) {
+            Facts facts = build(wrap(repeat(piece, Many / 10)));
+            EXPECT_EQ(facts.xs, size_t(Many / 10)) << piece;
+        }
+    }
+}
+
+TEST_F(ContainerRobustness, FlatContainersWithManyChildren) {
+    for (const std::string& input :
+         {"<table>" + repeat("<tr><td>x</td></tr>", Many) + "</table>",
+          "<table>" + repeat("<tr><td>y</td></tr>x", Many) + "</table>", "<table>" + repeat("<td>x", Many),
+          "<table><tr><td>a</td></tr>" + repeat("<div>x</div>", Many) + "</table>",
+          "<ul>" + repeat("<li>x", Many) + "</ul>", "<ol><li>a</li>" + repeat("x<br>", Many) + "</ol>",
+          "<ol>" + repeat("<b>x</b><!--c-->", Many) + "</ol>", "<dl>" + repeat("x<b>x</b>", Many / 2),
+          "<select>" + repeat("<option>x", Many), "<pre>" + repeat("x<div>x</div>", Many / 2),
+          "<svg>" + repeat("<rect>x</a>", Many)}) {
+        for (auto wrap : {inBody, inHtml4Body}) {
+            Facts facts = build(wrap(input));
+            EXPECT_EQ(facts.xs, size_t(Many)) << input.substr(0, 40);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vesk::test
