@@ -626,7 +626,10 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     }
 
     unsigned id = tagIdOf(node);
-    if (id == TagMath) {
+    // Foreign content keeps its character references as written (the tokenizer does not
+    // decode them there), so its ampersands must not be escaped a second time: svg is
+    // printed like math.
+    if (id == TagMath || id == TagSvg) {
         printStartTag(doc, ModeAttrValue, indent, node);
         printChildren(doc, ModeAttrValue, indent, node);
         printEndTag(doc, ModeAttrValue, indent, node);

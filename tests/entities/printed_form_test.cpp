@@ -102,3 +102,12 @@ TEST(PrintedForm, EveryNamedReferenceRoundTrips) {
     }
     EXPECT_GT(checked, 1900u);
 }
+
+// Foreign content keeps its references as written; the printer must not escape them again.
+TEST(PrintedForm, ForeignContentReferencesAreNotEscapedTwice) {
+    for (const char* body : {"<svg><text>a &amp; b &lt; c</text></svg>", "<math><mi>a &amp; b &lt; c</mi></math>"}) {
+        Printed run = runFragment(body);
+        EXPECT_NE(run.output.find("a &amp; b &lt; c"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("&amp;amp;"), std::string::npos) << run.output;
+    }
+}
