@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "document/document_impl.h"
+#include "parser/inline_stack.h"
 
 namespace vesk {
 
@@ -13,6 +14,7 @@ Lexer* newLexer(Document* doc) {
     lexer->line = 1;
     lexer->column = 1;
     lexer->versions = VersionsAtStart;
+    lexer->pendingChar = -1;
     lexer->root = asNode(doc);
     lexer->allocator = doc->allocator;
     return lexer;
@@ -20,29 +22,36 @@ Lexer* newLexer(Document* doc) {
 
 void freeLexer(Document* doc, Lexer* lexer) {
     if (!lexer) return;
-    // The token that the tree builder has not taken is the lexer's to free.
-    if (lexer->pushed && lexer->token && lexer->token->kind == EndTagNode) freeNode(doc, lexer->token);
-    release(doc->allocator, lexer->inlineStack);
+    // Tokens the tree builder has not taken are the lexer's to free: a pushed-back token
+    // (and the re-opened tag handed out in front of it), or the text token still waiting
+    // behind a handed-out re-opened tag. A token that made it into the tree has a parent
+    // and belongs to the tree.
+    auto freeUntaken = [&](Node* node) {
+        if (node && !node->parent && !node->prev && !node->next) freeNode(doc, node);
+    };
+    if (lexer->pushed) {
+        if (lexer->insertedToken != lexer->token) freeUntaken(lexer->insertedToken);
+        freeUntaken(lexer->token);
+    } else if (lexer->insertedToken) {
+        freeUntaken(lexer->token);
+    }
+    lexer->token = lexer->insertedToken = nullptr;
+    freeInlineStack(doc, lexer);
     release(doc->allocator, lexer->textBuffer);
     release(doc->allocator, lexer);
 }
 
-namespace {
-
-void growTextBuffer(Lexer* lexer, uint32_t needed) {
+void growTextBuffer(Lexer* lexer, uint64_t needed) {
+    // Offsets are 32-bit: a buffer that would pass 4 GB is out of memory.
+    if (needed + 2 >= 0xFFFFFFFFu) panic(lexer->allocator, "Out of memory!");
     uint64_t capacity = lexer->capacity ? lexer->capacity : 8192;
-    while (uint64_t(needed) + 2 >= capacity) capacity *= 2;
-    if (capacity > 0xFFFFFFFFu) {
-        if (uint64_t(needed) + 2 >= 0xFFFFFFFFu) panic(lexer->allocator, "Out of memory!");
-        capacity = 0xFFFFFFFFu;
-    }
+    while (needed + 2 >= capacity) capacity *= 2;
+    if (capacity > 0xFFFFFFFFu) capacity = 0xFFFFFFFFu;
     auto* bytes = static_cast<uint8_t*>(reallocate(lexer->allocator, lexer->textBuffer, size_t(capacity)));
     memset(bytes + lexer->capacity, 0, size_t(capacity - lexer->capacity));
     lexer->textBuffer = bytes;
     lexer->capacity = uint32_t(capacity);
 }
-
-}  // namespace
 
 void addByteToLexer(Lexer* lexer, uint8_t byte) {
     if (lexer->size + 2 >= lexer->capacity) growTextBuffer(lexer, lexer->size);

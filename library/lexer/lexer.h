@@ -1,7 +1,9 @@
 // The lexer: tokenizer state and the text buffer that every node's text lives in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "lexer/node.h"
 #include "lexer/versions.h"
@@ -46,14 +48,20 @@ struct Lexer {
     uint8_t* textBuffer;      // the text, UTF-8, always followed by a NUL byte
     uint32_t capacity;        // allocated size of textBuffer
     uint32_t size;            // bytes in use
-    InlineStackEntry* deferredNode;  // inline re-opening state
-    InlineStackEntry* reopenFrom;
+    Node* deferredNode;              // token handed out again after the re-opened start tags
+    InlineStackEntry* reopenFrom;    // next inline stack entry to re-open, or none
     InlineStackEntry* inlineStack;   // stack of open inline elements
     uint32_t inlineStackCapacity;
     uint32_t inlineStackCount;
     uint32_t inlineStackBase;
     StyleRule* styles;        // style rules created by cleaning
     Allocator* allocator;     // the document's allocator
+
+    // Tokenizer state carried from one call to the next.
+    int pendingChar;          // first name character of a tag whose '<' has been read, or -1
+    int markupLine;           // position of that tag's '<'
+    int markupColumn;
+    bool dropNewline;         // a newline right after the last start tag is not content
 };
 
 Lexer* newLexer(Document* doc);
@@ -64,5 +72,36 @@ void addByteToLexer(Lexer* lexer, uint8_t byte);
 void addCharToLexer(Lexer* lexer, uint32_t codePoint);  // U+FFFD when it cannot be encoded
 void addStringToLexer(Lexer* lexer, const char* text);
 void changeLastByte(Lexer* lexer, uint8_t byte);
+
+// Grows the buffer so that `needed` bytes and the NUL after them fit.
+void growTextBuffer(Lexer* lexer, uint64_t needed);
+
+// Inline forms for the tokenizer's loops.
+inline void reserveText(Lexer* lexer, size_t n) {
+    if (uint64_t(lexer->size) + n + 2 >= lexer->capacity) growTextBuffer(lexer, uint64_t(lexer->size) + n);
+}
+inline void appendTextByte(Lexer* lexer, uint8_t byte) {
+    if (lexer->size + 2 >= lexer->capacity) growTextBuffer(lexer, uint64_t(lexer->size) + 1);
+    lexer->textBuffer[lexer->size++] = byte;
+    lexer->textBuffer[lexer->size] = '\0';
+}
+inline void appendTextChar(Lexer* lexer, int c) {
+    if (unsigned(c) < 0x80)
+        appendTextByte(lexer, uint8_t(c));
+    else
+        addCharToLexer(lexer, uint32_t(c));
+}
+inline void appendTextBytes(Lexer* lexer, const uint8_t* bytes, size_t n) {
+    reserveText(lexer, n);
+    memcpy(lexer->textBuffer + lexer->size, bytes, n);
+    lexer->size += uint32_t(n);
+    lexer->textBuffer[lexer->size] = '\0';
+}
+// Shortens the text to `size` bytes (never lengthens it).
+inline void truncateText(Lexer* lexer, uint32_t size) {
+    if (size > lexer->size) return;
+    lexer->size = size;
+    if (lexer->textBuffer) lexer->textBuffer[size] = '\0';
+}
 
 }  // namespace vesk

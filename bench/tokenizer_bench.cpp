@@ -1,0 +1,231 @@
+// Speed of the tokenizer over the corpus pages: every token read as the tree builder
+// reads it (raw content after script and style) and discarded at once. Messages are
+// counted but not shown. A baseline decodes the same pages with the input stream alone,
+// so the ratio between the two says what tokenizing costs on the machine at hand.
+//
+//   tokenizer_bench [--benchmark_filter=...]   MB/s are reported as bytes_per_second
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dictionaries/dictionary_state.h"
+#include "dictionaries/tag_ids.h"
+#include "document/document_impl.h"
+#include "encoding/input_stream.h"
+#include "lexer/lexer.h"
+#include "lexer/node.h"
+#include "lexer/tokenizer.h"
+#include "vesk/document.h"
+#include "vesk/message_record.h"
+
+namespace vesk {
+namespace {
+
+struct Corpus {
+    std::vector<std::string> pages;
+    size_t bytes = 0;
+    Corpus() {
+        for (const char* name : {"wikipedia.html", "bbc.html", "baidu.html", "hacker_news.html"}) {
+            std::ifstream f(std::string(VESK_CORPUS_DIR) + "/pages/" + name, std::ios::binary);
+            std::stringstream ss;
+            ss << f.rdbuf();
+            if (ss.str().empty()) {
+                fprintf(stderr, "missing corpus page %s\n", name);
+                continue;
+            }
+            pages.push_back(ss.str());
+            bytes += pages.back().size();
+        }
+    }
+};
+
+const Corpus& corpus() {
+    static Corpus c;
+    return c;
+}
+
+bool quiet(MessageRecord*) { return false; }
+
+// A caller's allocator that recycles small blocks by size class, as a pool for nodes and
+// names would: it shows how much of tokenizing is the system allocator's.
+struct PoolAllocator {
+    Allocator base{&table};
+    static constexpr size_t Step = 16, Classes = 32;  // blocks up to 512 bytes
+    struct Header {
+        size_t size;  // usable bytes
+        size_t pad;   // keeps the block 16-byte aligned
+    };
+    void* freeLists[Classes] = {};
+    std::vector<void*> chunks;
+    char* cursor = nullptr;
+    size_t left = 0;
+
+    static PoolAllocator* self(Allocator* a) { return reinterpret_cast<PoolAllocator*>(a); }
+    static size_t classOf(size_t size) { return (size + Step - 1) / Step; }
+
+    void* take(size_t size) {
+        size_t k = classOf(size ? size : 1);
+        if (k >= Classes) {
+            auto* h = static_cast<Header*>(malloc(sizeof(Header) + size));
+            h->size = size;
+            return h + 1;
+        }
+        if (void* block = freeLists[k]) {
+            freeLists[k] = *static_cast<void**>(block);
+            return block;
+        }
+        size_t need = sizeof(Header) + k * Step;
+        if (left < need) {
+            left = 1 << 20;
+            cursor = static_cast<char*>(malloc(left));
+            chunks.push_back(cursor);
+        }
+        auto* h = reinterpret_cast<Header*>(cursor);
+        h->size = k * Step;
+        cursor += need;
+        left -= need;
+        return h + 1;
+    }
+    void give(void* block) {
+        if (!block) return;
+        Header* h = static_cast<Header*>(block) - 1;
+        size_t k = classOf(h->size);
+        if (k >= Classes) {
+            free(h);
+            return;
+        }
+        *static_cast<void**>(block) = freeLists[k];
+        freeLists[k] = block;
+    }
+
+    static void* alloc(Allocator* a, size_t size) { return self(a)->take(size); }
+    static void* realloc(Allocator* a, void* block, size_t size) {
+        if (!block) return self(a)->take(size);
+        Header* h = static_cast<Header*>(block) - 1;
+        if (size <= h->size) return block;
+        void* bigger = self(a)->take(size);
+        memcpy(bigger, block, h->size);
+        self(a)->give(block);
+        return bigger;
+    }
+    static void release(Allocator* a, void* block) { self(a)->give(block); }
+    static void panic(Allocator*, const char* message) {
+        fprintf(stderr, "%s\n", message);
+        abort();
+    }
+    static constexpr AllocatorVtable table{alloc, realloc, release, panic};
+
+    ~PoolAllocator() {
+        for (void* chunk : chunks) free(chunk);
+    }
+};
+
+struct Doc {
+    Document* doc;
+    explicit Doc(Allocator* allocator = nullptr)
+        : doc(allocator ? createDocumentWithAllocator(allocator) : createDocument()) {
+        setMessageCallback(doc, quiet);
+    }
+    ~Doc() { releaseDocument(doc); }
+};
+
+// The page's bytes as a Buffer the stream can read (attached, not copied).
+Buffer attached(Document* doc, const std::string& page) {
+    Buffer buf;
+    bufferInit(&buf, doc->allocator);
+    bufferAttach(&buf, reinterpret_cast<uint8_t*>(const_cast<char*>(page.data())), uint32_t(page.size()));
+    return buf;
+}
+
+// Tokenizes one page with text read in the given mode; returns the number of tokens.
+size_t tokenizePage(Document* doc, const std::string& page, LexMode mode) {
+    Buffer buf = attached(doc, page);
+    setHtml5Tags(doc);
+    doc->input = newInputStreamOverBuffer(doc, &buf, EncUtf8);
+    doc->lexer = newLexer(doc);
+    Lexer* lexer = doc->lexer;
+    size_t count = 0;
+    while (Node* node = getToken(doc, mode)) {
+        ++count;
+        if (node->kind == StartTagNode && (nodeHasTagId(node, TagScript) || nodeHasTagId(node, TagStyle))) {
+            lexer->rawTextParent = node;
+            if (Node* raw = getToken(doc, LexCData)) freeNode(doc, raw);
+            lexer->rawTextParent = nullptr;
+        }
+        freeNode(doc, node);
+        lexer->token = nullptr;
+    }
+    freeLexer(doc, lexer);
+    doc->lexer = nullptr;
+    freeInputStream(doc->input);
+    doc->input = nullptr;
+    bufferDetach(&buf);
+    return count;
+}
+
+void BM_DecodeOnly(benchmark::State& state) {
+    Doc d;
+    for (auto _ : state) {
+        for (const std::string& page : corpus().pages) {
+            Buffer buf = attached(d.doc, page);
+            InputStream* in = newInputStreamOverBuffer(d.doc, &buf, EncUtf8);
+            uint64_t sum = 0;
+            for (;;) {
+                const uint8_t* run;
+                if (size_t n = readAsciiRun(in, nullptr, &run)) sum += n;
+                int c = readChar(in);
+                if (c == EndOfStream) break;
+                sum += unsigned(c);
+            }
+            benchmark::DoNotOptimize(sum);
+            freeInputStream(in);
+            bufferDetach(&buf);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus().bytes));
+}
+BENCHMARK(BM_DecodeOnly);
+
+// The argument is the mode text is read in: LexSkipWhitespace (0), as the tree builder
+// reads block content, where white space between tags makes no token, or LexMixed (1),
+// where every run of white space between tags is a text token.
+void BM_Tokenize(benchmark::State& state) {
+    Doc d;
+    const LexMode mode = LexMode(state.range(0));
+    size_t tokens = 0;
+    for (auto _ : state) {
+        tokens = 0;
+        for (const std::string& page : corpus().pages) tokens += tokenizePage(d.doc, page, mode);
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus().bytes));
+    state.counters["tokens"] = double(tokens);
+}
+BENCHMARK(BM_Tokenize)->Arg(LexSkipWhitespace)->Arg(LexMixed);
+
+// The same with the nodes, names and values coming from a pool.
+void BM_TokenizePooled(benchmark::State& state) {
+    PoolAllocator pool;
+    Doc d(&pool.base);
+    const LexMode mode = LexMode(state.range(0));
+    size_t tokens = 0;
+    for (auto _ : state) {
+        tokens = 0;
+        for (const std::string& page : corpus().pages) tokens += tokenizePage(d.doc, page, mode);
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus().bytes));
+    state.counters["tokens"] = double(tokens);
+}
+BENCHMARK(BM_TokenizePooled)->Arg(LexSkipWhitespace)->Arg(LexMixed);
+
+}  // namespace
+}  // namespace vesk
+
+BENCHMARK_MAIN();

@@ -1,0 +1,516 @@
+// Attribute scanning.
+//
+// Conventions: the scanners read through a Reader, which can hold back the one character
+// that ended a name or a value for the next scanner instead of pushing it back onto the
+// input (the common case "name=value"), and which hands the held character back to the
+// input before it returns to the tokenizer. Text goes to the lexer's buffer, which each
+// scanner leaves at the size it found (server-code nodes excepted: their text is the span
+// of their node). Runs of plain ASCII are taken in one step with readAsciiRun and a stop
+// table naming the characters that need a decision. Options are read once per attribute,
+// never per character.
+#include "lexer/attributes.h"
+
+#include <cstring>
+
+#include "core/strings.h"
+#include "dictionaries/attr_defs.h"
+#include "document/document_impl.h"
+#include "encoding/input_stream.h"
+#include "lexer/char_classes.h"
+#include "lexer/char_refs.h"
+#include "lexer/lexer.h"
+#include "lexer/node.h"
+#include "lexer/stop_tables.h"
+#include "messages/report.h"
+#include "vesk/options.h"
+
+namespace vesk {
+
+namespace {
+
+// Characters that end a run of an attribute value: each needs a decision. Spaces in
+// quoted values are collapsed as the run is copied.
+constexpr StopTable doubleQuotedStops("\"&\\<>");
+constexpr StopTable singleQuotedStops("'&\\<>");
+constexpr StopTable unquotedStops("><\"'/&\\ ");
+
+// The input as the attribute scanners read it. Only next() and unget() touch the held
+// character; whoever reads the input directly (character references, server code) does
+// so while nothing is held, as every such read follows a next().
+struct Reader {
+    InputStream* in;
+    int held = NoChar;
+
+    static constexpr int NoChar = NoHeldChar;
+
+    int next() {
+        if (held == NoChar) return readChar(in);
+        int c = held;
+        held = NoChar;
+        return c;
+    }
+    // Gives back the character just read; it comes before anything given back earlier.
+    void unget(int c) {
+        if (c == EndOfStream) return;
+        if (held != NoChar) ungetChar(in, held);
+        held = c;
+    }
+    void flush() {
+        if (held != NoChar) ungetChar(in, held);
+        held = NoChar;
+    }
+    bool atEnd() const { return held == NoChar && inputAtEnd(in); }
+    size_t run(const StopTable& stops, const uint8_t** bytes) {
+        return held == NoChar ? readAsciiRun(in, stops.stop, bytes) : 0;
+    }
+};
+
+// An owned copy of n bytes; an empty string (not nothing) for n == 0.
+char* copyBytes(Document* doc, const uint8_t* bytes, size_t n) {
+    auto* copy = static_cast<char*>(allocate(doc->allocator, n + 1));
+    if (n) memcpy(copy, bytes, n);
+    copy[n] = '\0';
+    return copy;
+}
+
+// Appends a run of a quoted value, dropping each space that follows an appended space
+// (the value starts at `start`); returns how many were dropped.
+size_t appendCollapsed(Lexer* lexer, uint32_t start, const uint8_t* bytes, size_t n) {
+    bool afterSpace = lexer->size > start && lexer->textBuffer[lexer->size - 1] == ' ';
+    if (!(afterSpace && bytes[0] == ' ') && !hasDoubleSpace(bytes, n)) {
+        appendTextBytes(lexer, bytes, n);  // the common case: nothing to collapse
+        return 0;
+    }
+    reserveText(lexer, n);
+    uint8_t* const buffer = lexer->textBuffer;
+    uint8_t* out = buffer + lexer->size;
+    size_t dropped = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = bytes[i];
+        if (b == ' ') {
+            if (afterSpace) {
+                ++dropped;
+                continue;
+            }
+            afterSpace = true;
+        } else {
+            afterSpace = false;
+        }
+        *out++ = b;
+    }
+    lexer->size = uint32_t(out - buffer);
+    buffer[lexer->size] = '\0';
+    return dropped;
+}
+
+void reportAttr(Document* doc, Attribute* attr, MessageCode code) {
+    reportAttribute(doc, doc->lexer->token, attr, code);
+}
+
+// alt, title, value and prompt keep the white space around their values. They are all in
+// the dictionary, whose lookup ignores case as the comparison of names must.
+bool keepsOuterWhiteSpace(const AttrDef* def) {
+    return def && (def->id == AttrAlt || def->id == AttrTitle || def->id == AttrValue || def->id == AttrPrompt);
+}
+
+char* scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Node** php) {
+    Lexer* lexer = doc->lexer;
+    *asp = nullptr;
+    *php = nullptr;
+
+    int c;
+    for (;;) {
+        c = reader.next();
+        if (c == '/') {
+            c = reader.next();
+            if (c == '>') {
+                *emptyTag = true;
+                return nullptr;
+            }
+            reader.unget(c);
+            c = '/';
+            break;
+        }
+        if (c == '>') return nullptr;
+        if (c == '<') {
+            c = reader.next();
+            if (c == '%') {
+                *asp = parseAspInAttribute(doc);
+                return nullptr;
+            }
+            if (c == '?') {
+                *php = parsePhpInAttribute(doc);
+                return nullptr;
+            }
+            reader.unget(c);
+            reader.unget('<');
+            reportAttr(doc, nullptr, UNEXPECTED_GT);
+            return nullptr;
+        }
+        if (c == '=') {
+            reportAttr(doc, nullptr, UNEXPECTED_EQUALSIGN);
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            reportAttr(doc, nullptr, UNEXPECTED_QUOTEMARK);
+            continue;
+        }
+        if (c == EndOfStream) {
+            reportAttr(doc, nullptr, UNEXPECTED_END_OF_FILE_ATTR);
+            return nullptr;
+        }
+        if (!isWhite(c)) break;
+    }
+
+    const bool lower = UppercaseAttributes(cfg(doc, OptUppercaseAttributes)) != UpperAttrPreserve &&
+                       !cfgBool(doc, OptInputXml);
+    const uint32_t start = lexer->size;
+    int last = 0;
+    for (;;) {
+        // Letters, digits and -.:_ need no decision (names are short: no run).
+        while (isNameChar(c)) {
+            if (lexer->size + 2 >= lexer->capacity) growTextBuffer(lexer, uint64_t(lexer->size) + 1);
+            lexer->textBuffer[lexer->size++] = uint8_t(lower ? toLower(c) : c);
+            last = c;
+            c = reader.next();
+        }
+        lexer->textBuffer[lexer->size] = '\0';
+        if (c == '=' || c == '>' || c == '<' || c == EndOfStream) {
+            reader.unget(c);  // for the value scanner, or to end the tag
+            break;
+        }
+        if (last == '-' && (c == '"' || c == '\'')) {
+            truncateText(lexer, lexer->size - 1);
+            reader.unget(c);
+            break;
+        }
+        if (isWhite(c)) break;
+        if (c == '/') {
+            int next = reader.next();
+            if (next == '>') {
+                // "/>" right after the name still closes an empty-element tag.
+                reader.unget(next);
+                reader.unget('/');
+                break;
+            }
+            reader.unget(next);
+        }
+        appendTextChar(lexer, c);
+        last = c;
+        c = reader.next();
+    }
+
+    uint32_t len = lexer->size - start;
+    char* name = len ? copyBytes(doc, lexer->textBuffer + start, len) : nullptr;
+    truncateText(lexer, start);
+    return name;
+}
+
+// The value scanner, for an attribute whose dictionary entry (or nothing) is known.
+char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase, bool* emptyTag,
+                int* delimiter) {
+    Lexer* lexer = doc->lexer;
+    const bool literal = cfgBool(doc, OptLiteralAttributes);
+    *delimiter = '"';
+
+    int c;
+    do c = reader.next();
+    while (isWhite(c));
+    if (c != '=' && c != '"' && c != '\'') {
+        reader.unget(c);
+        return nullptr;
+    }
+    do c = reader.next();
+    while (isWhite(c));
+
+    int delim = 0;
+    if (c == '"' || c == '\'') {
+        delim = c;
+    } else if (c == '<') {
+        uint32_t start = lexer->size;
+        appendTextByte(lexer, '<');
+        *delimiter = parseServerInstruction(doc);
+        uint32_t len = lexer->size - start;
+        char* value = len ? copyBytes(doc, lexer->textBuffer + start, len) : nullptr;
+        truncateText(lexer, start);
+        return value;
+    } else {
+        reader.unget(c);
+    }
+
+    const bool isUrl = def && def->checker == CheckUrlValue;
+    const StopTable& stops = delim == '"' ? doubleQuotedStops : delim ? singleQuotedStops : unquotedStops;
+    const uint32_t start = lexer->size;
+    int suspicious = 0;  // newlines, '<' and '>' inside quotes
+    bool seenGt = false;
+
+    for (;;) {
+        if (!foldCase) {
+            const uint8_t* run;
+            if (size_t n = reader.run(stops, &run)) {
+                if (!delim || literal) {
+                    appendTextBytes(lexer, run, n);
+                } else {
+                    size_t dropped = appendCollapsed(lexer, start, run, n);
+                    if (isUrl)
+                        for (; dropped; --dropped) reportAttr(doc, nullptr, WHITE_IN_URI);
+                }
+            }
+        }
+        c = reader.next();
+        if (c == EndOfStream) {
+            reportAttr(doc, nullptr, UNEXPECTED_END_OF_FILE_ATTR);
+            break;
+        }
+        if (!delim) {
+            if (c == '>') {
+                reader.unget(c);
+                break;
+            }
+            if (c == '"' || c == '\'') {
+                // onclick=f("x")> : the quote belongs to the value, the '>' ends the tag.
+                int next = reader.next();
+                if (next == '>') {
+                    appendTextByte(lexer, uint8_t(c));
+                    reader.unget(next);
+                    break;
+                }
+                reader.unget(next);
+            } else if (c == '<') {
+                reader.unget('<');
+                reader.unget('>');
+                reportAttr(doc, nullptr, UNEXPECTED_GT);
+                break;
+            } else if (c == '/') {
+                // <br clear=all/> ends the tag, but <a href=http://x/> keeps its slash.
+                int next = reader.next();
+                if (next == '>' && !isUrl) {
+                    *emptyTag = true;
+                    reader.unget(next);
+                    break;
+                }
+                reader.unget(next);
+            }
+        } else {
+            if (c == delim) break;
+            if (c == '\n' || c == '<' || c == '>') ++suspicious;
+            if (c == '>') seenGt = true;
+        }
+
+        if (c == '&') {
+            appendTextByte(lexer, '&');  // nothing is held: the reference is read from the input
+            parseEntity(doc, LexSkipWhitespace);
+            if (!literal && lexer->size > start && lexer->textBuffer[lexer->size - 1] == '\n')
+                changeLastByte(lexer, ' ');
+            continue;
+        }
+
+        if (c == '\\') {
+            // A line continuation inside a script string: the backslash goes.
+            int next = reader.next();
+            if (next == '\n')
+                c = next;
+            else
+                reader.unget(next);
+        }
+
+        if (isWhite(c)) {
+            if (!delim) break;
+            if (!literal) {
+                if (c == '\n' && isUrl) {
+                    reportAttr(doc, nullptr, NEWLINE_IN_URI);
+                    continue;
+                }
+                c = ' ';
+                if (lexer->size > start && lexer->textBuffer[lexer->size - 1] == ' ') {
+                    if (isUrl) reportAttr(doc, nullptr, WHITE_IN_URI);
+                    continue;
+                }
+            }
+        } else if (foldCase) {
+            c = toLower(c);
+        }
+        appendTextChar(lexer, c);
+    }
+
+    const char* text = reinterpret_cast<const char*>(lexer->textBuffer + start);
+    if (suspicious > 10 && seenGt && !literal && !(def && def->checker == CheckScriptValue) &&
+        !(isUrl && strncmp(text, "javascript:", 11) == 0) && strncmp(text, "<xml ", 5) != 0)
+        report(doc, nullptr, nullptr, SUSPECTED_MISSING_QUOTE);
+
+    uint32_t from = start;
+    uint32_t len = lexer->size - start;
+    char* value = nullptr;
+    if (len > 0 || delim) {
+        if (len > 0 && !literal && !keepsOuterWhiteSpace(def)) {
+            while (len > 0 && isWhite(lexer->textBuffer[from + len - 1])) --len;
+            while (len > 0 && isWhite(lexer->textBuffer[from])) {
+                ++from;
+                --len;
+            }
+        }
+        value = copyBytes(doc, lexer->textBuffer + from, len);
+    }
+    truncateText(lexer, start);
+    *delimiter = delim;
+    return value;
+}
+
+// Appends everything up to the two-character end `marker` then '>' (which is dropped),
+// or to the end of input, as the span of a new node of the given kind.
+Node* parseServerCodeInTag(Document* doc, int marker, NodeKind kind) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    lexer->txtStart = lexer->size;
+    int c = readChar(in);
+    while (c != EndOfStream) {
+        appendTextChar(lexer, c);
+        if (c != marker) {
+            c = readChar(in);
+            continue;
+        }
+        // "%%>" ends too: each marker character is a candidate for the one before '>'.
+        c = readChar(in);
+        if (c == '>') {
+            truncateText(lexer, lexer->size - 1);
+            break;
+        }
+    }
+    lexer->txtEnd = lexer->size;
+    Node* node = nullptr;
+    if (lexer->txtEnd > lexer->txtStart) node = newNodeOfKind(doc, kind);
+    lexer->txtStart = lexer->txtEnd;
+    return node;
+}
+
+Attribute* newScannedAttribute(Document* doc) {
+    auto* attr = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
+    memset(attr, 0, sizeof *attr);
+    attr->delimiter = '"';
+    return attr;
+}
+
+}  // namespace
+
+bool isValidAttrName(const char* name) {
+    if (!name || !isLetter((unsigned char)name[0])) return false;
+    for (const char* p = name + 1; *p; ++p)
+        if (!isNameChar((unsigned char)*p)) return false;
+    return true;
+}
+
+char* parseAttributeName(Document* doc, bool* emptyTag, Node** asp, Node** php) {
+    Reader reader{doc->input};
+    char* name = scanName(doc, reader, emptyTag, asp, php);
+    reader.flush();
+    return name;
+}
+
+char* parseAttributeValue(Document* doc, const char* name, bool foldCase, bool* emptyTag, int* delimiter) {
+    Reader reader{doc->input};
+    char* value = scanValue(doc, reader, lookupAttrByName(doc, name), foldCase, emptyTag, delimiter);
+    reader.flush();
+    return value;
+}
+
+int parseServerInstruction(Document* doc) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    int delim = '"';
+
+    int c = readChar(in);
+    if (c == EndOfStream) return delim;
+    appendTextChar(lexer, c);
+    const bool serverCode = c == '%' || c == '?' || c == '@';
+
+    for (;;) {
+        c = readChar(in);
+        if (c == EndOfStream) break;
+        if (c == '>') {
+            if (serverCode)
+                appendTextByte(lexer, '>');
+            else
+                ungetChar(in, c);  // it ends the tag
+            break;
+        }
+        if (!serverCode && isWhite(c)) break;
+        appendTextChar(lexer, c);
+        if (c == '"' || c == '\'') {
+            const int quote = c;
+            do {
+                c = readChar(in);
+                if (c == EndOfStream) {
+                    reportAttr(doc, nullptr, UNEXPECTED_END_OF_FILE_ATTR);
+                    return 0;
+                }
+                if (c == '>') {
+                    ungetChar(in, c);
+                    reportAttr(doc, nullptr, UNEXPECTED_GT);
+                    return 0;
+                }
+                appendTextChar(lexer, c);
+            } while (c != quote);
+            // A double-quoted run inside means the whole is written with single quotes.
+            if (quote == '"') delim = '\'';
+        }
+    }
+    return delim;
+}
+
+Node* parseAspInAttribute(Document* doc) { return parseServerCodeInTag(doc, '%', AspNode); }
+
+Node* parsePhpInAttribute(Document* doc) { return parseServerCodeInTag(doc, '?', PhpNode); }
+
+Attribute* parseAttributes(Document* doc, bool* emptyTag) { return parseAttributesAfter(doc, NoHeldChar, emptyTag); }
+
+Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
+    const bool xml = cfgBool(doc, OptInputXml);
+    Reader reader{doc->input, first};
+    Attribute* list = nullptr;
+    Attribute** tail = &list;
+
+    while (!reader.atEnd()) {
+        Node* asp;
+        Node* php;
+        char* name = scanName(doc, reader, emptyTag, &asp, &php);
+        if (name) {
+            const AttrDef* def = lookupAttrByName(doc, name);
+            int delim = 0;
+            char* value = scanValue(doc, reader, def, false, emptyTag, &delim);
+            if (isValidAttrName(name) || (xml && isValidXmlName(name))) {
+                Attribute* attr = newScannedAttribute(doc);
+                attr->name = name;
+                attr->value = value;
+                attr->delimiter = delim ? delim : '"';
+                attr->dict = def;
+                *tail = attr;
+                tail = &attr->next;
+                if (delim == 0 && value) reportAttr(doc, attr, MISSING_QUOTEMARK_OPEN);
+            } else {
+                Attribute described{};
+                described.name = name;
+                described.value = value;
+                described.delimiter = '"';
+                size_t len = strlen(name);
+                MessageCode code = name[len - 1] == '"' ? MISSING_QUOTEMARK
+                                   : value              ? INVALID_ATTRIBUTE
+                                                        : MISSING_ATTR_VALUE;
+                reportAttr(doc, &described, code);
+                release(doc->allocator, name);
+                release(doc->allocator, value);
+            }
+        } else if (asp || php) {
+            Attribute* attr = newScannedAttribute(doc);
+            attr->aspNode = asp;
+            attr->phpNode = php;
+            *tail = attr;
+            tail = &attr->next;
+        } else {
+            break;
+        }
+    }
+    reader.flush();
+    return list;
+}
+
+}  // namespace vesk

@@ -1,0 +1,58 @@
+// The tokenizer: turns the decoded character stream of doc->input into token nodes.
+//
+// The tree builder pulls one token at a time with getToken, naming the LexMode in which
+// the current content is to be read, and may push the last token back with ungetToken.
+// The state machine keeps its state in the lexer between calls: a call that returns text
+// pending before markup leaves the state it had entered, and the next call goes on there.
+//
+// Every token's text lives in the lexer's text buffer; element names and attributes are
+// copied into the nodes. Messages go through report(); nothing here fails.
+#pragma once
+
+#include "lexer/lexer.h"
+
+namespace vesk {
+
+struct Attribute;
+struct Document;
+struct Node;
+
+// The values of Lexer::state.
+enum LexState : int {
+    LexContent = 0,         // reading text
+    LexMarkupStart = 1,     // after '<'
+    LexEndTag = 2,          // after "</" and a letter
+    LexStartTag = 3,        // after '<' and a letter
+    LexComment = 4,         // after "<!--"
+    LexDocType = 5,         // after "<!D"
+    LexProcInstr = 6,       // after "<?"
+    LexCDataSection = 7,    // after "<![CDATA["
+    LexSection = 8,         // after "<!["
+    LexAsp = 9,             // after "<%"
+    LexJste = 10,           // after "<#"
+    LexPhp = 11,            // after "<?php"
+    LexXmlDecl = 12,        // after "<?xml" and white space
+};
+
+// The next token, or nothing at the end of input. Re-opened inline elements and pushed
+// back tokens come first; LexCData reads the raw content of lexer->rawTextParent.
+Node* getToken(Document* doc, LexMode mode);
+// The next getToken returns the last token again.
+void ungetToken(Document* doc);
+
+// The state machine over the input stream: at most one token per call.
+Node* lexToken(Document* doc, LexMode mode);
+
+// The raw content of a script, style or similar element, up to its end tag (which is left
+// in the input), as one text node; nothing when a script with src has no content before
+// the next start tag.
+Node* readRawText(Document* doc, Node* container);
+
+// Appends the rest of a tag name whose first character is at txtStart, lower-casing it
+// for HTML input; sets txtEnd and returns the character that ended the name (consumed).
+int parseTagName(Document* doc);
+
+// Reads a document type declaration after its keyword; nothing when it is malformed.
+Node* parseDocTypeDecl(Document* doc);
+
+}  // namespace vesk

@@ -1,0 +1,154 @@
+// A document reading a string through the tokenizer, with every token written out as a
+// short text and every message recorded.
+//
+// Token texts: "text:a b", "start:p class=\"x\" disabled", "empty:br", "end:p",
+// "comment:body", "doctype:html PUBLIC=\"...\"", "pi:target| span", "cdata:x",
+// "section:x", "asp:x", "jste:x", "php:x", "xmldecl: version=\"1.0\"". A start tag's
+// attributes show their delimiter; server code in a tag shows as <%...%> or <?...?>.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dictionaries/dictionary_state.h"
+#include "dictionaries/tag_ids.h"
+#include "document/document_impl.h"
+#include "encoding/input_stream.h"
+#include "lexer/lexer.h"
+#include "lexer/node.h"
+#include "lexer/tokenizer.h"
+#include "vesk/document.h"
+#include "vesk/message_record.h"
+#include "vesk/options.h"
+
+namespace vesk::test {
+
+struct Reported {
+    std::string key;
+    int line;
+    int column;
+};
+
+class TokenizerTest : public ::testing::Test {
+protected:
+    Document* doc = createDocument();
+    Buffer buf{};
+    std::vector<Reported> reported;
+
+    TokenizerTest() {
+        setAppData(doc, this);
+        setMessageCallback(doc, recordMessage);
+        bufferInit(&buf, doc->allocator);
+    }
+    ~TokenizerTest() override {
+        closeInput();
+        bufferFree(&buf);
+        setHtml5Tags(doc);
+        releaseDocument(doc);
+    }
+
+    static bool recordMessage(MessageRecord* record) {
+        auto* self = static_cast<TokenizerTest*>(getAppData(messageDocument(record)));
+        const char* key = messageKey(record);
+        self->reported.push_back({key ? key : "?", messageLine(record), messageColumn(record)});
+        return false;
+    }
+
+    void closeInput() {
+        if (doc->input) freeInputStream(doc->input);
+        doc->input = nullptr;
+        freeLexer(doc, doc->lexer);
+        doc->lexer = nullptr;
+    }
+
+    // A new parse over input: stream, lexer, HTML5 tag reading, no messages yet.
+    void open(const std::string& input) {
+        closeInput();
+        reported.clear();
+        bufferClear(&buf);
+        bufferAppend(&buf, input.data(), uint32_t(input.size()));
+        buf.next = 0;
+        setHtml5Tags(doc);
+        doc->input = newInputStreamOverBuffer(doc, &buf, EncUtf8);
+        doc->lexer = newLexer(doc);
+    }
+
+    std::string span(const Node* node) const {
+        const Lexer* lexer = doc->lexer;
+        if (node->end < node->start || node->end > lexer->size) return "<bad span>";
+        return std::string(reinterpret_cast<const char*>(lexer->textBuffer) + node->start, node->end - node->start);
+    }
+
+    std::string attributesOf(const Node* node) const {
+        std::string out;
+        for (const Attribute* attr = node->attributes; attr; attr = attr->next) {
+            out += ' ';
+            if (attr->aspNode) out += "<%" + span(attr->aspNode) + "%>";
+            if (attr->phpNode) out += "<?" + span(attr->phpNode) + "?>";
+            if (attr->name) out += attr->name;
+            if (attr->value) {
+                char quote = attr->delimiter ? char(attr->delimiter) : '|';
+                out += std::string("=") + quote + attr->value + quote;
+            }
+        }
+        return out;
+    }
+
+    std::string describe(const Node* node) const {
+        std::string name = node->element ? node->element : "";
+        switch (node->kind) {
+            case TextNode: return "text:" + span(node);
+            case StartTagNode: return "start:" + name + attributesOf(node);
+            case StartEndTagNode: return "empty:" + name + attributesOf(node);
+            case EndTagNode: return "end:" + name;
+            case CommentNode: return "comment:" + span(node) + (node->lineBreak ? "+nl" : "");
+            case DocTypeNode: {
+                std::string out = "doctype:" + name + attributesOf(node);
+                for (const Node* child = node->firstChild; child; child = child->next) out += " [" + span(child) + "]";
+                return out;
+            }
+            case ProcInstrNode: return "pi:" + name + "|" + span(node) + (node->closed ? "?" : "");
+            case CDataNode: return "cdata:" + span(node);
+            case SectionNode: return "section:" + span(node);
+            case AspNode: return "asp:" + span(node);
+            case JsteNode: return "jste:" + span(node);
+            case PhpNode: return "php:" + span(node);
+            case XmlDeclNode: return "xmldecl:" + attributesOf(node);
+            default: return "kind:" + std::to_string(int(node->kind));
+        }
+    }
+
+    // Every token of the input read in the given modes (the last one repeats), as texts.
+    // A start tag of script or style is followed by its raw content, as the tree builder
+    // reads it.
+    std::vector<std::string> tokens(const std::string& input, std::vector<LexMode> modes = {LexMixed}) {
+        open(input);
+        std::vector<std::string> out;
+        for (size_t i = 0; i < 10000; ++i) {
+            LexMode mode = modes[i < modes.size() ? i : modes.size() - 1];
+            Node* node = getToken(doc, mode);
+            if (!node) break;
+            out.push_back(describe(node));
+            if (node->kind == StartTagNode && (nodeHasTagId(node, TagScript) || nodeHasTagId(node, TagStyle))) {
+                doc->lexer->rawTextParent = node;
+                Node* raw = getToken(doc, LexCData);
+                doc->lexer->rawTextParent = nullptr;
+                out.push_back(raw ? "raw:" + span(raw) : "raw:none");
+                if (raw) freeNode(doc, raw);
+            }
+            freeNode(doc, node);
+            doc->lexer->token = nullptr;
+        }
+        return out;
+    }
+
+    std::vector<std::string> keys() const {
+        std::vector<std::string> out;
+        for (const Reported& r : reported) out.push_back(r.key);
+        return out;
+    }
+};
+
+}  // namespace vesk::test
