@@ -462,8 +462,10 @@ Trace decodeThrough(InputStream* in, Document* doc, bool useRuns, const char* st
 // messages: buffer window, small windows, byte by byte, a stdio stream, runs.
 TEST(InputStreamSources, AllPathsAgree) {
     std::vector<Bytes> pages;
-    for (const char* page : {"wikipedia.html", "bbc.html", "baidu.html"})
-        pages.push_back(readFile(std::string(VESK_CORPUS_DIR) + "/pages/" + page));
+    for (const char* page : {"wikipedia.html", "bbc.html", "baidu.html"}) {
+        Bytes bytes = readFile(std::string(VESK_CORPUS_DIR) + "/pages/" + page);
+        if (!bytes.empty()) pages.push_back(bytes);  // the corpus may be absent
+    }
     const Bytes awkward = awkwardBytes();
     for (int e = 0; e < 14; ++e) {
         CharEncoding enc = CharEncoding(e);
