@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,86 +50,9 @@ const Corpus& corpus() {
 
 bool quiet(MessageRecord*) { return false; }
 
-// A caller's allocator that recycles small blocks by size class, as a pool for nodes and
-// names would: it shows how much of tokenizing is the system allocator's.
-struct PoolAllocator {
-    Allocator base{&table};
-    static constexpr size_t Step = 16, Classes = 32;  // blocks up to 512 bytes
-    struct Header {
-        size_t size;  // usable bytes
-        size_t pad;   // keeps the block 16-byte aligned
-    };
-    void* freeLists[Classes] = {};
-    std::vector<void*> chunks;
-    char* cursor = nullptr;
-    size_t left = 0;
-
-    static PoolAllocator* self(Allocator* a) { return reinterpret_cast<PoolAllocator*>(a); }
-    static size_t classOf(size_t size) { return (size + Step - 1) / Step; }
-
-    void* take(size_t size) {
-        size_t k = classOf(size ? size : 1);
-        if (k >= Classes) {
-            auto* h = static_cast<Header*>(malloc(sizeof(Header) + size));
-            h->size = size;
-            return h + 1;
-        }
-        if (void* block = freeLists[k]) {
-            freeLists[k] = *static_cast<void**>(block);
-            return block;
-        }
-        size_t need = sizeof(Header) + k * Step;
-        if (left < need) {
-            left = 1 << 20;
-            cursor = static_cast<char*>(malloc(left));
-            chunks.push_back(cursor);
-        }
-        auto* h = reinterpret_cast<Header*>(cursor);
-        h->size = k * Step;
-        cursor += need;
-        left -= need;
-        return h + 1;
-    }
-    void give(void* block) {
-        if (!block) return;
-        Header* h = static_cast<Header*>(block) - 1;
-        size_t k = classOf(h->size);
-        if (k >= Classes) {
-            free(h);
-            return;
-        }
-        *static_cast<void**>(block) = freeLists[k];
-        freeLists[k] = block;
-    }
-
-    static void* alloc(Allocator* a, size_t size) { return self(a)->take(size); }
-    static void* realloc(Allocator* a, void* block, size_t size) {
-        if (!block) return self(a)->take(size);
-        Header* h = static_cast<Header*>(block) - 1;
-        if (size <= h->size) return block;
-        void* bigger = self(a)->take(size);
-        memcpy(bigger, block, h->size);
-        self(a)->give(block);
-        return bigger;
-    }
-    static void release(Allocator* a, void* block) { self(a)->give(block); }
-    static void panic(Allocator*, const char* message) {
-        fprintf(stderr, "%s\n", message);
-        abort();
-    }
-    static constexpr AllocatorVtable table{alloc, realloc, release, panic};
-
-    ~PoolAllocator() {
-        for (void* chunk : chunks) free(chunk);
-    }
-};
-
 struct Doc {
-    Document* doc;
-    explicit Doc(Allocator* allocator = nullptr)
-        : doc(allocator ? createDocumentWithAllocator(allocator) : createDocument()) {
-        setMessageCallback(doc, quiet);
-    }
+    Document* doc = createDocument();
+    Doc() { setMessageCallback(doc, quiet); }
     ~Doc() { releaseDocument(doc); }
 };
 
@@ -208,22 +129,6 @@ void BM_Tokenize(benchmark::State& state) {
     state.counters["tokens"] = double(tokens);
 }
 BENCHMARK(BM_Tokenize)->Arg(LexSkipWhitespace)->Arg(LexMixed);
-
-// The same with the nodes, names and values coming from a pool.
-void BM_TokenizePooled(benchmark::State& state) {
-    PoolAllocator pool;
-    Doc d(&pool.base);
-    const LexMode mode = LexMode(state.range(0));
-    size_t tokens = 0;
-    for (auto _ : state) {
-        tokens = 0;
-        for (const std::string& page : corpus().pages) tokens += tokenizePage(d.doc, page, mode);
-        benchmark::DoNotOptimize(tokens);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus().bytes));
-    state.counters["tokens"] = double(tokens);
-}
-BENCHMARK(BM_TokenizePooled)->Arg(LexSkipWhitespace)->Arg(LexMixed);
 
 }  // namespace
 }  // namespace vesk
