@@ -159,6 +159,13 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
             continue;
         }
 
+        // A token without a tag (an unknown element, a doctype, a second XML declaration)
+        // is no block that could end the element: it is discarded where it is.
+        if (!node->tag) {
+            discardToken(b, element, node);
+            continue;
+        }
+
         if (!hasModel(node, ModelInline)) {
             if (isEndTag(node)) {
                 if (tagIs(node, TagForm)) doc->advice.formAdvice |= 0x1;

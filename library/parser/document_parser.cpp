@@ -543,15 +543,22 @@ void parseHtml(TreeBuilder& b, Node* html, LexMode) {
                 discardToken(b, html, node);
                 continue;
             }
-            if (frameset)
-                report(doc, html, node, DUPLICATE_FRAMESET);
-            else
+            bool first = !frameset;
+            if (first)
                 frameset = node;
+            else
+                report(doc, html, node, DUPLICATE_FRAMESET);
             appendAndParse(b, html, node, LexSkipWhitespace);
-            for (Node* child = frameset->lastChild; child; child = child->prev) {
-                if (tagIs(child, TagNoframes)) {
-                    noframes = child;
-                    break;
+            // The remembered frameset's last noframes. Parsing a later frameset leaves
+            // the remembered one as it was (noframes added to it since are remembered as
+            // they are added), so it is looked for once: looking again after every
+            // further frameset would walk a long frameset each time.
+            if (first) {
+                for (Node* child = frameset->lastChild; child; child = child->prev) {
+                    if (tagIs(child, TagNoframes)) {
+                        noframes = child;
+                        break;
+                    }
                 }
             }
             continue;
@@ -829,8 +836,13 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
         lexer->barBlocks = false;
 
         // Under the HTML4 reading, elements that are neither blocks nor inline have no
-        // place directly in the body.
-        if (!doc->html5Mode && (tagIs(node, TagInput) || !hasModel(node, ModelBlock | ModelInline))) {
+        // place directly in the body. Under either reading, neither has a document-level
+        // element (head, frameset, an empty-element body tag): placed in the body, a head
+        // would be a second head inside it, and a frameset would take in and discard
+        // everything that follows.
+        bool documentLevel = isElement(node) && hasModel(node, ModelHtml);
+        if (documentLevel ||
+            (!doc->html5Mode && (tagIs(node, TagInput) || !hasModel(node, ModelBlock | ModelInline)))) {
             if (!hasModel(node, ModelHead)) report(doc, body, node, TAG_NOT_ALLOWED_IN);
             if (hasModel(node, ModelHtml)) {
                 if (node->kind == StartEndTagNode && tagIs(node, TagBody) && body->implicit && !body->attributes) {

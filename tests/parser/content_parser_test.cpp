@@ -75,9 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"<div><param name=\"x\">a</div>", "div(\"a\")", {"DISCARDING_UNEXPECTED"}},
         BodyCase{"<map><area href=\"x\" alt=\"y\"></map><div>x<area></div>", "map(area) div(\"x\")",
                  {"DISCARDING_UNEXPECTED"}},
-        // Unknown elements inside inline content are dropped, their text kept.
+        // Unknown elements, and doctypes, are dropped where they are, their text kept: they
+        // end no enclosing element.
         BodyCase{"<p><b><foo>x</foo></b></p>", "p(b(\"x\"))",
-                 {"UNKNOWN_ELEMENT", "DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}}));
+                 {"UNKNOWN_ELEMENT", "DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
+        BodyCase{"<div><div>a<foo>b</foo></div>c</div>", "div(div(\"a\" \"b\") \"c\")",
+                 {"UNKNOWN_ELEMENT", "DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
+        BodyCase{"<ul><li>a<!DOCTYPE html>b</li></ul>", "ul(li(\"a\" \"b\"))", {"DISCARDING_UNEXPECTED"}}));
 
 TEST_F(ParserTest, MissingEndTagsAtTheEndOfInput) {
     read(inBody("<div><span>x"));

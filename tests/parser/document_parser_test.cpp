@@ -121,6 +121,18 @@ TEST_F(ParserTest, StrayParagraphAndBreakEndTagsInBody) {
     EXPECT_EQ(body()->firstChild->next->kind, StartEndTagNode);
 }
 
+// Under the HTML5 reading too: a head placed in the body would be a second head, and a
+// frameset there would take in and discard the rest of the document.
+TEST_F(ParserTest, DocumentLevelTagsInTheBodyAreDropped) {
+    read("<!DOCTYPE html><title>t</title><p>x<head><meta charset=\"u\"></head>y"
+         "<frameset><frame src=\"a\"></frameset><p>z<body class=\"c\"/>w");
+    EXPECT_EQ(dump(html()->firstChild), "head*(title(\"t\")) body*(p(\"x\") meta \"y\" frame p(\"z\") \"w\")");
+    EXPECT_EQ(keysWithout({"INSERTING_TAG"}), Keys({"TAG_NOT_ALLOWED_IN", "DISCARDING_UNEXPECTED", "TAG_NOT_ALLOWED_IN",
+                                                    "DISCARDING_UNEXPECTED", "TAG_NOT_ALLOWED_IN"}));
+    // The attributes of an empty-element body tag go to the inferred body.
+    ASSERT_NE(getAttrByName(body(), "class"), nullptr);
+}
+
 TEST_F(ParserTest, SecondMainIsDiscardedAndMarksTheAdvice) {
     read("<title>t</title><main>a</main><div><main>b</main></div><main>c</main>");
     EXPECT_EQ(bodyTree(), "main(\"a\") div(main(\"b\")) \"c\"");

@@ -105,6 +105,12 @@ TEST_F(RobustnessTest, DeepNestingOfEveryKindOfContainer) {
     }
 }
 
+TEST_F(RobustnessTest, ManyFramesetsAfterALongOne) {
+    TreeFacts facts = build("<frameset>" + repeat("<frame src=\"a\">", Many) + "</frameset>" +
+                            repeat("<frameset></frameset>", Many));
+    EXPECT_EQ(facts.elements, size_t(Many + 4));  // html, head, title, frameset, frames: the empty ones go
+}
+
 TEST_F(RobustnessTest, EnclosingPassesStayWithinTheBound) {
     setOptionByName(doc, "enclose-text", "yes");
     setOptionByName(doc, "enclose-block-text", "yes");
