@@ -1,5 +1,8 @@
 // The whole pipeline in process: read, repair, diagnose and write every page of the shared
-// corpus, reporting throughput over the input bytes and the peak resident memory.
+// corpus, one 40 MB document made by concatenating the pages, and the absurd documents of
+// the robustness tests at full size, reporting throughput over the input bytes and the
+// peak resident memory (of the whole process so far: run one benchmark alone, with
+// --benchmark_filter, for the peak of that one).
 //
 //   pipeline_bench [--benchmark_filter=...]      (pages from ../shared/corpus/pages)
 #include <benchmark/benchmark.h>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "robustness/pathological_inputs.h"
 #include "vesk/vesk.h"
 
 namespace {
@@ -96,11 +100,50 @@ void perPage(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.text.size()));
 }
 
+// The pages concatenated, over and over, to 40 MB.
+const std::string& largeDocument() {
+    static std::string text = [] {
+        std::string all, out;
+        for (const Page& page : pages()) all += page.text;
+        if (all.empty()) return out;
+        out.reserve(40'000'000 + all.size());
+        while (out.size() < 40'000'000) out += all;
+        return out;
+    }();
+    return text;
+}
+
+void large(benchmark::State& state) {
+    const std::string& text = largeDocument();
+    if (text.empty()) {
+        state.SkipWithError("no corpus pages found");
+        return;
+    }
+    for (auto _ : state) runPipeline(text, defaults);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    reportPeakMemory(state);
+}
+
+// One absurd document at full size.
+void pathological(benchmark::State& state) {
+    const vesk::pathological::Case& c = vesk::pathological::cases[size_t(state.range(0))];
+    const std::string text = c.make(c.fullSize);
+    state.SetLabel(c.name);
+    for (auto _ : state) runPipeline(text, defaults);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    reportPeakMemory(state);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(pipeline, defaults, defaults)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(pipeline, indent_auto, indented)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(pipeline, xhtml_indent, xhtml)->Unit(benchmark::kMillisecond);
 BENCHMARK(perPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(large)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(pathological)
+    ->DenseRange(0, int(std::size(vesk::pathological::cases)) - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -43,7 +43,10 @@ int setPanicHook(PanicHook hook);
 // Convenience calls through an allocator.
 inline void* allocate(Allocator* a, size_t size) { return a->vtbl->alloc(a, size); }
 inline void* reallocate(Allocator* a, void* block, size_t size) { return a->vtbl->realloc(a, block, size); }
-inline void release(Allocator* a, void* block) { a->vtbl->free(a, block); }
+// Freeing nothing is a no-op that does not touch the allocator.
+inline void release(Allocator* a, void* block) {
+    if (block) a->vtbl->free(a, block);
+}
 [[noreturn]] inline void panic(Allocator* a, const char* message) {
     a->vtbl->panic(a, message);
     abort();  // a panic operation must not return; if a caller's does, stop here

@@ -19,7 +19,10 @@ Document* createDocumentWithAllocator(Allocator* allocator) {
     if (!allocator) allocator = defaultAllocator();
     auto* doc = static_cast<Document*>(allocate(allocator, sizeof(Document)));
     memset(static_cast<void*>(doc), 0, sizeof *doc);
-    doc->allocator = allocator;
+    // Small blocks (nodes, attributes, names, values) come from the document's pool, which
+    // takes its memory from the caller's allocator in large chunks.
+    doc->pool = poolingEnabled() ? newBlockPool(allocator) : nullptr;
+    doc->allocator = doc->pool ? &doc->pool->base : allocator;
     doc->root.kind = RootNode;
     initTagDictionary(doc);
     initAttributes(doc);
@@ -58,7 +61,8 @@ void releaseDocument(Document* doc) {
     freeTagDictionary(doc);
     freeLexer(doc, doc->lexer);
     doc->lexer = nullptr;
-    Allocator* allocator = doc->allocator;
+    Allocator* allocator = doc->pool ? doc->pool->backing : doc->allocator;
+    releaseBlockPool(doc->pool);
     release(allocator, doc);
 }
 

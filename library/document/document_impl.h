@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "config/option_values.h"
+#include "core/block_pool.h"
 #include "lexer/lexer.h"
 #include "lexer/node.h"
 #include "vesk/document.h"
@@ -62,7 +63,8 @@ struct Document {
     AdviceFlags advice;
     bool html5Mode;                           // cleared when the tag dictionary goes to HTML4
     bool xmlDeclSeen;                         // the parse met an XML declaration
-    Allocator* allocator;                     // every allocation of this document
+    Allocator* allocator;                     // every allocation of this document: the pool below,
+                                              // in front of the caller's allocator
     void* appData;                            // the caller's, never interpreted
     uint32_t styleClassCounter;               // last generated class number; never reset
     bool inputHadBom;                         // the input began with a byte-order mark
@@ -70,6 +72,7 @@ struct Document {
     int64_t savedModifyTime;
     char* givenDoctype;                       // owned copy of the input doctype's public id
     bool outputIsXhtml;                       // set by the repair: the document counts as XHTML
+    BlockPool* pool;                          // small blocks; its backing is the caller's allocator
 };
 
 // Option access for the library's own code. Not for per-character loops: read once.

@@ -230,6 +230,17 @@ void putChars(OutputStream* out, const uint32_t* chars, size_t n) {
     while (i < n) {
         uint8_t* p = out->pos;
         uint8_t* limit = out->fastLimit;
+        // Eight characters at a time while all of them are their own byte: a form the
+        // compiler turns into a few vector instructions.
+        while (n - i >= 8 && limit - p >= 8) {
+            const uint32_t* c = chars + i;
+            bool special = false;
+            for (int k = 0; k < 8; ++k) special |= (c[k] >= 0x80) | (c[k] == '\n');
+            if (special) break;
+            for (int k = 0; k < 8; ++k) p[k] = uint8_t(c[k]);
+            p += 8;
+            i += 8;
+        }
         while (i < n && p < limit) {  // the position stays in a register
             uint32_t c = chars[i];
             if (c >= 0x80 || c == '\n') break;

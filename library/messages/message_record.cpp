@@ -106,6 +106,22 @@ struct TextWriter {
     }
 };
 
+// Writes a number in decimal (as a signed 32-bit number when asked); returns its length.
+size_t formatDecimal(char* out, uint32_t number, bool asSigned) {
+    char reversed[12];
+    size_t n = 0;
+    bool negative = asSigned && int32_t(number) < 0;
+    uint32_t rest = negative ? 0u - number : number;
+    do {
+        reversed[n++] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    size_t length = 0;
+    if (negative) out[length++] = '-';
+    while (n) out[length++] = reversed[--n];
+    return length;
+}
+
 }  // namespace
 
 size_t fillFormat(char* out, size_t size, const char* format, const MessageValue* values, int count) {
@@ -147,7 +163,17 @@ size_t fillFormat(char* out, size_t size, const char* format, const MessageValue
 
         MessageValue value = next < count ? values[next] : MessageValue{letter == 's' ? "" : nullptr, 0, letter == 's'};
         ++next;
+        if (length == 2 && !value.isText && (letter == 's' || letter == 'u' || letter == 'd' || letter == 'i')) {
+            // A bare decimal conversion, the common case: no need for the C library.
+            char digits[12];
+            w.append(digits, formatDecimal(digits, value.number, letter == 'd' || letter == 'i'));
+            continue;
+        }
         if (value.isText) {
+            if (length == 2) {  // a bare "%s": the text as it is
+                w.append(value.text);
+                continue;
+            }
             if (letter == 's') {
                 w.format(directive, value.text);
             } else {
@@ -254,8 +280,12 @@ MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int lin
         }
     }
 
-    fillFormat(record->defaultMessage, MessageBufferSize, defaultFormat, values.values, values.count);
-    fillFormat(record->message, MessageBufferSize, format, values.values, values.count);
+    // In English the two texts are one: fill it once.
+    size_t messageLength = fillFormat(record->defaultMessage, MessageBufferSize, defaultFormat, values.values, values.count);
+    if (format == defaultFormat)
+        memcpy(record->message, record->defaultMessage, messageLength + 1);
+    else
+        fillFormat(record->message, MessageBufferSize, format, values.values, values.count);
 
     // Positions.
     const char* emacsFile = cfgStr(doc, OptGnuEmacsFile);
@@ -265,8 +295,13 @@ MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int lin
         memcpy(record->position, record->defaultPosition, strlen(record->defaultPosition) + 1);
     } else {
         MessageValue v[2] = {{nullptr, uint32_t(line), false}, {nullptr, uint32_t(column), false}};
-        fillFormat(record->defaultPosition, MessageBufferSize, getDefaultString(LINE_COLUMN_STRING), v, 2);
-        fillFormat(record->position, MessageBufferSize, getString(LINE_COLUMN_STRING), v, 2);
+        const char* defaultPositionFormat = getDefaultString(LINE_COLUMN_STRING);
+        const char* positionFormat = getString(LINE_COLUMN_STRING);
+        size_t positionLength = fillFormat(record->defaultPosition, MessageBufferSize, defaultPositionFormat, v, 2);
+        if (positionFormat == defaultPositionFormat)
+            memcpy(record->position, record->defaultPosition, positionLength + 1);
+        else
+            fillFormat(record->position, MessageBufferSize, positionFormat, v, 2);
     }
 
     const char* defaultPrefix = getDefaultString(level);
@@ -293,8 +328,13 @@ MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int lin
         }
         return w.finish();
     };
-    compose(record->defaultOutput, record->defaultPosition, record->defaultPrefix, record->defaultMessage);
-    record->outputLength = compose(record->output, record->position, record->prefix, record->message);
+    size_t defaultLength = compose(record->defaultOutput, record->defaultPosition, record->defaultPrefix, record->defaultMessage);
+    if (format == defaultFormat && prefix == defaultPrefix && strcmp(record->position, record->defaultPosition) == 0) {
+        memcpy(record->output, record->defaultOutput, defaultLength + 1);
+        record->outputLength = defaultLength;
+    } else {
+        record->outputLength = compose(record->output, record->position, record->prefix, record->message);
+    }
     return record;
 }
 

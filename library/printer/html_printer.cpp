@@ -167,6 +167,26 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
     const uint8_t* s = reinterpret_cast<const uint8_t*>(value);
     const uint8_t* end = s + strlen(value);
     while (s < end) {
+        if (plainTextByte.yes[*s]) {
+            // A run of characters that are themselves (no quote, no space): as many as may
+            // go in before the line would have to be broken, at once.
+            const uint8_t* run = s + 1;
+            while (run < end && plainTextByte.yes[*run]) ++run;
+            size_t n = size_t(run - s);
+            if (wrappable && p->wrapPoint > 0) {
+                uint32_t used = lineIndent(p) + p->lineLength;
+                size_t room = used < o.wrap ? o.wrap - used : 0;
+                if (n > room) n = room;
+            }
+            if (n > 0) {
+                if (p->lineLength + n + 1 >= p->bufferCapacity) growLineBuffer(p, p->lineLength + uint32_t(n));
+                uint32_t* to = p->lineBuffer + p->lineLength;
+                for (size_t k = 0; k < n; ++k) to[k] = s[k];
+                p->lineLength += uint32_t(n);
+                s += n;
+                continue;
+            }
+        }
         uint32_t c;
         s = decodeChar(s, end, &c);
         if (wrappable) {
@@ -485,18 +505,23 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         if (plain[b]) {
             // A run of characters that are themselves whatever the options: as many as
             // fit before the line reaches the width go in at once.
+            // Scanned and copied in one pass, at most a few hundred at a time so that the
+            // line buffer grows only as far as the text really goes.
             uint32_t used = lineIndent(p) + p->lineLength;
             if (used < p->opt.wrap) {
-                const uint8_t* run = s + 1;
                 size_t room = p->opt.wrap - used;
-                const uint8_t* limit = size_t(end - s) < room ? end : s + room;
-                while (run < limit && plain[*run]) ++run;
-                size_t n = size_t(run - s);
-                if (p->lineLength + n + 1 >= p->bufferCapacity) growLineBuffer(p, p->lineLength + uint32_t(n));
+                size_t most = size_t(end - s) < room ? size_t(end - s) : room;
+                if (most > 512) most = 512;
+                if (p->lineLength + most + 1 >= p->bufferCapacity) growLineBuffer(p, p->lineLength + uint32_t(most));
                 uint32_t* to = p->lineBuffer + p->lineLength;
-                for (size_t k = 0; k < n; ++k) to[k] = s[k];
+                size_t n = 1;
+                to[0] = b;
+                while (n < most && plain[s[n]]) {
+                    to[n] = s[n];
+                    ++n;
+                }
                 p->lineLength += uint32_t(n);
-                s = run;
+                s += n;
                 continue;
             }
         }

@@ -1,0 +1,179 @@
+// The small-block pool.
+#include "core/block_pool.h"
+
+#include <cstring>
+
+namespace vesk {
+
+namespace {
+
+constexpr unsigned PageShift = 14;
+constexpr size_t PageBytes = size_t(1) << PageShift;  // 16 KiB
+constexpr unsigned MaxChunkPages = 64;                // 1 MiB
+
+inline BlockPool* poolOf(Allocator* a) { return reinterpret_cast<BlockPool*>(a); }
+
+inline uintptr_t pageOf(const void* p) { return reinterpret_cast<uintptr_t>(p) >> PageShift; }
+
+inline uint32_t slotOf(uintptr_t page, uint32_t slots) {
+    return uint32_t((uint64_t(page) * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+}
+
+// Entries of the page set: the page number above, the class of its blocks in the low bits.
+constexpr unsigned ClassBits = 6;
+static_assert(PoolClasses <= (1u << ClassBits));
+
+void insertPage(BlockPool* pool, uintptr_t page, unsigned cls);
+
+void growPageSet(BlockPool* pool) {
+    uintptr_t* old = pool->pageKeys;
+    uint32_t oldSlots = pool->pageSlots;
+    pool->pageSlots = oldSlots ? oldSlots * 2 : 256;
+    pool->pageKeys = static_cast<uintptr_t*>(allocate(pool->backing, pool->pageSlots * sizeof(uintptr_t)));
+    memset(pool->pageKeys, 0, pool->pageSlots * sizeof(uintptr_t));
+    pool->pageCount = 0;
+    for (uint32_t i = 0; i < oldSlots; ++i)
+        if (old[i]) insertPage(pool, old[i] >> ClassBits, unsigned(old[i] & ((1u << ClassBits) - 1)));
+    release(pool->backing, old);
+}
+
+void insertPage(BlockPool* pool, uintptr_t page, unsigned cls) {
+    if (2 * (pool->pageCount + 1) > pool->pageSlots) growPageSet(pool);
+    uint32_t mask = pool->pageSlots - 1;
+    uint32_t i = slotOf(page, pool->pageSlots);
+    while (pool->pageKeys[i]) i = (i + 1) & mask;
+    pool->pageKeys[i] = (page << ClassBits) | cls;
+    ++pool->pageCount;
+}
+
+// The class of a block the pool made, or 0 for any other block.
+inline unsigned classOf(const BlockPool* pool, const void* block) {
+    if (!pool->pageSlots) return 0;
+    uintptr_t page = pageOf(block);
+    uint32_t mask = pool->pageSlots - 1;
+    for (uint32_t i = slotOf(page, pool->pageSlots);; i = (i + 1) & mask) {
+        uintptr_t key = pool->pageKeys[i];
+        if (!key) return 0;
+        if ((key >> ClassBits) == page) return unsigned(key & ((1u << ClassBits) - 1));
+    }
+}
+
+// A fresh chunk: its pages, aligned to the page size, become the pool's free pages. Chunks
+// grow from 8 pages to 64, so that a small document takes little.
+void addChunk(BlockPool* pool) {
+    unsigned chunkCount = 0;
+    for (void* c = pool->chunks; c && chunkCount < 3; c = *static_cast<void**>(c)) ++chunkCount;
+    unsigned pages = chunkCount >= 3 ? MaxChunkPages : 8u << chunkCount;
+    size_t bytes = (pages + 1) * PageBytes;
+    auto* raw = static_cast<uint8_t*>(allocate(pool->backing, bytes));
+    *reinterpret_cast<void**>(raw) = pool->chunks;
+    pool->chunks = raw;
+    uintptr_t first = (reinterpret_cast<uintptr_t>(raw) + sizeof(void*) + PageBytes - 1) & ~uintptr_t(PageBytes - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(raw) + bytes) & ~uintptr_t(PageBytes - 1);
+    pool->freePage = reinterpret_cast<uint8_t*>(first);
+    pool->freePageEnd = reinterpret_cast<uint8_t*>(end);
+}
+
+// Gives the class a new page to cut blocks from.
+void newPage(BlockPool* pool, unsigned cls) {
+    if (size_t(pool->freePageEnd - pool->freePage) < PageBytes) addChunk(pool);
+    uint8_t* page = pool->freePage;
+    pool->freePage += PageBytes;
+    insertPage(pool, pageOf(page), cls);
+    size_t block = size_t(cls) * 8;
+    pool->next[cls] = page;
+    pool->limit[cls] = page + (PageBytes / block) * block;
+}
+
+void* poolAlloc(Allocator* self, size_t size) {
+    BlockPool* pool = poolOf(self);
+    if (size > PoolMaxBlock) return allocate(pool->backing, size);
+    unsigned cls = size ? unsigned((size + 7) >> 3) : 1;
+    ++pool->live;
+    if (void* block = pool->freeList[cls]) {
+        pool->freeList[cls] = *static_cast<void**>(block);
+        return block;
+    }
+    if (pool->next[cls] >= pool->limit[cls]) newPage(pool, cls);
+    void* block = pool->next[cls];
+    pool->next[cls] += size_t(cls) * 8;
+    return block;
+}
+
+void destroyPool(BlockPool* pool) {
+    Allocator* backing = pool->backing;
+    for (void* chunk = pool->chunks; chunk;) {
+        void* next = *static_cast<void**>(chunk);
+        release(backing, chunk);
+        chunk = next;
+    }
+    release(backing, pool->pageKeys);
+    release(backing, pool);
+}
+
+void poolFree(Allocator* self, void* block) {
+    if (!block) return;
+    BlockPool* pool = poolOf(self);
+    unsigned cls = classOf(pool, block);
+    if (!cls) {
+        release(pool->backing, block);
+        return;
+    }
+    *static_cast<void**>(block) = pool->freeList[cls];
+    pool->freeList[cls] = block;
+    if (--pool->live == 0 && pool->released) destroyPool(pool);
+}
+
+void* poolRealloc(Allocator* self, void* block, size_t size) {
+    if (!block) return poolAlloc(self, size);
+    BlockPool* pool = poolOf(self);
+    unsigned cls = classOf(pool, block);
+    if (!cls) return reallocate(pool->backing, block, size);
+    size_t have = size_t(cls) * 8;
+    if (size <= have) return block;
+    void* grown = poolAlloc(self, size);
+    memcpy(grown, block, have);
+    poolFree(self, block);
+    return grown;
+}
+
+void poolPanic(Allocator* self, const char* message) { panic(poolOf(self)->backing, message); }
+
+const AllocatorVtable poolVtable = {poolAlloc, poolRealloc, poolFree, poolPanic};
+
+}  // namespace
+
+BlockPool* newBlockPool(Allocator* backing) {
+    if (!backing) backing = defaultAllocator();
+    auto* pool = static_cast<BlockPool*>(allocate(backing, sizeof(BlockPool)));
+    memset(static_cast<void*>(pool), 0, sizeof *pool);
+    pool->base.vtbl = &poolVtable;
+    pool->backing = backing;
+    return pool;
+}
+
+void releaseBlockPool(BlockPool* pool) {
+    if (!pool) return;
+    if (pool->live == 0)
+        destroyPool(pool);
+    else
+        pool->released = true;
+}
+
+bool poolOwns(const BlockPool* pool, const void* block) { return block && classOf(pool, block) != 0; }
+
+bool poolingEnabled() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+}  // namespace vesk

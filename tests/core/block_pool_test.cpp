@@ -1,0 +1,130 @@
+// The small-block pool in front of an allocator: blocks of every size class, reuse, growth
+// into a large block, pointers it did not make, and a release while blocks are still held.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "core/block_pool.h"
+
+namespace vesk::test {
+namespace {
+
+// A backing allocator that counts what it has handed out and not got back.
+struct Counting {
+    Allocator base;
+    long live = 0;
+    long calls = 0;
+};
+
+const AllocatorVtable countingTable = {
+    [](Allocator* a, size_t n) -> void* {
+        auto* c = reinterpret_cast<Counting*>(a);
+        ++c->live;
+        ++c->calls;
+        return malloc(n);
+    },
+    [](Allocator* a, void* p, size_t n) -> void* {
+        auto* c = reinterpret_cast<Counting*>(a);
+        if (!p) ++c->live;
+        ++c->calls;
+        return realloc(p, n);
+    },
+    [](Allocator* a, void* p) {
+        if (p) --reinterpret_cast<Counting*>(a)->live;
+        free(p);
+    },
+    [](Allocator*, const char*) { abort(); },
+};
+
+class BlockPoolTest : public ::testing::Test {
+protected:
+    Counting backing;
+    BlockPool* pool = nullptr;
+    Allocator* a = nullptr;
+    BlockPoolTest() {
+        backing.base.vtbl = &countingTable;
+        pool = newBlockPool(&backing.base);
+        a = &pool->base;
+    }
+};
+
+TEST_F(BlockPoolTest, BlocksOfEverySizeAreDistinctAndHoldTheirBytes) {
+    std::vector<std::pair<uint8_t*, size_t>> blocks;
+    for (int round = 0; round < 200; ++round)
+        for (size_t size = 0; size <= PoolMaxBlock + 8; ++size) {
+            auto* p = static_cast<uint8_t*>(allocate(a, size));
+            memset(p, int(size & 0xFF), size);
+            blocks.push_back({p, size});
+        }
+    std::set<uint8_t*> distinct;
+    for (auto [p, size] : blocks) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+        distinct.insert(p);
+        for (size_t i = 0; i < size; ++i) ASSERT_EQ(p[i], uint8_t(size & 0xFF)) << size;
+    }
+    EXPECT_EQ(distinct.size(), blocks.size());
+    for (auto [p, size] : blocks) {
+        EXPECT_EQ(poolOwns(pool, p), size <= PoolMaxBlock) << size;
+        release(a, p);
+    }
+    EXPECT_EQ(pool->live, 0u);
+    // Far fewer requests to the backing allocator than blocks.
+    EXPECT_LT(backing.calls, long(blocks.size() / 10));
+    releaseBlockPool(pool);
+    EXPECT_EQ(backing.live, 0);
+}
+
+TEST_F(BlockPoolTest, FreedBlocksAreReused) {
+    void* first = allocate(a, 96);
+    release(a, first);
+    EXPECT_EQ(allocate(a, 90), first);  // the same class
+    release(a, first);
+    releaseBlockPool(pool);
+    EXPECT_EQ(backing.live, 0);
+}
+
+TEST_F(BlockPoolTest, ReallocationKeepsTheContentAcrossClassesAndIntoLargeBlocks) {
+    auto* p = static_cast<char*>(allocate(a, 10));
+    strcpy(p, "123456789");
+    EXPECT_EQ(reallocate(a, p, 16), p);  // still fits its class
+    size_t size = 16;
+    while (size < 4 * PoolMaxBlock) {
+        size *= 2;
+        p = static_cast<char*>(reallocate(a, p, size));
+        EXPECT_STREQ(p, "123456789") << size;
+    }
+    EXPECT_FALSE(poolOwns(pool, p));
+    p = static_cast<char*>(reallocate(a, p, 8));  // a large block stays the backing allocator's
+    EXPECT_EQ(memcmp(p, "12345678", 8), 0);
+    release(a, p);
+    releaseBlockPool(pool);
+    EXPECT_EQ(backing.live, 0);
+}
+
+TEST_F(BlockPoolTest, PointersFromElsewhereGoToTheBackingAllocator) {
+    void* foreign = allocate(&backing.base, 32);
+    EXPECT_FALSE(poolOwns(pool, foreign));
+    long before = backing.live;
+    release(a, foreign);
+    EXPECT_EQ(backing.live, before - 1);
+    release(a, nullptr);
+    releaseBlockPool(pool);
+    EXPECT_EQ(backing.live, 0);
+}
+
+TEST_F(BlockPoolTest, ReleaseWaitsForTheLastBlockStillHeld) {
+    void* held = allocate(a, 40);
+    void* large = allocate(a, 4096);
+    releaseBlockPool(pool);
+    EXPECT_GT(backing.live, 1);  // the pool and its chunk are still there
+    memset(held, 1, 40);
+    release(a, large);
+    release(a, held);  // the last one: the pool goes with it
+    EXPECT_EQ(backing.live, 0);
+}
+
+}  // namespace
+}  // namespace vesk::test

@@ -1,0 +1,78 @@
+// Absurd documents, generated at any size: the inputs on which a parser, a repair pass or a
+// printer that is quadratic somewhere, recursive without bound, or careless with memory
+// shows it. The robustness tests run them at sizes that finish in seconds, the benchmark at
+// full size.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace vesk::pathological {
+
+inline std::string repeat(const std::string& piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t n = 0; n < times; ++n) out += piece;
+    return out;
+}
+
+// n nested div elements, each holding one letter before the next, all closed at the end.
+inline std::string nestedDivisions(size_t n) { return repeat("<div>x", n) + repeat("</div>", n); }
+
+// n inline elements opened in a paragraph and never closed; then a second paragraph and a
+// list, where the open elements are due to be re-opened.
+inline std::string unclosedInlines(size_t n) {
+    static const char* const pieces[] = {"<b>x", "<i>x", "<em>x", "<span>x", "<font>x"};
+    std::string out = "<p>";
+    out.reserve(6 * n + 64);
+    for (size_t i = 0; i < n; ++i) out += pieces[i % 5];
+    return out + "<p>y<ul><li>z</ul>";
+}
+
+// One line of text of the given size, words without a single line break.
+inline std::string longLine(size_t bytes) {
+    std::string out = "<p>";
+    out.reserve(bytes + 16);
+    static const char words[] = "lorem ipsum dolor sit amet consectetur ";
+    while (out.size() < bytes + 3) out += words;
+    out.resize(bytes + 3);
+    return out + "</p>";
+}
+
+// An attribute value of the given size, with a few characters that need escaping.
+inline std::string longAttributeValue(size_t bytes) {
+    std::string value;
+    value.reserve(bytes);
+    while (value.size() < bytes) value += "abcdefghij&amp;<>'0123456789";
+    value.resize(bytes);
+    return "<p title=\"" + value + "\">x</p>";
+}
+
+// One element with n attributes of distinct names.
+inline std::string manyAttributes(size_t n) {
+    std::string out = "<p";
+    out.reserve(16 * n + 16);
+    for (size_t i = 0; i < n; ++i) out += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return out + ">x</p>";
+}
+
+// n comments, none of them terminated.
+inline std::string unterminatedComments(size_t n) { return "<p>" + repeat("<!-- x -", n); }
+
+struct Case {
+    const char* name;
+    std::string (*make)(size_t);
+    size_t fullSize;  // the size the benchmark runs
+    size_t testSize;  // the size the tests run: enough to show a fault, done in seconds
+};
+
+inline constexpr Case cases[] = {
+    {"nested_div", nestedDivisions, 1'000'000, 100'000},
+    {"unclosed_inline", unclosedInlines, 1'000'000, 100'000},
+    {"long_text_line", longLine, 10'000'000, 2'000'000},
+    {"long_attribute_value", longAttributeValue, 10'000'000, 2'000'000},
+    {"many_attributes", manyAttributes, 100'000, 100'000},
+    {"unterminated_comments", unterminatedComments, 100'000, 100'000},
+};
+
+}  // namespace vesk::pathological

@@ -1,0 +1,138 @@
+// The whole pipeline on one input, as the command runs it: read, repair and transform,
+// diagnostics, write to memory, with messages composed into a buffer. After every step the
+// tree must keep its links and stay within the depth bound the recursive passes rely on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/document_impl.h"
+#include "lexer/node.h"
+#include "parser/tree_builder.h"
+#include "vesk/vesk.h"
+
+namespace vesk::test {
+
+// The input being run, named by a panic (the library ends the program when a tree loses
+// its integrity, and the test would otherwise not say on which input).
+inline std::string& currentInput() {
+    static std::string name;
+    return name;
+}
+
+[[noreturn]] inline void panicNamingTheInput(const char* message) {
+    fprintf(stderr, "panic while running %s: %s\n", currentInput().c_str(), message);
+    abort();
+}
+
+struct TreeFacts {
+    size_t nodes = 0;
+    size_t textBytes = 0;  // bytes of every text node
+    int depth = 0;         // deepest node below the root
+};
+
+// Walks the tree without recursion, so that a tree deeper than it should be is measured
+// rather than overflowing the test's stack.
+inline TreeFacts measureTree(Node* root) {
+    TreeFacts facts;
+    int depth = 1;
+    for (Node* node = root->firstChild; node;) {
+        ++facts.nodes;
+        if (depth > facts.depth) facts.depth = depth;
+        if (node->kind == TextNode) facts.textBytes += node->end - node->start;
+        if (node->firstChild) {
+            node = node->firstChild;
+            ++depth;
+            continue;
+        }
+        while (node && !node->next) {
+            node = node->parent;
+            --depth;
+            if (node == root) node = nullptr;
+        }
+        if (node) node = node->next;
+    }
+    return facts;
+}
+
+using OptionList = std::vector<std::pair<const char*, const char*>>;
+
+struct PipelineResult {
+    int readStatus = 0;
+    std::string output;
+    std::string messages;
+    TreeFacts parsed;  // the tree as built
+};
+
+class PipelineRun {
+public:
+    explicit PipelineRun(const OptionList& options) {
+        setPanicHook(panicNamingTheInput);
+        doc = createDocument();
+        bufferInit(&messages, nullptr);
+        bufferInit(&output, nullptr);
+        setMessageBuffer(doc, &messages);
+        for (const auto& [name, value] : options) EXPECT_EQ(setOptionByName(doc, name, value), 1) << name;
+        setOptionByName(doc, "force-output", "yes");
+    }
+    ~PipelineRun() {
+        releaseDocument(doc);
+        bufferFree(&output);
+        bufferFree(&messages);
+    }
+    PipelineRun(const PipelineRun&) = delete;
+    PipelineRun& operator=(const PipelineRun&) = delete;
+
+    PipelineResult runFile(const std::string& path) {
+        currentInput() = path;
+        PipelineResult result;
+        result.readStatus = readFromFile(doc, path.c_str());
+        return finish(std::move(result));
+    }
+
+    PipelineResult runText(const std::string& name, const std::string& text) {
+        currentInput() = name;
+        Buffer input;
+        bufferInit(&input, nullptr);
+        bufferAttach(&input, reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())), uint32_t(text.size()));
+        PipelineResult result;
+        result.readStatus = readFromBuffer(doc, &input);
+        return finish(std::move(result));
+    }
+
+    Document* document() { return doc; }
+
+private:
+    void checkTree(const char* step) {
+        Node* root = documentRoot(doc);
+        EXPECT_TRUE(checkNodeIntegrity(root)) << currentInput() << ": links broken after " << step;
+        EXPECT_LE(measureTree(root).depth, MaxTreeDepth) << currentInput() << ": too deep after " << step;
+    }
+
+    PipelineResult finish(PipelineResult result) {
+        EXPECT_GE(result.readStatus, 0) << currentInput();
+        checkTree("reading");
+        result.parsed = measureTree(documentRoot(doc));
+        EXPECT_GE(repairAndTransform(doc), 0) << currentInput();
+        checkTree("repairing");
+        EXPECT_GE(reportDiagnostics(doc), 0) << currentInput();
+        bufferClear(&output);
+        EXPECT_GE(writeToBuffer(doc, &output), 0) << currentInput();
+        checkTree("writing");
+        result.output.assign(reinterpret_cast<const char*>(output.bytes), output.size);
+        result.messages.assign(reinterpret_cast<const char*>(messages.bytes), messages.size);
+        bufferClear(&messages);
+        return result;
+    }
+
+    Document* doc = nullptr;
+    Buffer messages;
+    Buffer output;
+};
+
+}  // namespace vesk::test
