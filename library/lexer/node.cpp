@@ -426,16 +426,6 @@ Attribute* cloneAttributes(Document* doc, const Attribute* attr) {
     return head;
 }
 
-bool isText(const Node* node) { return node && node->kind == TextNode; }
-
-bool isElement(const Node* node) {
-    return node && (node->kind == StartTagNode || node->kind == StartEndTagNode);
-}
-
-bool hasContentModel(const Node* node, uint32_t bits) {
-    return node && node->tag && (node->tag->model & bits) != 0;
-}
-
 bool isHeading(const Node* node) { return headingLevel(node) != 0; }
 
 int headingLevel(const Node* node) {
@@ -462,10 +452,6 @@ bool isBlankText(const Lexer* lexer, const Node* node) {
 
 bool isUserTag(const Node* node) {
     return node && (!node->tag || (node->tag->model & ModelNew) != 0);
-}
-
-bool nodeHasTagId(const Node* node, int tagId) {
-    return node && node->tag && node->tag->id == unsigned(tagId);
 }
 
 }  // namespace vesk

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "dictionaries/tag_defs.h"
 #include "vesk/core.h"
 
 namespace vesk {
@@ -115,14 +116,21 @@ void freeAttributes(Document* doc, Attribute* attr);  // the attribute and all t
 Attribute* cloneAttributes(Document* doc, const Attribute* attr);
 
 // Predicates; each is false for an empty node.
-bool isText(const Node* node);
-bool isElement(const Node* node);
-bool hasContentModel(const Node* node, uint32_t bits);
+// The small ones are inline: the tree builder and the printer ask them for every node.
+inline bool isText(const Node* node) { return node && node->kind == TextNode; }
+inline bool isElement(const Node* node) {
+    return node && (node->kind == StartTagNode || node->kind == StartEndTagNode);
+}
+inline bool hasContentModel(const Node* node, uint32_t bits) {
+    return node && node->tag && (node->tag->model & bits) != 0;
+}
+inline bool nodeHasTagId(const Node* node, int tagId) {
+    return node && node->tag && node->tag->id == unsigned(tagId);
+}
 bool isHeading(const Node* node);
 int headingLevel(const Node* node);
 bool hasNonWhiteText(const Document* doc, const Node* node);
 bool isBlankText(const Lexer* lexer, const Node* node);
 bool isUserTag(const Node* node);
-bool nodeHasTagId(const Node* node, int tagId);
 
 }  // namespace vesk
