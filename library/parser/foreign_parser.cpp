@@ -57,10 +57,11 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
             if (n == element) outside = true;
         }
         if (!match) {
-            discardToken(b, current, node);
+            discardStray(b, current, node);
             continue;
         }
-        // Every element left open below the match ends here.
+        // Every element left open below the match ends here; each message names the
+        // element left open and the end tag that closed it.
         Node* stop = outside ? element->parent : match;
         for (Node* n = current; n && n != stop; n = n->parent) {
             n->closed = true;
@@ -76,6 +77,7 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
         current = match->parent;
         depth -= climbed + 1;
     }
+    // The message names the foreign element itself, the one whose end tag is missing.
     report(doc, element, nullptr, MISSING_ENDTAG_FOR);
 }
 

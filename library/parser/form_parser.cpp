@@ -3,8 +3,8 @@
 //
 // Stray content inside a select is dropped, but the select does not swallow the rest of
 // the document when its end tag is missing: an end tag of an enclosing element, or a
-// start tag that is not inline (a paragraph, a table part, a list item), ends it and goes
-// back to the enclosing parsers.
+// start tag that is neither inline nor void (a paragraph, a table part, a list item),
+// ends it and goes back to the enclosing parsers.
 #include "document/document_impl.h"
 #include "parser/container_parsers.h"
 #include "parser/inline_stack.h"
@@ -19,10 +19,12 @@ bool isOptionListContent(const Node* node) {
            (tagIs(node, TagOption) || tagIs(node, TagOptgroup) || tagIs(node, TagDatalist) || tagIs(node, TagScript));
 }
 
-// The token cannot belong to the field and closes it.
+// The token cannot belong to the field and closes it. A void element (a rule between
+// options) holds nothing that dropping it could lose, so it is discarded like other
+// stray tags.
 bool endsField(const Node* field, const Node* node) {
     if (isEndTag(node)) return hasAncestorTag(field, node->tag);
-    return isElement(node) && node->tag && !hasModel(node, ModelInline);
+    return isElement(node) && node->tag && !hasModel(node, ModelInline | ModelEmpty);
 }
 
 void closeOn(TreeBuilder& b, Node* element, Node* node) {

@@ -101,7 +101,9 @@ void parseList(TreeBuilder& b, Node* list, LexMode) {
         // reading, so that the table's remaining rows go back to the table.
         const bool endsMovedContent = lexer->movedFromTable && isTableToken(node);
         if (doc->html5Mode && (!ordered || !lastItem) && !endsMovedContent) {
-            appendAndParse(b, list, node);
+            insertAtEnd(list, node);
+            if (node->implicit) report(doc, list, node, INSERTING_TAG);  // an inline element re-opened here
+            parseElementContent(b, node, LexSkipWhitespace);
             continue;
         }
         if (hasModel(node, ModelBlock) && lexer->barBlocks) {
@@ -143,6 +145,9 @@ void parseDefList(TreeBuilder& b, Node* element, LexMode) {
     if (hasModel(element, ModelEmpty)) return;
     cancelReopen(doc);
     Node* list = element;  // a center inside the list continues it in an inferred dl
+    // A center bars blocks from the rest of the list; the bar ends with the list, so that
+    // the blocks after it stay in the element that holds the list.
+    FlagScope bar(lexer->barBlocks, lexer->barBlocks);
 
     for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
         if (isEndTag(node) && sameTag(node->tag, element->tag)) {

@@ -10,6 +10,21 @@ namespace vesk {
 
 namespace {
 
+// Sets the count of pre-kind elements whose content is being parsed for a scope.
+class PreElementsScope {
+public:
+    PreElementsScope(TreeBuilder& b, int count) : b_(b), saved_(b.preElements) {
+        b.preElements = count < 0 ? 0 : count;
+    }
+    ~PreElementsScope() { b_.preElements = saved_; }
+    PreElementsScope(const PreElementsScope&) = delete;
+    PreElementsScope& operator=(const PreElementsScope&) = delete;
+
+private:
+    TreeBuilder& b_;
+    int saved_;
+};
+
 void closePre(TreeBuilder& b, Node* element) {
     element->closed = true;
     trimElementSpaces(b, element);
@@ -92,7 +107,13 @@ void parsePre(TreeBuilder& b, Node* element, LexMode) {
             Node* following = pre->next;
             insertAfter(pre, node);
             report(doc, pre, node, MISSING_ENDTAG_BEFORE);
-            parseElementContent(b, node, LexSkipWhitespace);
+            {
+                // The block stands outside the pre, so its content is not preformatted
+                // (its spaces are trimmed as anywhere else) although this parser is
+                // still running.
+                PreElementsScope outside(b, b.preElements - 1);
+                parseElementContent(b, node, LexSkipWhitespace);
+            }
             Node* rest = inferElement(doc, TagPre);
             if (following && following->parent == parent)
                 insertBefore(following, rest);

@@ -49,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         // An inline end tag met by a list pops the inline stack: nothing is re-opened.
         ContainerCase{"<b>x<ul></b><li>y</ul>", "b(\"x\") ul(li(\"y\"))",
                       {"MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED"}},
+        // An inline element re-opened after a misnested end tag is reported when the list
+        // takes it.
+        ContainerCase{"<ul><b><i>x</b>y</i></ul>", "ul(b(i(\"x\")) i*(\"y\"))",
+                      {"NON_MATCHING_ENDTAG", "INSERTING_TAG"}},
         // A list moved out of a table gives the table's next row back to the table.
         ContainerCase{"<table><ul><li>x<tr><td>y</td></tr></table>", "ul(li(\"x\")) table(tr(td(\"y\")))",
                       {"TAG_NOT_ALLOWED_IN", "MISSING_ENDTAG_OPTIONAL"}},
@@ -57,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"<dl>x<dd>y</dl>", "dl(dt*(\"x\") dd(\"y\"))", {"MISSING_STARTTAG"}},
         ContainerCase{"<dl><b>x</b></dl>", "dl(dd*(b(\"x\")))", {"MISSING_STARTTAG"}},
         ContainerCase{"<dl><dt>a<center>c</center><dd>b</dl>", "dl(dt(\"a\")) center(\"c\") dl*(dd(\"b\"))", {}},
+        // The center bars blocks from the rest of the list only: the paragraph after the
+        // list stays in the division.
+        ContainerCase{"<div><dl><dt>a<center>c</center></dl><p>x</p></div>",
+                      "div(dl(dt(\"a\")) center(\"c\") p(\"x\"))", {"TRIM_EMPTY_ELEMENT"}},
         ContainerCase{"<dl><li>x</li></dl>", "li(\"x\")",
                       {"TAG_NOT_ALLOWED_IN", "DISCARDING_UNEXPECTED", "TRIM_EMPTY_ELEMENT"}},
         ContainerCase{"<div><dl><dt>a</div>", "div(dl(dt(\"a\")))", {"MISSING_ENDTAG_BEFORE"}},
@@ -108,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"<select><b>x</b><option>y</select>", "select(option(\"y\"))",
                       {"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
         ContainerCase{"<select><option>a<p>b</p>", "select(option(\"a\")) p(\"b\")", {"MISSING_ENDTAG_BEFORE"}},
+        // A rule between options is dropped; it does not end the select.
+        ContainerCase{"<select><option>a</option><hr><option>b</select>", "select(option(\"a\") option(\"b\"))",
+                      {"DISCARDING_UNEXPECTED"}},
         ContainerCase{"<form><select><option>a</form>b", "form(select(option(\"a\"))) \"b\"",
                       {"MISSING_ENDTAG_BEFORE"}},
         ContainerCase{"<select><optgroup label=\"a\"><optgroup label=\"b\"><option>x</select>",
@@ -124,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         // rest goes on in a new one; a table ends it.
         ContainerCase{"<pre>a<p>b</pre>", "pre(\"a\" br* \"b\")", {"USING_BR_INPLACE_OF", "REPLACING_ELEMENT"}},
         ContainerCase{"<pre>a<div>b</div>c</pre>", "pre(\"a\") div(\"b\") pre*(\"c\")",
+                      {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG"}},
+        // The block after the pre is not preformatted: its spaces are tidied as anywhere.
+        ContainerCase{"<pre>a<div> b <i> c </i> d </div>e</pre>", "pre(\"a\") div(\"b \" i(\"c\") \" d\") pre*(\"e\")",
                       {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG"}},
         ContainerCase{"<pre>a<h1>x<hr>y</h1>b</pre>", "pre(\"a\") h1(\"x\") hr h1(\"y\") pre*(\"b\")",
                       {"MISSING_ENDTAG_BEFORE", "TAG_NOT_ALLOWED_IN", "INSERTING_TAG"}},
@@ -175,11 +189,27 @@ TEST_F(ContainerTest, InferredListItemsDoNotShowAsItems) {
     EXPECT_STREQ(getAttrByName(list->lastChild, "style")->value, "list-style: none; display: inline");
 }
 
+// The advice flags last for the whole run, so each input starts from cleared flags.
 TEST_F(ContainerTest, StrayFormEndTagSetsTheFormAdvice) {
-    read(inBody("<table><tr><td>a</td></form></tr></table>"));
-    EXPECT_TRUE(doc->advice.formAdvice & 0x1);
-    read(inBody("<select></form></select>"));
-    EXPECT_TRUE(doc->advice.formAdvice & 0x1);
+    struct {
+        const char* content;
+        bool stray;
+    } cases[] = {
+        {"<table><tr><td>a</td></form></tr></table>", true},
+        {"<table></form><tr><td>a</td></tr></table>", true},
+        {"<ul><li>a</li></form></ul>", true},
+        {"<select></form></select>", true},
+        {"<pre>a</form>b</pre>", true},
+        {"<svg></form></svg>", true},
+        // A form end tag that ends an open form is no stray.
+        {"<form><select><option>a</form>", false},
+        {"<form><svg><g></form>", false},
+    };
+    for (const auto& c : cases) {
+        doc->advice.formAdvice = 0;
+        read(inBody(c.content));
+        EXPECT_EQ((doc->advice.formAdvice & 0x1) != 0, c.stray) << c.content;
+    }
 }
 
 TEST_F(ContainerTest, AttributesInsideForeignContentAreNotLookedUp) {
