@@ -221,7 +221,9 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 } else if (hasModel(node, ModelDefList)) {
                     if (!tagIs(element->parent, TagDl)) wrapper = TagDl;
                 } else if (hasModel(node, ModelTable | ModelRow)) {
-                    if (!lexer->movedFromTable) wrapper = TagTable;
+                    // Inside a table a row or cell ends the block and goes to the table's
+                    // own parsers; only outside one does it need a table of its own.
+                    if (!lexer->movedFromTable && !hasAncestorId(element, TagTable)) wrapper = TagTable;
                 }
                 if (wrapper != TagUnknown && !canNestChild(b)) {
                     // Too deep for a wrapper to take the token: it stays here, unparsed.

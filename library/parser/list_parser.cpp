@@ -100,6 +100,14 @@ void parseList(TreeBuilder& b, Node* list, LexMode) {
         // Content moved out of a table stops at the next table token whatever the
         // reading, so that the table's remaining rows go back to the table.
         const bool endsMovedContent = lexer->movedFromTable && isTableToken(node);
+        // Inside a table, a row, cell or other table part ends the list and goes back to
+        // the table's own parsers (a whole new table still nests in the list).
+        if (!endsMovedContent && hasModel(node, ModelTable | ModelRowGroup | ModelRow) &&
+            hasAncestorId(list, TagTable)) {
+            report(doc, list, node, MISSING_ENDTAG_BEFORE);
+            unget(b);
+            return;
+        }
         if (doc->html5Mode && (!ordered || !lastItem) && !endsMovedContent) {
             insertAtEnd(list, node);
             if (node->implicit) report(doc, list, node, INSERTING_TAG);  // an inline element re-opened here

@@ -57,6 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"<table><ul><li>x<tr><td>y</td></tr></table>", "ul(li(\"x\")) table(tr(td(\"y\")))",
                       {"TAG_NOT_ALLOWED_IN", "MISSING_ENDTAG_OPTIONAL"}},
 
+        // Inside a table a cell or row ends the blocks and lists that hold it instead of
+        // starting a table of its own inside them.
+        ContainerCase{"<table><tr><td><div>x<td>y</table>", "table(tr(td(div(\"x\")) td(\"y\")))",
+                      {"MISSING_ENDTAG_BEFORE"}},
+        ContainerCase{"<table><caption>c<tr><td>a</table>", "table(caption(\"c\") tr(td(\"a\")))",
+                      {"MISSING_ENDTAG_BEFORE"}},
+        ContainerCase{"<table><tr><td><ul><li>x<td>y</table>", "table(tr(td(ul(li(\"x\"))) td(\"y\")))",
+                      {"MISSING_ENDTAG_OPTIONAL", "MISSING_ENDTAG_BEFORE"}},
+
         // Definition lists.
         ContainerCase{"<dl>x<dd>y</dl>", "dl(dt*(\"x\") dd(\"y\"))", {"MISSING_STARTTAG"}},
         ContainerCase{"<dl><b>x</b></dl>", "dl(dd*(b(\"x\")))", {"MISSING_STARTTAG"}},
