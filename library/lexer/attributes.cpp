@@ -162,8 +162,8 @@ char* scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Node**
         if (!isWhite(c)) break;
     }
 
-    const bool lower = UppercaseAttributes(cfg(doc, OptUppercaseAttributes)) != UpperAttrPreserve &&
-                       !cfgBool(doc, OptInputXml);
+    const bool xml = cfgBool(doc, OptInputXml);
+    const bool lower = UppercaseAttributes(cfg(doc, OptUppercaseAttributes)) != UpperAttrPreserve && !xml;
     const uint32_t start = lexer->size;
     int last = 0;
     for (;;) {
@@ -188,9 +188,13 @@ char* scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Node**
         if (c == '/') {
             int next = reader.next();
             if (next == '>') {
-                // "/>" right after the name still closes an empty-element tag.
+                // "/>" right after a name without value ends the tag. In HTML the slash
+                // goes: <td nowrap/> is a start tag and its content follows, not a cell
+                // closed at once that pushes "x" out of the table. In XML it can only mean
+                // an empty element, and dropping it would nest the rest of the document
+                // inside this one.
                 reader.unget(next);
-                reader.unget('/');
+                if (xml) reader.unget('/');
                 break;
             }
             reader.unget(next);

@@ -59,7 +59,7 @@ struct Lexer {
 
     // Tokenizer state carried from one call to the next.
     int pendingChar;          // first name character of a tag whose '<' has been read, or -1
-    int markupLine;           // position of that tag's '<'
+    int markupLine;           // position of the '<' of the markup being read
     int markupColumn;
     bool dropNewline;         // a newline right after the last start tag is not content
 };

@@ -167,9 +167,11 @@ Node* readRawText(Document* doc, Node* container) {
             continue;
         }
 
-        // The end of an end tag's name.
+        // The end of an end tag's name. One written "<\/" (read so only without skip-nested,
+        // to keep the nesting count) never ends the content: that is what the backslash is for.
         const bool matches = nameMatches();
-        if ((allWhite && !matches) || (matches && nested == 0)) {
+        const bool escaped = lexer->textBuffer[nameStart - 2] == '\\';
+        if ((allWhite && !matches) || (matches && nested == 0 && !escaped)) {
             // The end tag is left for the next token: push back "</", the name and the
             // character after it, and take them out of the text.
             ungetChar(in, c);
@@ -183,8 +185,8 @@ Node* readRawText(Document* doc, Node* container) {
             ungetChar(in, c);
             truncateText(lexer, charStart);
         }
-        if (matches) --nested;
-        if (lexer->textBuffer[nameStart - 2] != '\\' && escape) {
+        if (matches && nested > 0) --nested;
+        if (!escaped && escape) {
             int line = inputLine(in), column = inputColumn(in) - 3;
             int savedLine = lexer->line, savedColumn = lexer->column;
             lexer->line = line;

@@ -345,14 +345,19 @@ Node* lexToken(Document* doc, LexMode mode) {
     recordPosition(lexer, in);
     lexer->wasWhite = false;
     lexer->txtStart = lexer->txtEnd = lexer->size;
+    // A call starts in a markup state only when the previous one returned the text in
+    // front of that markup: the markup's token (and what is reported about it) is placed
+    // at its '<', as it is when no text precedes it, not after its opening characters.
+    if (lexer->state != LexContent) {
+        lexer->line = lexer->markupLine;
+        lexer->column = lexer->markupColumn;
+    }
 
     // A tag whose first name character was read before the text in front of it was
-    // returned: it goes on from there, at the position of its '<'.
+    // returned: it goes on from there.
     if (lexer->pendingChar != -1) {
         const int first = lexer->pendingChar;
         lexer->pendingChar = -1;
-        lexer->line = lexer->markupLine;
-        lexer->column = lexer->markupColumn;
         if (lexer->state == LexStartTag) return readStartTag(doc, first, mode);
         if (lexer->state == LexEndTag) return readEndTag(doc, first);
     }
@@ -451,16 +456,21 @@ Node* lexToken(Document* doc, LexMode mode) {
             case LexMarkupStart: {
                 if (c == '/') {
                     int next = readChar(in);
-                    if (next == EndOfStream) continue;  // "</" at the end stays text
-                    appendTextChar(lexer, next);
-                    if (isLetter(next) || (xml && isXmlNameChar(next))) {
+                    if (isLetter(next) || (xml && isXmlNameChar(next)))
                         return startTag(doc, LexEndTag, next, markupStart, mode, callMode);
-                    }
+                    // "</" is text, and the character after it is read again as text: a
+                    // reference in it is decoded, its white space follows the mode and a
+                    // '<' starts markup ("</&amp;" and "</<b>" keep what they say).
+                    ungetChar(in, next);
                     lexer->wasWhite = false;
                     lexer->state = LexContent;
                     continue;
                 }
                 if (mode == LexRawText) {
+                    // Only end tags are markup here: the '<' is text and the character
+                    // after it is read again (it may be the '<' of an end tag).
+                    ungetChar(in, c);
+                    truncateText(lexer, markupStart + 1);
                     lexer->wasWhite = false;
                     lexer->state = LexContent;
                     continue;

@@ -63,15 +63,48 @@ protected:
         doc->lexer = nullptr;
     }
 
-    // A new parse over input: stream, lexer, HTML5 tag reading, no messages yet.
-    void open(const std::string& input) {
+    // A source that hands out one byte per call and lends none: the input stream then
+    // delivers every character through readChar, never as a run.
+    struct ByteByByte {
+        std::string bytes;
+        size_t next = 0;
+        std::vector<uint8_t> pushed;
+        static int getByte(void* data) {
+            auto* self = static_cast<ByteByByte*>(data);
+            if (!self->pushed.empty()) {
+                int b = self->pushed.back();
+                self->pushed.pop_back();
+                return b;
+            }
+            return self->next < self->bytes.size() ? uint8_t(self->bytes[self->next++]) : EndOfStream;
+        }
+        static void ungetByte(void* data, uint8_t b) { static_cast<ByteByByte*>(data)->pushed.push_back(b); }
+        static bool atEnd(void* data) {
+            auto* self = static_cast<ByteByByte*>(data);
+            return self->pushed.empty() && self->next >= self->bytes.size();
+        }
+    };
+    ByteByByte byteSource;
+
+    // A new parse over input: stream, lexer, HTML5 tag reading, no messages yet. With
+    // byteByByte the input comes from a source without a window.
+    void open(const std::string& input, bool byteByByte = false) {
         closeInput();
         reported.clear();
-        bufferClear(&buf);
-        bufferAppend(&buf, input.data(), uint32_t(input.size()));
-        buf.next = 0;
         setHtml5Tags(doc);
-        doc->input = newInputStreamOverBuffer(doc, &buf, EncUtf8);
+        if (byteByByte) {
+            byteSource.bytes = input;
+            byteSource.next = 0;
+            byteSource.pushed.clear();
+            ByteSource source{};
+            initByteSource(&source, &byteSource, ByteByByte::getByte, ByteByByte::ungetByte, ByteByByte::atEnd);
+            doc->input = newInputStreamOverSource(doc, &source, EncUtf8);
+        } else {
+            bufferClear(&buf);
+            bufferAppend(&buf, input.data(), uint32_t(input.size()));
+            buf.next = 0;
+            doc->input = newInputStreamOverBuffer(doc, &buf, EncUtf8);
+        }
         doc->lexer = newLexer(doc);
     }
 
@@ -123,8 +156,9 @@ protected:
     // Every token of the input read in the given modes (the last one repeats), as texts.
     // A start tag of script or style is followed by its raw content, as the tree builder
     // reads it.
-    std::vector<std::string> tokens(const std::string& input, std::vector<LexMode> modes = {LexMixed}) {
-        open(input);
+    std::vector<std::string> tokens(const std::string& input, std::vector<LexMode> modes = {LexMixed},
+                                    bool byteByByte = false) {
+        open(input, byteByByte);
         std::vector<std::string> out;
         for (size_t i = 0; i < 10000; ++i) {
             LexMode mode = modes[i < modes.size() ? i : modes.size() - 1];

@@ -106,6 +106,66 @@ TEST_F(TokenizerRobustness, GeneratedGarbageNeverTrapsTheTokenizer) {
     resetOption(doc, OptFixBadComments);
 }
 
+// The tokenizer takes runs of ordinary characters in one step where the input can lend
+// its bytes; the same input read character by character must give the same tokens and
+// the same messages at the same positions.
+class RunsAgreeWithCharacters : public TokenizerTest {
+protected:
+    using Outcome = std::pair<std::vector<std::string>, std::vector<std::string>>;
+    Outcome read(const std::string& input, const std::vector<LexMode>& modes, bool byteByByte) {
+        std::vector<std::string> got = tokens(input, modes, byteByByte);
+        std::vector<std::string> messages;
+        for (const Reported& r : reported)
+            messages.push_back(r.key + "@" + std::to_string(r.line) + ":" + std::to_string(r.column));
+        return {got, messages};
+    }
+    void compare(const std::string& input, const std::vector<LexMode>& modes) {
+        Outcome runs = read(input, modes, false);
+        Outcome characters = read(input, modes, true);
+        EXPECT_EQ(runs.first, characters.first);
+        EXPECT_EQ(runs.second, characters.second);
+    }
+};
+
+TEST_F(RunsAgreeWithCharacters, OnGeneratedMarkup) {
+    static const char* const pieces[] = {
+        "<", ">", "/", "!", "-", "--", "?", "%", "#", "[", "]", "CDATA[", "&", "&amp;", "&#", ";", "\"", "'",
+        "=", " ", "  ", "   ", "\n", "\t", "\\", "a", "b c", "p", "B", "script", "style", "title=", "href=",
+        "class=", "onclick=", "DOCTYPE", "html", "PUBLIC", "php", "xml ", "\xC3\xA9", "\xC2\xA0", "/>", "<!--",
+        "-->", "<![", "]>", "<%", "%>", "<?", "?>", "</", "x  y", "\n\n  ", "<p title=\"  a  b \"",
+        "<a href=\" x  y\" ", "<b class='  c  d'>", "<i alt=\"&amp;  x\"/>"};
+    static constexpr LexMode modes[] = {LexSkipWhitespace, LexMixed, LexPreformatted, LexRawText, LexForeign};
+    std::mt19937 random(7031);
+    for (int round = 0; round < 1500; ++round) {
+        std::string input;
+        size_t length = random() % 50;
+        for (size_t i = 0; i < length; ++i) input += pieces[random() % std::size(pieces)];
+        std::vector<LexMode> sequence;
+        for (int i = 0; i < 6; ++i) sequence.push_back(modes[random() % std::size(modes)]);
+        setOptionValue(doc, OptLiteralAttributes, random() % 2);
+        setOptionValue(doc, OptFixBadComments, random() % 3);
+        SCOPED_TRACE(input);
+        compare(input, sequence);
+        if (HasFailure()) break;
+    }
+    resetOption(doc, OptLiteralAttributes);
+    resetOption(doc, OptFixBadComments);
+}
+
+TEST_F(RunsAgreeWithCharacters, OnTheCorpus) {
+    namespace fs = std::filesystem;
+    const fs::path corpus = VESK_CORPUS_DIR;
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".html") continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::string input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry.path().string());
+        compare(input, {LexSkipWhitespace, LexMixed});
+        if (HasFailure()) break;
+    }
+}
+
 TEST_F(TokenizerRobustness, LongRunsAndDeepMarkup) {
     std::string text(3'000'000, 'x');
     EXPECT_EQ(drain(text, nullptr), 1u);

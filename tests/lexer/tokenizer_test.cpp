@@ -59,6 +59,7 @@ TEST_F(TokenizerCases, WhiteSpaceFollowsTheMode) {
         {"trailing space dropped at the end", "x  ", {"text:x"}, {}},
         {"raw text keeps white space", "a  <b>&amp;", {"text:a  <b>&amp;"}, {}, {LexRawText}},
         {"raw text ends at an end tag", "a<b></b>", {"text:a<b>", "end:b"}, {}, {LexRawText}},
+        {"raw text: a lt before an end tag", "a<</b>", {"text:a<", "end:b"}, {}, {LexRawText}},
     });
 }
 
@@ -78,6 +79,7 @@ TEST_F(TokenizerCases, MarkupStarts) {
         {"lone lt is text", "a < b", {"text:a < b"}, {}},
         {"lt before a digit is text", "1<2", {"text:1<2"}, {}},
         {"end-tag lookalike is text", "a </ b", {"text:a </ b"}, {}},
+        {"what follows an end-tag lookalike is read as text", "a </&amp; </\nb </<i>", {"text:a </& </ b </", "start:i"}, {}},
         {"unknown declaration vanishes", "a<!foo bar>b", {"text:ab"}, {}},
         {"empty declaration vanishes alone", "a<!>b<i>", {"text:ab", "start:i"}, {}},
         {"one dash drops the declaration", "a<!-x>b", {"text:ab"}, {"MALFORMED_COMMENT_DROPPING"}},
@@ -171,7 +173,9 @@ TEST_F(TokenizerCases, Attributes) {
          {"start:p title=\"  a  b  \" class=\" a\nb \""}, {}, {LexMixed}, {{OptLiteralAttributes, 1}}},
         {"url keeps its slash", "<a href=x/>", {"start:a href=\"x/\""}, {"MISSING_QUOTEMARK_OPEN"}},
         {"slash gt after a value ends the tag", "<br clear=all/>", {"empty:br clear=\"all\""}, {"MISSING_QUOTEMARK_OPEN"}},
-        {"slash gt after a name ends the tag", "<td nowrap/>x", {"empty:td nowrap", "text:x"}, {}},
+        {"slash gt after a name ends the tag, not as an empty one", "<td nowrap/>x", {"start:td nowrap", "text:x"}, {}},
+        {"slash gt after a name closes an empty xml element", "<td nowrap/>x", {"empty:td nowrap", "text:x"}, {},
+         {LexMixed}, {{OptInputXml, 1}}},
         {"newline in a url", "<a href=\"a\nb\">", {"start:a href=\"ab\""}, {"NEWLINE_IN_URI"}},
         {"repeated white in a url", "<a href=\"a  b\">", {"start:a href=\"a b\""}, {"WHITE_IN_URI"}},
         {"names are lower-cased", "<p CLASS=\"x\">", {"start:p class=\"x\""}, {}},
@@ -223,6 +227,8 @@ TEST_F(TokenizerCases, RawContent) {
         {"not escaped without escape-scripts", "<script>w('</div>')</script>",
          {"start:script", "raw:w('</div>')", "end:script"}, {}, {LexMixed}, {{OptEscapeScripts, 0}}},
         {"already escaped", "<script>w('<\\/div>')</script>", {"start:script", "raw:w('<\\/div>')", "end:script"}, {}},
+        {"escaped end tag of its own name is text", "<script>a<\\/script>b</script>",
+         {"start:script", "raw:a<\\/script>b", "end:script"}, {}, {LexMixed}, {{OptSkipNested, 0}}},
         {"not javascript", "<script type=\"text/x\">w('</div>')</script>",
          {"start:script type=\"text/x\"", "raw:w('</div>')", "end:script"}, {}},
         {"language javascript", "<script language=\"JavaScript\">w('</div>')</script>",
@@ -267,6 +273,33 @@ TEST_F(TokenizerTest, PositionsAreThoseOfTheTokenStart) {
     ASSERT_EQ(keys(), (Keys{"MISSING_QUOTEMARK_OPEN", "MALFORMED_COMMENT"}));
     EXPECT_EQ(reported[1].line, 3);
     EXPECT_EQ(reported[1].column, 1);
+}
+
+TEST_F(TokenizerTest, MarkupAfterTextIsPlacedAtItsLt) {
+    // The text in front is returned first; the markup keeps the position of its '<', as it
+    // does when nothing precedes it.
+    for (const char* input : {"ab<!--c-->", "ab<!DOCTYPE html>", "ab<![CDATA[x]]>", "ab<![if x]>", "ab<?php x ?>",
+                              "ab<?x y?>", "ab<% x %>", "ab<# x #>", "ab<?xml version=\"1.0\"?>", "ab<p>", "ab</p>"}) {
+        open(input);
+        Node* text = getToken(doc, LexMixed);
+        ASSERT_NE(text, nullptr) << input;
+        EXPECT_EQ(describe(text), "text:ab") << input;
+        Node* markup = getToken(doc, LexMixed);
+        ASSERT_NE(markup, nullptr) << input;
+        EXPECT_EQ(markup->line, 1) << input;
+        EXPECT_EQ(markup->column, 3) << input;
+        freeNode(doc, text);
+        freeNode(doc, markup);
+        doc->lexer->token = nullptr;
+    }
+    // What is reported about such markup is placed there too.
+    tokens("ab\n  <!-- c");
+    ASSERT_EQ(keys(), (Keys{"MALFORMED_COMMENT_EOS"}));
+    EXPECT_EQ(reported[0].line, 2);
+    EXPECT_EQ(reported[0].column, 3);
+    tokens("ab <!DOCTYPE html");
+    ASSERT_EQ(keys(), (Keys{"MALFORMED_DOCTYPE"}));
+    EXPECT_EQ(reported[0].column, 4);
 }
 
 TEST_F(TokenizerTest, UngetTokenReturnsTheSameToken) {
