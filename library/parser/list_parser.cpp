@@ -95,6 +95,12 @@ void parseList(TreeBuilder& b, Node* list, LexMode) {
             continue;
         }
 
+        // Document-level tags never belong in a list: they are dropped where they stand, as
+        // blocks drop them (a body or frameset taken in would swallow the rest).
+        if (tagIs(node, TagHtml) || tagIs(node, TagHead) || tagIs(node, TagBody) || tagIs(node, TagFrameset)) {
+            discardStray(b, list, node);
+            continue;
+        }
         // Loose content: a start tag or text that is not blank.
         if (lastItem && lastItem->parent != list) lastItem = findLastListItem(list);
         // Content moved out of a table stops at the next table token whatever the

@@ -66,6 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"<table><tr><td><ul><li>x<td>y</table>", "table(tr(td(ul(li(\"x\"))) td(\"y\")))",
                       {"MISSING_ENDTAG_OPTIONAL", "MISSING_ENDTAG_BEFORE"}},
 
+        // Document-level tags met in a list are dropped where they stand.
+        ContainerCase{"<ul><li>a</li><body class=\"x\">b</ul><p>c", "ul(li(\"a\") \"b\") p(\"c\")",
+                      {"DISCARDING_UNEXPECTED"}},
+        ContainerCase{"<ul><li>a</li><frameset><p>b</p></ul><p>c", "ul(li(\"a\") p(\"b\")) p(\"c\")",
+                      {"DISCARDING_UNEXPECTED"}},
+
         // Definition lists.
         ContainerCase{"<dl>x<dd>y</dl>", "dl(dt*(\"x\") dd(\"y\"))", {"MISSING_STARTTAG"}},
         ContainerCase{"<dl><b>x</b></dl>", "dl(dd*(b(\"x\")))", {"MISSING_STARTTAG"}},
