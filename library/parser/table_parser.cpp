@@ -51,6 +51,19 @@ void parseWrapper(TreeBuilder& b, Node* container, Node* wrapper, const PendingT
     }
 }
 
+// A cell met outside any row goes into an inferred row (reported MISSING_STARTTAG), unless
+// the nesting is too deep for a row to take it.
+void placeCellWithoutRow(TreeBuilder& b, Node* container, Node* cell) {
+    if (!canNestChild(b)) {
+        appendAndParse(b, container, cell);
+        return;
+    }
+    PendingToken pending = pushBack(b, cell);
+    Node* row = inferElement(b.doc, TagTr);
+    report(b.doc, container, row, MISSING_STARTTAG);
+    parseWrapper(b, container, row, pending);
+}
+
 // A cell, or the inferred cell around a form, parsed with barBlocks cleared; what it left
 // open on the inline stack is not re-opened in the next cell.
 void parseCell(TreeBuilder& b, Node* cell, const PendingToken* pending, Node* row) {
@@ -135,14 +148,7 @@ void parseTable(TreeBuilder& b, Node* table, LexMode) {
             continue;
         }
         if (isCell(node)) {
-            if (!canNestChild(b)) {  // too deep for a row to take it
-                appendAndParse(b, table, node);
-                continue;
-            }
-            PendingToken pending = pushBack(b, node);
-            Node* row = inferElement(doc, TagTr);
-            report(doc, table, row, MISSING_STARTTAG);
-            parseWrapper(b, table, row, pending);
+            placeCellWithoutRow(b, table, node);
             continue;
         }
         if (node->kind == TextNode || hasModel(node, ModelBlock | ModelInline)) {
@@ -239,14 +245,7 @@ void parseRowGroup(TreeBuilder& b, Node* group, LexMode) {
             continue;
         }
         if (isCell(node)) {
-            if (!canNestChild(b)) {  // too deep for a row to take it
-                appendAndParse(b, group, node);
-                continue;
-            }
-            PendingToken pending = pushBack(b, node);
-            Node* row = inferElement(doc, TagTr);
-            report(doc, group, row, MISSING_STARTTAG);
-            parseWrapper(b, group, row, pending);
+            placeCellWithoutRow(b, group, node);
             continue;
         }
         if (node->kind == TextNode || hasModel(node, ModelBlock | ModelInline)) {
