@@ -81,6 +81,11 @@ constexpr VersionSet VendorVersions = Proprietary1 | Proprietary2 | Proprietary3
 
 }  // namespace
 
+bool isBuiltinTag(const TagDef* tag) {
+    auto at = reinterpret_cast<uintptr_t>(tag);
+    return tag && at > reinterpret_cast<uintptr_t>(&tagTable[TagUnknown]) && at < reinterpret_cast<uintptr_t>(tagTable + TagCount);
+}
+
 const TagDef* lookupTagDef(unsigned id) {
     if (id == TagUnknown || id >= TagCount) return nullptr;
     return &tagTable[id];

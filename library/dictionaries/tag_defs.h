@@ -110,6 +110,8 @@ enum DeclaredTagKind : unsigned {
 
 // The built-in entry with the given id; nothing for 0 or ids out of range.
 const TagDef* lookupTagDef(unsigned id);
+// Whether the entry is a row of the built-in table (whose names live as long as the program).
+bool isBuiltinTag(const TagDef* tag);
 inline const TagDef* lookupTagById(unsigned id) { return lookupTagDef(id); }
 
 // Exact (case-sensitive) lookup of a name among the built-in and the declared elements,

@@ -63,15 +63,26 @@ Node* newNodeOfKind(Document* doc, NodeKind kind) { return nodeOverToken(doc, ki
 Node* newTagNode(Document* doc, NodeKind kind) {
     Node* node = newNode(doc->allocator, doc->lexer);
     node->kind = kind;
+    const bool isTag = kind == StartTagNode || kind == EndTagNode || kind == StartEndTagNode;
     if (Lexer* lx = doc->lexer) {
         uint32_t len = lx->txtEnd - lx->txtStart;
-        node->element = static_cast<char*>(allocate(doc->allocator, len + 1));
-        memcpy(node->element, lx->textBuffer + lx->txtStart, len);
-        node->element[len] = '\0';
+        const auto* bytes = reinterpret_cast<const char*>(lx->textBuffer + lx->txtStart);
         node->start = node->end = lx->txtStart;
+        if (isTag && len && bytes[len] == '\0') {
+            // The name is looked up where the tokenizer left it; a built-in element spelt
+            // exactly as its entry shares the entry's name instead of owning a copy.
+            node->tag = findTag(doc, bytes);
+            if (isBuiltinTag(node->tag) && memcmp(node->tag->name, bytes, len) == 0 && node->tag->name[len] == '\0') {
+                node->element = const_cast<char*>(node->tag->name);
+                node->sharedName = true;
+                return node;
+            }
+        }
+        node->element = static_cast<char*>(allocate(doc->allocator, len + 1));
+        memcpy(node->element, bytes, len);
+        node->element[len] = '\0';
+        if (isTag && !(len && bytes[len] == '\0')) node->tag = findTag(doc, node->element);
     }
-    if (node->element && (kind == StartTagNode || kind == EndTagNode || kind == StartEndTagNode))
-        node->tag = findTag(doc, node->element);
     return node;
 }
 
@@ -200,8 +211,7 @@ void freeOneNode(Document* doc, Node* node) {
         attr = next;
     }
     node->attributes = nullptr;
-    release(doc->allocator, node->element);
-    node->element = nullptr;
+    releaseElementName(doc, node);
     if (node->kind == RootNode) {
         node->firstChild = node->lastChild = nullptr;
         return;
@@ -210,6 +220,12 @@ void freeOneNode(Document* doc, Node* node) {
 }
 
 }  // namespace
+
+void releaseElementName(Document* doc, Node* node) {
+    if (!node->sharedName) release(doc->allocator, node->element);
+    node->element = nullptr;
+    node->sharedName = false;
+}
 
 void freeNode(Document* doc, Node* node) {
     if (!node) return;
@@ -244,7 +260,7 @@ void coerceNode(Document* doc, Node* node, int tagId, bool obsolete, bool unexpe
     node->tag = tag;
     node->kind = StartTagNode;
     node->implicit = true;
-    release(doc->allocator, node->element);
+    releaseElementName(doc, node);
     node->element = tag ? duplicateString(doc->allocator, tag->name) : nullptr;
 }
 

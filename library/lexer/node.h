@@ -46,6 +46,7 @@ struct Node {
     const TagDef* formerTag; // the tag before coerceNode replaced it
     const TagDef* tag;       // dictionary entry; empty for non-elements and unknown elements
     char* element;           // element name as written; PI target; doctype root name
+                             // (the built-in entry's name when sharedName is set)
     uint32_t start;          // first text byte in the lexer's text buffer
     uint32_t end;            // one past the last text byte; start == end means no text
     NodeKind kind;
@@ -54,6 +55,7 @@ struct Node {
     bool closed;             // the element's end tag was seen
     bool implicit;           // the element was inferred, not written
     bool lineBreak;          // comments: a newline directly followed the closing "-->"
+    bool sharedName;         // element is the built-in entry's name, not owned by the node
 };
 
 struct Attribute {
@@ -86,6 +88,8 @@ void insertAsParent(Node* element, Node* node);
 Node* removeNode(Node* node);
 Node* discardElement(Document* doc, Node* node);
 void freeNode(Document* doc, Node* node);
+// Frees the node's element name (unless it is shared with the dictionary) and clears it.
+void releaseElementName(Document* doc, Node* node);
 void coerceNode(Document* doc, Node* node, int tagId, bool obsolete, bool unexpected);
 bool checkNodeIntegrity(const Node* node);
 

@@ -209,7 +209,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                     if (tagIs(node, TagTh)) {
                         discardToken(b, element, node);
                         cell->tag = lookupTagDef(TagTh);
-                        release(doc->allocator, cell->element);
+                        releaseElementName(doc, cell);
                         cell->element = duplicateString(doc->allocator, "th");
                         continue;
                     }

@@ -28,7 +28,7 @@ bool selfOrAncestorIs(const Node* node, TagId id) { return tagIs(node, id) || ha
 
 void retag(Document* doc, Node* node, TagId id) {
     node->tag = lookupTagDef(id);
-    release(doc->allocator, node->element);
+    releaseElementName(doc, node);
     node->element = duplicateString(doc->allocator, node->tag ? node->tag->name : nullptr);
 }
 
