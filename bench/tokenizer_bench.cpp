@@ -19,34 +19,14 @@
 #include "lexer/lexer.h"
 #include "lexer/node.h"
 #include "lexer/tokenizer.h"
+#include "corpus_pages.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 
 namespace vesk {
 namespace {
 
-struct Corpus {
-    std::vector<std::string> pages;
-    size_t bytes = 0;
-    Corpus() {
-        for (const char* name : {"wikipedia.html", "bbc.html", "baidu.html", "hacker_news.html"}) {
-            std::ifstream f(std::string(VESK_CORPUS_DIR) + "/pages/" + name, std::ios::binary);
-            std::stringstream ss;
-            ss << f.rdbuf();
-            if (ss.str().empty()) {
-                fprintf(stderr, "missing corpus page %s\n", name);
-                continue;
-            }
-            pages.push_back(ss.str());
-            bytes += pages.back().size();
-        }
-    }
-};
-
-const Corpus& corpus() {
-    static Corpus c;
-    return c;
-}
+using bench::corpus;
 
 bool quiet(MessageRecord*) { return false; }
 
