@@ -628,21 +628,14 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
         case RootNode:
             return printChildren(doc, mode, indent, node);
         case DocTypeNode:
-            return printDocType(doc, indent, node);
         case ProcInstrNode:
-            return printProcessingInstruction(doc, indent, node);
         case XmlDeclNode:
-            return printXmlDeclaration(doc, indent, node);
         case CDataNode:
-            return printCData(doc, indent, node);
         case SectionNode:
-            return printSection(doc, indent, node);
         case AspNode:
-            return printAsp(doc, indent, node);
         case JsteNode:
-            return printJste(doc, indent, node);
         case PhpNode:
-            return printPhp(doc, indent, node);
+            return printSpecialNode(doc, indent, node);
         case EndTagNode:
             return;  // never kept in a finished tree
         case StartTagNode:

@@ -160,6 +160,9 @@ void printChar(Document* doc, PrinterState* p, uint32_t c, unsigned mode);
 
 void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node);
+// The doctype, processing instructions, the XML declaration, CDATA and other sections, and
+// server code: printed alike by both printers.
+void printSpecialNode(Document* doc, unsigned indent, Node* node);
 void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printEndTag(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printText(Document* doc, unsigned mode, unsigned indent, Node* node);

@@ -99,6 +99,29 @@ void printSection(Document* doc, unsigned indent, Node* node) {
     printRawSection(doc, indent, node, "<![", "]>", o.wrapSections, o.wrapSections);
 }
 
+void printSpecialNode(Document* doc, unsigned indent, Node* node) {
+    switch (node->kind) {
+        case DocTypeNode:
+            return printDocType(doc, indent, node);
+        case ProcInstrNode:
+            return printProcessingInstruction(doc, indent, node);
+        case XmlDeclNode:
+            return printXmlDeclaration(doc, indent, node);
+        case CDataNode:
+            return printCData(doc, indent, node);
+        case SectionNode:
+            return printSection(doc, indent, node);
+        case AspNode:
+            return printAsp(doc, indent, node);
+        case JsteNode:
+            return printJste(doc, indent, node);
+        case PhpNode:
+            return printPhp(doc, indent, node);
+        default:
+            return;
+    }
+}
+
 void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     if (!node) return;
     PrinterState* p = doc->printer;
@@ -118,21 +141,14 @@ void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
             for (Node* child = node->firstChild; child; child = child->next) printNodeXml(doc, mode, indent, child);
             return;
         case DocTypeNode:
-            return printDocType(doc, indent, node);
         case ProcInstrNode:
-            return printProcessingInstruction(doc, indent, node);
         case XmlDeclNode:
-            return printXmlDeclaration(doc, indent, node);
         case CDataNode:
-            return printCData(doc, indent, node);
         case SectionNode:
-            return printSection(doc, indent, node);
         case AspNode:
-            return printAsp(doc, indent, node);
         case JsteNode:
-            return printJste(doc, indent, node);
         case PhpNode:
-            return printPhp(doc, indent, node);
+            return printSpecialNode(doc, indent, node);
         case EndTagNode:
             return;
         case StartTagNode:
