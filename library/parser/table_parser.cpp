@@ -103,6 +103,22 @@ private:
     Node* anchor_ = nullptr;
 };
 
+// Text, blocks and inline elements have no place among a table's parts: they are moved
+// before the table (reported TAG_NOT_ALLOWED_IN against the container) and parsed there,
+// except that an inferred table ends at them. False when the caller must end: the token
+// has been pushed back.
+bool moveLooseContent(TreeBuilder& b, Node* container, Node* node, bool inferredTable, Node* anchor,
+                      bool clearBarBlocks) {
+    if (inferredTable) {
+        unget(b);
+        return false;
+    }
+    insertBefore(anchor, node);
+    report(b.doc, container, node, TAG_NOT_ALLOWED_IN);
+    if (isElement(node)) parseMovedContent(b, node, clearBarBlocks);
+    return true;
+}
+
 }  // namespace
 
 void parseTable(TreeBuilder& b, Node* table, LexMode) {
@@ -152,13 +168,7 @@ void parseTable(TreeBuilder& b, Node* table, LexMode) {
             continue;
         }
         if (node->kind == TextNode || hasModel(node, ModelBlock | ModelInline)) {
-            if (inferred) {
-                unget(b);
-                return;
-            }
-            insertBefore(table, node);
-            report(doc, table, node, TAG_NOT_ALLOWED_IN);
-            if (isElement(node)) parseMovedContent(b, node, false);
+            if (!moveLooseContent(b, table, node, inferred, table, false)) return;
             continue;
         }
         if (isHeadOnly(node)) {
@@ -249,13 +259,7 @@ void parseRowGroup(TreeBuilder& b, Node* group, LexMode) {
             continue;
         }
         if (node->kind == TextNode || hasModel(node, ModelBlock | ModelInline)) {
-            if (place.inInferredTable()) {
-                unget(b);
-                return;
-            }
-            insertBefore(place.anchor(), node);
-            report(doc, group, node, TAG_NOT_ALLOWED_IN);
-            if (isElement(node)) parseMovedContent(b, node, false);
+            if (!moveLooseContent(b, group, node, place.inInferredTable(), place.anchor(), false)) return;
             continue;
         }
         if (isHeadOnly(node)) {
@@ -333,13 +337,7 @@ void parseRow(TreeBuilder& b, Node* row, LexMode) {
             continue;
         }
         if (node->kind == TextNode || hasModel(node, ModelBlock | ModelInline)) {
-            if (place.inInferredTable()) {
-                unget(b);
-                return;
-            }
-            insertBefore(place.anchor(), node);
-            report(doc, row, node, TAG_NOT_ALLOWED_IN);
-            if (isElement(node)) parseMovedContent(b, node, true);
+            if (!moveLooseContent(b, row, node, place.inInferredTable(), place.anchor(), true)) return;
             continue;
         }
         if (isHeadOnly(node)) {
