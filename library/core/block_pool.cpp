@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace vesk {
 
 namespace {
@@ -10,6 +12,8 @@ namespace {
 constexpr unsigned PageShift = 14;
 constexpr size_t PageBytes = size_t(1) << PageShift;  // 16 KiB
 constexpr unsigned MaxChunkPages = 64;                // 1 MiB
+constexpr unsigned LargeChunkPages = 512;             // 8 MiB, once a document has shown it is big
+constexpr unsigned ChunksBeforeLarge = 8;
 
 inline BlockPool* poolOf(Allocator* a) { return reinterpret_cast<BlockPool*>(a); }
 
@@ -62,10 +66,15 @@ inline unsigned classOf(const BlockPool* pool, const void* block) {
 // grow from 8 pages to 64, so that a small document takes little.
 void addChunk(BlockPool* pool) {
     unsigned chunkCount = 0;
-    for (void* c = pool->chunks; c && chunkCount < 3; c = *static_cast<void**>(c)) ++chunkCount;
-    unsigned pages = chunkCount >= 3 ? MaxChunkPages : 8u << chunkCount;
+    for (void* c = pool->chunks; c && chunkCount < ChunksBeforeLarge; c = *static_cast<void**>(c)) ++chunkCount;
+    unsigned pages = chunkCount >= ChunksBeforeLarge ? LargeChunkPages
+                     : chunkCount >= 3                ? MaxChunkPages
+                                                      : 8u << chunkCount;
     size_t bytes = (pages + 1) * PageBytes;
     auto* raw = static_cast<uint8_t*>(allocate(pool->backing, bytes));
+    // The pool fills its chunks page after page, so a large chunk of the process's own heap
+    // is worth backing with large pages; memory of a caller's allocator is left alone.
+    if (pages == LargeChunkPages && pool->backing == defaultAllocator()) platform::adviseLargePages(raw, bytes);
     *reinterpret_cast<void**>(raw) = pool->chunks;
     pool->chunks = raw;
     uintptr_t first = (reinterpret_cast<uintptr_t>(raw) + sizeof(void*) + PageBytes - 1) & ~uintptr_t(PageBytes - 1);

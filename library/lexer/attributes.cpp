@@ -113,7 +113,9 @@ bool keepsOuterWhiteSpace(const AttrDef* def) {
     return def && (def->id == AttrAlt || def->id == AttrTitle || def->id == AttrValue || def->id == AttrPrompt);
 }
 
-char* scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Node** php) {
+// Scans a name onto the end of the lexer's buffer, where it stays (followed by a NUL) for
+// the caller to take and cut; returns its length, 0 when there is none.
+uint32_t scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Node** php) {
     Lexer* lexer = doc->lexer;
     *asp = nullptr;
     *php = nullptr;
@@ -125,27 +127,27 @@ char* scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Node**
             c = reader.next();
             if (c == '>') {
                 *emptyTag = true;
-                return nullptr;
+                return 0;
             }
             reader.unget(c);
             c = '/';
             break;
         }
-        if (c == '>') return nullptr;
+        if (c == '>') return 0;
         if (c == '<') {
             c = reader.next();
             if (c == '%') {
                 *asp = parseAspInAttribute(doc);
-                return nullptr;
+                return 0;
             }
             if (c == '?') {
                 *php = parsePhpInAttribute(doc);
-                return nullptr;
+                return 0;
             }
             reader.unget(c);
             reader.unget('<');
             reportAttr(doc, nullptr, UNEXPECTED_GT);
-            return nullptr;
+            return 0;
         }
         if (c == '=') {
             reportAttr(doc, nullptr, UNEXPECTED_EQUALSIGN);
@@ -157,7 +159,7 @@ char* scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Node**
         }
         if (c == EndOfStream) {
             reportAttr(doc, nullptr, UNEXPECTED_END_OF_FILE_ATTR);
-            return nullptr;
+            return 0;
         }
         if (!isWhite(c)) break;
     }
@@ -204,10 +206,7 @@ char* scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Node**
         c = reader.next();
     }
 
-    uint32_t len = lexer->size - start;
-    char* name = len ? copyBytes(doc, lexer->textBuffer + start, len) : nullptr;
-    truncateText(lexer, start);
-    return name;
+    return lexer->size - start;
 }
 
 // The value scanner, for an attribute whose dictionary entry (or nothing) is known.
@@ -405,7 +404,13 @@ bool isValidAttrName(const char* name) {
 
 char* parseAttributeName(Document* doc, bool* emptyTag, Node** asp, Node** php) {
     Reader reader{doc->input};
-    char* name = scanName(doc, reader, emptyTag, asp, php);
+    Lexer* lexer = doc->lexer;
+    uint32_t len = scanName(doc, reader, emptyTag, asp, php);
+    char* name = nullptr;
+    if (len) {
+        name = copyBytes(doc, lexer->textBuffer + lexer->size - len, len);
+        truncateText(lexer, lexer->size - len);
+    }
     reader.flush();
     return name;
 }
@@ -476,17 +481,29 @@ Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
     while (!reader.atEnd()) {
         Node* asp;
         Node* php;
-        char* name = scanName(doc, reader, emptyTag, &asp, &php);
-        if (name) {
-            const AttrDef* def = lookupAttrByName(doc, name);
+        Lexer* lexer = doc->lexer;
+        if (uint32_t len = scanName(doc, reader, emptyTag, &asp, &php)) {
+            // The name is looked up where it was scanned; a known attribute spelt exactly as
+            // its entry takes the entry's name, any other gets a copy.
+            const uint32_t start = lexer->size - len;
+            const char* scanned = reinterpret_cast<const char*>(lexer->textBuffer + start);
+            const AttrDef* def = lookupAttrByName(doc, scanned);
+            const bool valid = isValidAttrName(scanned) || (xml && isValidXmlName(scanned));
+            Attribute* attr = nullptr;
+            char* name = nullptr;
+            if (valid) {
+                attr = newScannedAttribute(doc);
+                attr->dict = def;
+                setAttrName(doc, attr, scanned, len);
+            } else {
+                name = copyBytes(doc, lexer->textBuffer + start, len);
+            }
+            truncateText(lexer, start);
             int delim = 0;
             char* value = scanValue(doc, reader, def, false, emptyTag, &delim);
-            if (isValidAttrName(name) || (xml && isValidXmlName(name))) {
-                Attribute* attr = newScannedAttribute(doc);
-                attr->name = name;
+            if (attr) {
                 attr->value = value;
                 attr->delimiter = delim ? delim : '"';
-                attr->dict = def;
                 *tail = attr;
                 tail = &attr->next;
                 if (delim == 0 && value) reportAttr(doc, attr, MISSING_QUOTEMARK_OPEN);
@@ -495,7 +512,6 @@ Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
                 described.name = name;
                 described.value = value;
                 described.delimiter = '"';
-                size_t len = strlen(name);
                 MessageCode code = name[len - 1] == '"' ? MISSING_QUOTEMARK
                                    : value              ? INVALID_ATTRIBUTE
                                                         : MISSING_ATTR_VALUE;

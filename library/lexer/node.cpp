@@ -327,13 +327,28 @@ int traverseTree(void* context, Node* node, TraverseCallback callback, void* use
     return 0;
 }
 
+void setAttrName(Document* doc, Attribute* attr, const char* name, size_t len) {
+    const AttrDef* def = attr->dict;
+    if (def && def->id && strncmp(def->name, name, len) == 0 && def->name[len] == '\0') {
+        attr->name = const_cast<char*>(def->name);
+        attr->sharedName = true;
+        return;
+    }
+    attr->name = static_cast<char*>(allocate(doc->allocator, len + 1));
+    memcpy(attr->name, name, len);
+    attr->name[len] = '\0';
+    attr->sharedName = false;
+}
+
 Attribute* newAttribute(Document* doc, const char* name, const char* value, int delimiter) {
     auto* attr = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
     memset(attr, 0, sizeof *attr);
     attr->delimiter = delimiter;
-    attr->name = duplicateString(doc->allocator, name);
     attr->value = duplicateString(doc->allocator, value);
-    attr->dict = lookupAttrByName(doc, name);
+    if (name) {
+        attr->dict = lookupAttrByName(doc, name);
+        setAttrName(doc, attr, name, strlen(name));
+    }
     return attr;
 }
 
@@ -397,7 +412,7 @@ void freeAttribute(Document* doc, Attribute* attr) {
     if (!attr) return;
     freeNode(doc, attr->aspNode);
     freeNode(doc, attr->phpNode);
-    release(doc->allocator, attr->name);
+    if (!attr->sharedName) release(doc->allocator, attr->name);
     release(doc->allocator, attr->value);
     release(doc->allocator, attr);
 }
@@ -431,9 +446,11 @@ Attribute* cloneAttributes(Document* doc, const Attribute* attr) {
         auto* copy = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
         *copy = *attr;
         copy->next = nullptr;
-        copy->name = duplicateString(doc->allocator, attr->name);
         copy->value = duplicateString(doc->allocator, attr->value);
         copy->dict = lookupAttrByName(doc, attr->name);
+        copy->name = nullptr;
+        copy->sharedName = false;
+        if (attr->name) setAttrName(doc, copy, attr->name, strlen(attr->name));
         copy->aspNode = attr->aspNode ? cloneServerCode(doc, attr->aspNode) : nullptr;
         copy->phpNode = attr->phpNode ? cloneServerCode(doc, attr->phpNode) : nullptr;
         *tail = copy;

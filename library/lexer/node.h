@@ -2,7 +2,8 @@
 //
 // Text is never copied into nodes: text-like nodes carry a byte range of the lexer's text
 // buffer. A node owns its element name, its attribute list and (through firstChild) its
-// subtree; an attribute owns its name, value and its server-code nodes.
+// subtree; an attribute owns its value, its server-code nodes and its name (unless the
+// name is the dictionary's, see sharedName).
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,7 @@ struct Attribute {
     Node* phpNode;         // "<? ... ?>" in place of a name
     int delimiter;         // quote character for the value: '"' or '\''; 0 for an unquoted
                            // pseudo-attribute of the XML declaration
+    bool sharedName;       // name is the dictionary entry's own, not owned by the attribute
     char* name;            // attribute name
     char* value;           // value after entity handling; empty when written without '='
 };
@@ -106,6 +108,9 @@ using TraverseCallback = int (*)(void* context, Node* node, void* userData);
 int traverseTree(void* context, Node* node, TraverseCallback callback, void* userData);
 
 // Attribute lists.
+// Gives an attribute whose dict is set its name: the dictionary entry's own when the name is
+// spelt exactly as the entry, an owned copy of the len bytes otherwise.
+void setAttrName(Document* doc, Attribute* attr, const char* name, size_t len);
 Attribute* newAttribute(Document* doc, const char* name, const char* value, int delimiter);
 Attribute* addAttribute(Document* doc, Node* node, const char* name, const char* value);
 Attribute* setAttribute(Document* doc, Node* node, const char* name, const char* value);

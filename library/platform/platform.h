@@ -63,4 +63,9 @@ void restoreStandardStreams(StreamModes modes);
 // platform has one; nothing elsewhere.
 void switchConsoleToUtf8();
 
+// Asks for large pages behind a big block of fresh memory that will be filled soon, so that
+// touching it costs one fault per large page instead of one per small page. Only a hint:
+// nothing happens where the platform has no such thing or declines.
+void adviseLargePages(void* block, size_t length);
+
 }  // namespace vesk::platform

@@ -175,6 +175,18 @@ StreamModes setBinaryStandardStreams() { return StreamModes{0, 0}; }
 void restoreStandardStreams(StreamModes) {}
 void switchConsoleToUtf8() {}
 
+void adviseLargePages(void* block, size_t length) {
+#if defined(MADV_HUGEPAGE)
+    constexpr uintptr_t Large = uintptr_t(2) << 20;
+    uintptr_t from = (reinterpret_cast<uintptr_t>(block) + Large - 1) & ~(Large - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(block) + length) & ~(Large - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)length;
+#endif
+}
+
 }  // namespace vesk::platform
 
 #endif
