@@ -256,7 +256,7 @@ void coerceNode(Document* doc, Node* node, int tagId, bool obsolete, bool unexpe
     MessageCode code = obsolete ? OBSOLETE_ELEMENT : unexpected ? REPLACING_UNEX_ELEMENT : REPLACING_ELEMENT;
     report(doc, node, described, code);
     freeNode(doc, described);
-    node->formerTag = node->tag;
+    node->formerTag = node->tag ? uint16_t(node->tag->id) : 0;
     node->tag = tag;
     node->kind = StartTagNode;
     node->implicit = true;

@@ -18,7 +18,7 @@ struct Lexer;
 struct TagDef;
 struct AttrDef;
 
-enum NodeKind : int {
+enum NodeKind : uint8_t {
     RootNode = 0,
     DocTypeNode = 1,
     CommentNode = 2,
@@ -44,20 +44,23 @@ struct Node {
     Node* firstChild;        // first child
     Node* lastChild;         // last child
     Attribute* attributes;   // head of the attribute list, in source order
-    const TagDef* formerTag; // the tag before coerceNode replaced it
     const TagDef* tag;       // dictionary entry; empty for non-elements and unknown elements
     char* element;           // element name as written; PI target; doctype root name
                              // (the built-in entry's name when sharedName is set)
     uint32_t start;          // first text byte in the lexer's text buffer
     uint32_t end;            // one past the last text byte; start == end means no text
-    NodeKind kind;
     int line;                // source line where the token began
     int column;              // source column where the token began
+    uint16_t formerTag;      // TagId of the built-in element coerceNode replaced; 0 when none
+                             // (only built-in elements are ever coerced)
+    NodeKind kind;
     bool closed;             // the element's end tag was seen
     bool implicit;           // the element was inferred, not written
     bool lineBreak;          // comments: a newline directly followed the closing "-->"
     bool sharedName;         // element is the built-in entry's name, not owned by the node
 };
+// Nodes are the bulk of a document's memory: keep the record at eleven words.
+static_assert(sizeof(void*) != 8 || sizeof(Node) == 88, "Node grew");
 
 struct Attribute {
     Attribute* next;       // next attribute of the same node

@@ -106,7 +106,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
 
     for (Node* node; (node = nextToken(b, textMode));) {
         if (isEndTag(node) && node->tag &&
-            (sameTag(node->tag, element->tag) || sameTag(node->tag, element->formerTag))) {
+            (sameTag(node->tag, element->tag) || (element->formerTag && node->tag->id == element->formerTag))) {
             freeNode(doc, node);
             if (object) frame.popAll(doc);
             frame.close();

@@ -308,7 +308,7 @@ TEST_F(TreeFixture, CloneKeepsFlagsButNotSpanOrFormerTag) {
     EXPECT_TRUE(copy->implicit);
     EXPECT_TRUE(copy->closed);
     EXPECT_FALSE(copy->lineBreak);
-    EXPECT_EQ(copy->formerTag, nullptr);
+    EXPECT_EQ(copy->formerTag, 0);
     EXPECT_EQ(copy->start, copy->end);
     EXPECT_EQ(copy->start, doc.lexer->size);
     EXPECT_STREQ(copy->element, "td");
