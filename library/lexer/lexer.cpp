@@ -48,7 +48,9 @@ void growTextBuffer(Lexer* lexer, uint64_t needed) {
     while (needed + 2 >= capacity) capacity *= 2;
     if (capacity > 0xFFFFFFFFu) capacity = 0xFFFFFFFFu;
     auto* bytes = static_cast<uint8_t*>(reallocate(lexer->allocator, lexer->textBuffer, size_t(capacity)));
-    memset(bytes + lexer->capacity, 0, size_t(capacity - lexer->capacity));
+    // Only the terminating NUL is written: the rest of the new room is touched when text
+    // reaches it, so a large document's buffer costs memory only as far as it is filled.
+    bytes[lexer->size] = '\0';
     lexer->textBuffer = bytes;
     lexer->capacity = uint32_t(capacity);
 }

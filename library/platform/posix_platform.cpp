@@ -43,7 +43,12 @@ bool openForMapping(const char* path, MappedFile* file) {
 
 const uint8_t* mapWindow(MappedFile* file, uint64_t offset, size_t length) {
     if (file->handle < 0 || length == 0) return nullptr;
-    void* view = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, int(file->handle), off_t(offset));
+    // The whole window is read at once: map its pages now rather than one fault at a time.
+    int flags = MAP_PRIVATE;
+#if defined(MAP_POPULATE)
+    flags |= MAP_POPULATE;
+#endif
+    void* view = mmap(nullptr, length, PROT_READ, flags, int(file->handle), off_t(offset));
     if (view == MAP_FAILED) return nullptr;
     madvise(view, length, MADV_SEQUENTIAL);
     madvise(view, length, MADV_WILLNEED);
