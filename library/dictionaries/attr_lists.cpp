@@ -30,7 +30,7 @@ struct Slot {
 };
 
 // An attribute carrying server code, or one without name and entry, is never compared.
-bool isComparable(const Attribute* attr) { return !attr->aspNode && !attr->phpNode && (attr->dict || attr->name); }
+bool isComparable(const Attribute* attr) { return !attr->serverCode && (attr->dict || attr->name); }
 
 // Same: equal dictionary ids, or no entry on either side and byte-equal names.
 bool isSame(const Attribute* a, const Attribute* b) {

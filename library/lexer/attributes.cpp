@@ -521,8 +521,7 @@ Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
             }
         } else if (asp || php) {
             Attribute* attr = newScannedAttribute(doc);
-            attr->aspNode = asp;
-            attr->phpNode = php;
+            attr->serverCode = asp ? asp : php;
             *tail = attr;
             tail = &attr->next;
         } else {

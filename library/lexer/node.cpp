@@ -410,8 +410,7 @@ void removeAttrByName(Document* doc, Node* node, const char* name) {
 
 void freeAttribute(Document* doc, Attribute* attr) {
     if (!attr) return;
-    freeNode(doc, attr->aspNode);
-    freeNode(doc, attr->phpNode);
+    freeNode(doc, attr->serverCode);
     if (!attr->sharedName) release(doc->allocator, attr->name);
     release(doc->allocator, attr->value);
     release(doc->allocator, attr);
@@ -451,8 +450,7 @@ Attribute* cloneAttributes(Document* doc, const Attribute* attr) {
         copy->name = nullptr;
         copy->sharedName = false;
         if (attr->name) setAttrName(doc, copy, attr->name, strlen(attr->name));
-        copy->aspNode = attr->aspNode ? cloneServerCode(doc, attr->aspNode) : nullptr;
-        copy->phpNode = attr->phpNode ? cloneServerCode(doc, attr->phpNode) : nullptr;
+        copy->serverCode = attr->serverCode ? cloneServerCode(doc, attr->serverCode) : nullptr;
         *tail = copy;
         tail = &copy->next;
     }

@@ -65,14 +65,16 @@ static_assert(sizeof(void*) != 8 || sizeof(Node) == 88, "Node grew");
 struct Attribute {
     Attribute* next;       // next attribute of the same node
     const AttrDef* dict;   // dictionary entry for the name; empty for unknown names
-    Node* aspNode;         // "<% ... %>" in place of a name
-    Node* phpNode;         // "<? ... ?>" in place of a name
+    Node* serverCode;      // "<% ... %>" (an AspNode) or "<? ... ?>" (a PhpNode) in place of a
+                           // name; an attribute holds at most one
     int delimiter;         // quote character for the value: '"' or '\''; 0 for an unquoted
                            // pseudo-attribute of the XML declaration
     bool sharedName;       // name is the dictionary entry's own, not owned by the attribute
     char* name;            // attribute name
     char* value;           // value after entity handling; empty when written without '='
 };
+// Attributes come second to nodes in a document's memory: keep the record at six words.
+static_assert(sizeof(void*) != 8 || sizeof(Attribute) == 48, "Attribute grew");
 
 // Node construction.
 Node* newNode(Allocator* allocator, Lexer* lexer);

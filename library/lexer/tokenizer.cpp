@@ -721,8 +721,7 @@ Node* lexToken(Document* doc, LexMode mode) {
                     if (!name) {
                         if (asp || php) {
                             Attribute* attr = newBareAttribute(doc);
-                            attr->aspNode = asp;
-                            attr->phpNode = php;
+                            attr->serverCode = asp ? asp : php;
                             appendAttr(&declTail, attr);
                         }
                         lexer->state = LexContent;

@@ -401,12 +401,12 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     for (Attribute* attr = node->attributes; attr; attr = attr->next) {
         if (attr->name) {
             printAttribute(doc, indent, node, attr, first);
-        } else if (attr->aspNode) {
+        } else if (Node* code = attr->serverCode) {
             addChar(p, ' ');
-            printAsp(doc, indent, attr->aspNode);
-        } else if (attr->phpNode) {
-            addChar(p, ' ');
-            printPhp(doc, indent, attr->phpNode);
+            if (code->kind == AspNode)
+                printAsp(doc, indent, code);
+            else
+                printPhp(doc, indent, code);
         }
         first = false;
     }

@@ -82,10 +82,10 @@ TEST_F(ListFixture, RepeatedAttributesFollowTheOptions) {
 
 TEST_F(ListFixture, ServerCodeAttributesAreNeverCompared) {
     Node* node = withAttributes("p", {{"x", "1"}, {"x", "2"}, {"x", "3"}});
-    node->attributes->aspNode = newNode(doc->allocator, doc->lexer);
-    node->attributes->aspNode->kind = AspNode;
-    node->attributes->next->next->phpNode = newNode(doc->allocator, doc->lexer);
-    node->attributes->next->next->phpNode->kind = PhpNode;
+    node->attributes->serverCode = newNode(doc->allocator, doc->lexer);
+    node->attributes->serverCode->kind = AspNode;
+    node->attributes->next->next->serverCode = newNode(doc->allocator, doc->lexer);
+    node->attributes->next->next->serverCode->kind = PhpNode;
     fixRepeatedAttributes(doc, node, false);
     EXPECT_EQ(attributes(node), "x=1 x=2 x=3");
     EXPECT_TRUE(messages.empty());

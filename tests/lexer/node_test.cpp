@@ -333,7 +333,7 @@ TEST_F(TreeFixture, ClonedServerCodeAttributesKeepTheirText) {
         code->kind = kind;
         code->start = from;
         code->end = doc.lexer->size;
-        (kind == AspNode ? attr->aspNode : attr->phpNode) = code;
+        attr->serverCode = code;
         appendAttribute(original, attr);
     }
     Node* copy = cloneNode(&doc, original);
@@ -341,15 +341,15 @@ TEST_F(TreeFixture, ClonedServerCodeAttributesKeepTheirText) {
     const Attribute* asp = copy->attributes;
     ASSERT_TRUE(asp && asp->next);
     const Attribute* php = asp->next;
-    ASSERT_TRUE(asp->aspNode && php->phpNode);
-    EXPECT_NE(asp->aspNode, original->attributes->aspNode);
-    for (const Node* code : {asp->aspNode, php->phpNode}) {
+    ASSERT_TRUE(asp->serverCode && php->serverCode);
+    EXPECT_NE(asp->serverCode, original->attributes->serverCode);
+    for (const Node* code : {asp->serverCode, php->serverCode}) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(doc.lexer->textBuffer) + code->start,
                               code->end - code->start),
                   "= title ");
     }
-    EXPECT_EQ(asp->aspNode->kind, AspNode);
-    EXPECT_EQ(php->phpNode->kind, PhpNode);
+    EXPECT_EQ(asp->serverCode->kind, AspNode);
+    EXPECT_EQ(php->serverCode->kind, PhpNode);
     freeNode(&doc, copy);
 }
 

@@ -118,8 +118,8 @@ protected:
         std::string out;
         for (const Attribute* attr = node->attributes; attr; attr = attr->next) {
             out += ' ';
-            if (attr->aspNode) out += "<%" + span(attr->aspNode) + "%>";
-            if (attr->phpNode) out += "<?" + span(attr->phpNode) + "?>";
+            if (const Node* code = attr->serverCode)
+                out += (code->kind == AspNode ? "<%" : "<?") + span(code) + (code->kind == AspNode ? "%>" : "?>");
             if (attr->name) out += attr->name;
             if (attr->value) {
                 char quote = attr->delimiter ? char(attr->delimiter) : '|';

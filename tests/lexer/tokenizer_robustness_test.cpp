@@ -58,8 +58,7 @@ protected:
         EXPECT_LE(node->end, lexer->size);
         EXPECT_EQ(lexer->textBuffer[lexer->size], 0);
         for (const Attribute* attr = node->attributes; attr; attr = attr->next) {
-            for (const Node* code : {attr->aspNode, attr->phpNode}) {
-                if (!code) continue;
+            if (const Node* code = attr->serverCode) {
                 EXPECT_LE(code->start, code->end);
                 EXPECT_LE(code->end, lexer->size);
             }
