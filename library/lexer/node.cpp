@@ -72,7 +72,7 @@ Node* newTagNode(Document* doc, NodeKind kind) {
             // The name is looked up where the tokenizer left it; a built-in element spelt
             // exactly as its entry shares the entry's name instead of owning a copy.
             node->tag = findTag(doc, bytes);
-            if (isBuiltinTag(node->tag) && memcmp(node->tag->name, bytes, len) == 0 && node->tag->name[len] == '\0') {
+            if (isBuiltinTag(node->tag) && strlen(node->tag->name) == len && memcmp(node->tag->name, bytes, len) == 0) {
                 node->element = const_cast<char*>(node->tag->name);
                 node->sharedName = true;
                 return node;
@@ -329,7 +329,7 @@ int traverseTree(void* context, Node* node, TraverseCallback callback, void* use
 
 void setAttrName(Document* doc, Attribute* attr, const char* name, size_t len) {
     const AttrDef* def = attr->dict;
-    if (def && def->id && strncmp(def->name, name, len) == 0 && def->name[len] == '\0') {
+    if (def && def->id && strlen(def->name) == len && memcmp(def->name, name, len) == 0) {
         attr->name = const_cast<char*>(def->name);
         attr->sharedName = true;
         return;
