@@ -75,6 +75,15 @@ Node* readRawText(Document* doc, Node* container) {
         return nameLength > 0 &&
                compareCaselessN(name, reinterpret_cast<const char*>(lexer->textBuffer + nameStart), nameLength) == 0;
     };
+    // After "</" (or "<\/"): a letter next starts an end tag's name, read from here on.
+    auto endTagNameFollows = [&] {
+        int peek = readChar(in);
+        ungetChar(in, peek);
+        if (!isLetter(peek)) return false;
+        nameStart = lexer->size;
+        part = RawPart::EndTag;
+        return true;
+    };
 
     for (;;) {
         if (part == RawPart::Text) {
@@ -121,14 +130,7 @@ Node* readRawText(Document* doc, Node* container) {
                 allWhite = false;
             } else if (next == '/') {
                 appendTextByte(lexer, '/');
-                int peek = readChar(in);
-                ungetChar(in, peek);
-                if (isLetter(peek)) {
-                    nameStart = lexer->size;
-                    part = RawPart::EndTag;
-                } else {
-                    allWhite = false;
-                }
+                if (!endTagNameFollows()) allWhite = false;
             } else if (next == '\\') {
                 // "<\/x" as written in document.write("<\/script>").
                 appendTextByte(lexer, '\\');
@@ -139,14 +141,7 @@ Node* readRawText(Document* doc, Node* container) {
                     continue;
                 }
                 appendTextByte(lexer, '/');
-                if (!skipNested) {
-                    int peek = readChar(in);
-                    ungetChar(in, peek);
-                    if (isLetter(peek)) {
-                        nameStart = lexer->size;
-                        part = RawPart::EndTag;
-                    }
-                }
+                if (!skipNested) endTagNameFollows();
             } else {
                 ungetChar(in, next);
                 allWhite = false;
@@ -187,13 +182,7 @@ Node* readRawText(Document* doc, Node* container) {
         }
         if (matches && nested > 0) --nested;
         if (!escaped && escape) {
-            int line = inputLine(in), column = inputColumn(in) - 3;
-            int savedLine = lexer->line, savedColumn = lexer->column;
-            lexer->line = line;
-            lexer->column = column;
-            report(doc, nullptr, nullptr, BAD_CDATA_CONTENT);
-            lexer->line = savedLine;
-            lexer->column = savedColumn;
+            reportAt(doc, inputLine(in), inputColumn(in) - 3, BAD_CDATA_CONTENT);
             // "</x" becomes "<\/x".
             reserveText(lexer, 1);
             uint8_t* slash = lexer->textBuffer + nameStart - 1;

@@ -33,6 +33,16 @@
 
 namespace vesk {
 
+void reportAt(Document* doc, int line, int column, MessageCode code) {
+    Lexer* lexer = doc->lexer;
+    int savedLine = lexer->line, savedColumn = lexer->column;
+    lexer->line = line;
+    lexer->column = column;
+    report(doc, nullptr, nullptr, code);
+    lexer->line = savedLine;
+    lexer->column = savedColumn;
+}
+
 namespace {
 
 constexpr StopTable contentStops("<&");
@@ -48,18 +58,6 @@ constexpr StopTable procInstrStops(">?");
 void recordPosition(Lexer* lexer, InputStream* in) {
     lexer->line = inputLine(in);
     lexer->column = inputColumn(in);
-}
-
-// Reports a message without node at the given position, leaving the token's own
-// position as it was.
-void reportAt(Document* doc, int line, int column, MessageCode code) {
-    Lexer* lexer = doc->lexer;
-    int savedLine = lexer->line, savedColumn = lexer->column;
-    lexer->line = line;
-    lexer->column = column;
-    report(doc, nullptr, nullptr, code);
-    lexer->line = savedLine;
-    lexer->column = savedColumn;
 }
 
 bool fixBadComments(Document* doc) {

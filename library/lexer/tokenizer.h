@@ -6,10 +6,12 @@
 // pending before markup leaves the state it had entered, and the next call goes on there.
 //
 // Every token's text lives in the lexer's text buffer; element names and attributes are
-// copied into the nodes. Messages go through report(); nothing here fails.
+// copied into the nodes, unless they are spelt as a dictionary entry, whose name the node
+// then shares. Messages go through report(); nothing here fails.
 #pragma once
 
 #include "lexer/lexer.h"
+#include "vesk/message_codes.h"
 
 namespace vesk {
 
@@ -54,5 +56,8 @@ int parseTagName(Document* doc);
 
 // Reads a document type declaration after its keyword; nothing when it is malformed.
 Node* parseDocTypeDecl(Document* doc);
+// Reports a message without node at the given position, leaving the token's own position
+// as it was.
+void reportAt(Document* doc, int line, int column, MessageCode code);
 
 }  // namespace vesk

@@ -686,14 +686,7 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
 }
 
 void printTree(Document* doc, unsigned mode, unsigned indent, Node* node) {
-    if (!doc || !node) return;
-    if (!doc->printer) initPrinter(doc);
-    PrinterState* p = doc->printer;
-    if (p->depth == 0) loadPrintOptions(doc);
-    if (!p->out) return;
-    ++p->depth;
-    printNodeHtml(doc, mode, indent, node);
-    --p->depth;
+    printTopLevel(doc, printNodeHtml, mode, indent, node);
 }
 
 void printBodyContent(Document* doc) {

@@ -147,6 +147,17 @@ void setIndentWithTabs(Document* doc, bool tabs) {
     doc->printer->indentChar = tabs ? '\t' : ' ';
 }
 
+void printTopLevel(Document* doc, NodePrinter printNode, unsigned mode, unsigned indent, Node* node) {
+    if (!doc || !node) return;
+    if (!doc->printer) initPrinter(doc);
+    PrinterState* p = doc->printer;
+    if (p->depth == 0) loadPrintOptions(doc);
+    if (!p->out) return;
+    ++p->depth;
+    printNode(doc, mode, indent, node);
+    --p->depth;
+}
+
 void loadPrintOptions(Document* doc) {
     if (!doc->printer) initPrinter(doc);
     PrinterState* p = doc->printer;

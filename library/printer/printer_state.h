@@ -101,6 +101,10 @@ PrinterState* printerOf(Document* doc);
 // Reads the options (and the detected version) into the printer; called by the top-level
 // print operations when they are entered from outside the printer.
 void loadPrintOptions(Document* doc);
+// A top-level print of one node with printNode (the HTML or the XML printer): options are
+// loaded when the call comes from outside the printer; nothing happens without a stream.
+using NodePrinter = void (*)(Document* doc, unsigned mode, unsigned indent, Node* node);
+void printTopLevel(Document* doc, NodePrinter printNode, unsigned mode, unsigned indent, Node* node);
 
 // ---- line buffer ----
 

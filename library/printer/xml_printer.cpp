@@ -182,14 +182,7 @@ void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
 }
 
 void printXmlTree(Document* doc, unsigned mode, unsigned indent, Node* node) {
-    if (!doc || !node) return;
-    if (!doc->printer) initPrinter(doc);
-    PrinterState* p = doc->printer;
-    if (p->depth == 0) loadPrintOptions(doc);
-    if (!p->out) return;
-    ++p->depth;
-    printNodeXml(doc, mode, indent, node);
-    --p->depth;
+    printTopLevel(doc, printNodeXml, mode, indent, node);
 }
 
 }  // namespace vesk
