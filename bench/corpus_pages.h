@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "document/document_impl.h"
+#include "vesk/core.h"
+
 namespace vesk::bench {
 
 struct CorpusPages {
     std::vector<std::string> pages;
+    std::vector<std::string> names;  // the file name of each page
     size_t bytes = 0;
     CorpusPages() {
         for (const char* name : {"wikipedia.html", "bbc.html", "baidu.html", "hacker_news.html"}) {
@@ -22,6 +26,7 @@ struct CorpusPages {
                 continue;
             }
             pages.push_back(ss.str());
+            names.push_back(name);
             bytes += pages.back().size();
         }
     }
@@ -30,6 +35,14 @@ struct CorpusPages {
 inline const CorpusPages& corpus() {
     static CorpusPages c;
     return c;
+}
+
+// The page's bytes as a Buffer an input stream can read (attached, not copied).
+inline Buffer attached(Document* doc, const std::string& page) {
+    Buffer buf;
+    bufferInit(&buf, doc->allocator);
+    bufferAttach(&buf, reinterpret_cast<uint8_t*>(const_cast<char*>(page.data())), uint32_t(page.size()));
+    return buf;
 }
 
 }  // namespace vesk::bench

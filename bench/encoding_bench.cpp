@@ -20,6 +20,7 @@
 namespace vesk {
 namespace {
 
+using bench::attached;
 using bench::corpus;
 
 struct Doc {
@@ -30,14 +31,6 @@ struct Doc {
     }
     ~Doc() { releaseDocument(doc); }
 };
-
-// The page's bytes as a Buffer the stream can read (attached, not copied).
-Buffer attached(Document* doc, const std::string& page) {
-    Buffer buf;
-    bufferInit(&buf, doc->allocator);
-    bufferAttach(&buf, reinterpret_cast<uint8_t*>(const_cast<char*>(page.data())), uint32_t(page.size()));
-    return buf;
-}
 
 // Baseline for the machine at hand: one plain pass over the bytes counting lines, the
 // least any decoder with line counting has to do.

@@ -8,39 +8,16 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "corpus_pages.h"
 #include "robustness/pathological_inputs.h"
 #include "vesk/vesk.h"
 
 namespace {
 
-struct Page {
-    std::string name;
-    std::string text;
-};
-
-const std::vector<Page>& pages() {
-    static std::vector<Page> loaded = [] {
-        std::vector<Page> out;
-        std::filesystem::path dir = std::filesystem::path(VESK_CORPUS_DIR) / "pages";
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream ss;
-            ss << in.rdbuf();
-            out.push_back({entry.path().filename().string(), ss.str()});
-        }
-        std::sort(out.begin(), out.end(), [](const Page& a, const Page& b) { return a.name < b.name; });
-        return out;
-    }();
-    return loaded;
-}
+using vesk::bench::corpus;
 
 // One document through every step, with messages collected (and dropped) in memory.
 void runPipeline(const std::string& text, const char* const* options) {
@@ -68,16 +45,16 @@ void reportPeakMemory(benchmark::State& state) {
 }
 
 void pipeline(benchmark::State& state, const char* const* options) {
-    const auto& all = pages();
+    const auto& all = corpus().pages;
     if (all.empty()) {
         state.SkipWithError("no corpus pages found");
         return;
     }
     int64_t bytes = 0;
     for (auto _ : state) {
-        for (const Page& page : all) {
-            runPipeline(page.text, options);
-            bytes += int64_t(page.text.size());
+        for (const std::string& page : all) {
+            runPipeline(page, options);
+            bytes += int64_t(page.size());
         }
     }
     state.SetBytesProcessed(bytes);
@@ -89,22 +66,22 @@ constexpr const char* indented[] = {"indent", "auto", "wrap", "80", nullptr};
 constexpr const char* xhtml[] = {"output-xhtml", "yes", "indent", "yes", nullptr};
 
 void perPage(benchmark::State& state) {
-    const auto& all = pages();
-    if (size_t(state.range(0)) >= all.size()) {
+    const auto& all = corpus();
+    if (size_t(state.range(0)) >= all.pages.size()) {
         state.SkipWithError("no such page");
         return;
     }
-    const Page& page = all[size_t(state.range(0))];
-    state.SetLabel(page.name);
-    for (auto _ : state) runPipeline(page.text, defaults);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.text.size()));
+    const std::string& page = all.pages[size_t(state.range(0))];
+    state.SetLabel(all.names[size_t(state.range(0))]);
+    for (auto _ : state) runPipeline(page, defaults);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
 }
 
 // The pages concatenated, over and over, to 40 MB.
 const std::string& largeDocument() {
     static std::string text = [] {
         std::string all, out;
-        for (const Page& page : pages()) all += page.text;
+        for (const std::string& page : corpus().pages) all += page;
         if (all.empty()) return out;
         out.reserve(40'000'000 + all.size());
         while (out.size() < 40'000'000) out += all;

@@ -26,6 +26,7 @@
 namespace vesk {
 namespace {
 
+using bench::attached;
 using bench::corpus;
 
 bool quiet(MessageRecord*) { return false; }
@@ -35,14 +36,6 @@ struct Doc {
     Doc() { setMessageCallback(doc, quiet); }
     ~Doc() { releaseDocument(doc); }
 };
-
-// The page's bytes as a Buffer the stream can read (attached, not copied).
-Buffer attached(Document* doc, const std::string& page) {
-    Buffer buf;
-    bufferInit(&buf, doc->allocator);
-    bufferAttach(&buf, reinterpret_cast<uint8_t*>(const_cast<char*>(page.data())), uint32_t(page.size()));
-    return buf;
-}
 
 // Tokenizes one page with text read in the given mode; returns the number of tokens.
 size_t tokenizePage(Document* doc, const std::string& page, LexMode mode) {

@@ -11,62 +11,17 @@
 #include "encoding/input_stream.h"
 #include "lexer/char_refs.h"
 #include "lexer/lexer.h"
+#include "support/lexer_fixture.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 #include "vesk/options.h"
 
 namespace vesk::test {
 
-struct Reported {
-    std::string key;
-    std::string text;  // English
-    int line;
-    int column;
-};
-
-class EntityTest : public ::testing::Test {
+class EntityTest : public LexerFixture {
 protected:
-    Document* doc = createDocument();
-    Buffer buf{};
-    std::vector<Reported> reported;
-
-    EntityTest() {
-        setAppData(doc, this);
-        setMessageCallback(doc, recordMessage);
-        bufferInit(&buf, doc->allocator);
-    }
-    ~EntityTest() override {
-        closeInput();
-        bufferFree(&buf);
-        releaseDocument(doc);
-    }
-
-    static bool recordMessage(MessageRecord* record) {
-        auto* self = static_cast<EntityTest*>(getAppData(messageDocument(record)));
-        const char* key = messageKey(record);
-        const char* text = messageDefaultText(record);
-        self->reported.push_back(
-            {key ? key : "?", text ? text : "", messageLine(record), messageColumn(record)});
-        return false;
-    }
-
-    void closeInput() {
-        if (doc->input) freeInputStream(doc->input);
-        doc->input = nullptr;
-        freeLexer(doc, doc->lexer);
-        doc->lexer = nullptr;
-    }
-
     // A new parse over input: stream, lexer, no messages yet.
-    void open(const std::string& input, CharEncoding encoding = EncUtf8) {
-        closeInput();
-        reported.clear();
-        bufferClear(&buf);
-        bufferAppend(&buf, input.data(), uint32_t(input.size()));
-        buf.next = 0;
-        doc->input = newInputStreamOverBuffer(doc, &buf, encoding);
-        doc->lexer = newLexer(doc);
-    }
+    void open(const std::string& input, CharEncoding encoding = EncUtf8) { openBuffer(input, encoding); }
 
     // Reads the whole input as text in mode, decoding every reference; returns the text.
     std::string readText(LexMode mode) {

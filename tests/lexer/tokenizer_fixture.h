@@ -19,49 +19,16 @@
 #include "lexer/lexer.h"
 #include "lexer/node.h"
 #include "lexer/tokenizer.h"
+#include "support/lexer_fixture.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 #include "vesk/options.h"
 
 namespace vesk::test {
 
-struct Reported {
-    std::string key;
-    int line;
-    int column;
-};
-
-class TokenizerTest : public ::testing::Test {
+class TokenizerTest : public LexerFixture {
 protected:
-    Document* doc = createDocument();
-    Buffer buf{};
-    std::vector<Reported> reported;
-
-    TokenizerTest() {
-        setAppData(doc, this);
-        setMessageCallback(doc, recordMessage);
-        bufferInit(&buf, doc->allocator);
-    }
-    ~TokenizerTest() override {
-        closeInput();
-        bufferFree(&buf);
-        setHtml5Tags(doc);
-        releaseDocument(doc);
-    }
-
-    static bool recordMessage(MessageRecord* record) {
-        auto* self = static_cast<TokenizerTest*>(getAppData(messageDocument(record)));
-        const char* key = messageKey(record);
-        self->reported.push_back({key ? key : "?", messageLine(record), messageColumn(record)});
-        return false;
-    }
-
-    void closeInput() {
-        if (doc->input) freeInputStream(doc->input);
-        doc->input = nullptr;
-        freeLexer(doc, doc->lexer);
-        doc->lexer = nullptr;
-    }
+    ~TokenizerTest() override { setHtml5Tags(doc); }
 
     // A source that hands out one byte per call and lends none: the input stream then
     // delivers every character through readChar, never as a run.
@@ -99,13 +66,10 @@ protected:
             ByteSource source{};
             initByteSource(&source, &byteSource, ByteByByte::getByte, ByteByByte::ungetByte, ByteByByte::atEnd);
             doc->input = newInputStreamOverSource(doc, &source, EncUtf8);
+            doc->lexer = newLexer(doc);
         } else {
-            bufferClear(&buf);
-            bufferAppend(&buf, input.data(), uint32_t(input.size()));
-            buf.next = 0;
-            doc->input = newInputStreamOverBuffer(doc, &buf, EncUtf8);
+            openBuffer(input, EncUtf8);
         }
-        doc->lexer = newLexer(doc);
     }
 
     std::string span(const Node* node) const {

@@ -6,11 +6,14 @@
 
 #include "parser/tree_builder.h"
 #include "parser_fixture.h"
+#include "robustness/pathological_inputs.h"
+#include "support/tree_walk.h"
 
 namespace vesk::test {
 namespace {
 
 using Keys = std::vector<std::string>;
+using pathological::repeat;
 
 class ContainerTest : public ParserTest {};
 
@@ -256,33 +259,15 @@ protected:
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         EXPECT_LT(seconds, 10.0) << "out of proportion to the input";
         Facts facts;
-        Node* root = documentRoot(doc);
-        int depth = 0;
-        for (Node* node = root->firstChild; node;) {
+        walkTree(documentRoot(doc), [&](Node* node, int depth) {
+            if (depth - 1 > facts.depth) facts.depth = depth - 1;  // the root's children count as 0
             if (node->kind == TextNode)
                 for (uint32_t i = node->start; i < node->end; ++i) facts.xs += doc->lexer->textBuffer[i] == 'x';
-            if (node->firstChild) {
-                node = node->firstChild;
-                if (++depth > facts.depth) facts.depth = depth;
-                continue;
-            }
-            while (node && !node->next) {
-                node = node->parent;
-                --depth;
-                if (node == root) node = nullptr;
-            }
-            if (node) node = node->next;
-        }
+        });
         EXPECT_LE(facts.depth, MaxTreeDepth);
         return facts;
     }
 
-    static std::string repeat(const std::string& piece, int times) {
-        std::string out;
-        out.reserve(piece.size() * size_t(times));
-        for (int n = 0; n < times; ++n) out += piece;
-        return out;
-    }
 };
 
 constexpr int Many = 100000;

@@ -11,6 +11,8 @@
 #include "lexer/lexer.h"
 #include "lexer/node.h"
 #include "parser/tree_builder.h"
+#include "robustness/pathological_inputs.h"
+#include "support/tree_walk.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 #include "vesk/options.h"
@@ -26,24 +28,11 @@ struct TreeFacts {
 
 TreeFacts measure(Document* doc) {
     TreeFacts facts;
-    Node* root = documentRoot(doc);
-    int depth = 1;
-    for (Node* node = root->firstChild; node;) {
+    walkTree(documentRoot(doc), [&](Node* node, int depth) {
         if (depth > facts.depth) facts.depth = depth;
         if (node->kind == TextNode) facts.textBytes += node->end - node->start;
         if (isElement(node)) ++facts.elements;
-        if (node->firstChild) {
-            node = node->firstChild;
-            ++depth;
-            continue;
-        }
-        while (node && !node->next) {
-            node = node->parent;
-            --depth;
-            if (node == root) node = nullptr;
-        }
-        if (node) node = node->next;
-    }
+    });
     return facts;
 }
 
@@ -70,12 +59,7 @@ protected:
     }
 };
 
-std::string repeat(const std::string& piece, int times) {
-    std::string out;
-    out.reserve(piece.size() * size_t(times));
-    for (int n = 0; n < times; ++n) out += piece;
-    return out;
-}
+using pathological::repeat;
 
 constexpr int Many = 100000;
 

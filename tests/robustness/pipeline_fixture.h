@@ -14,6 +14,7 @@
 #include "document/document_impl.h"
 #include "lexer/node.h"
 #include "parser/tree_builder.h"
+#include "support/tree_walk.h"
 #include "vesk/vesk.h"
 
 namespace vesk::test {
@@ -36,27 +37,13 @@ struct TreeFacts {
     int depth = 0;         // deepest node below the root
 };
 
-// Walks the tree without recursion, so that a tree deeper than it should be is measured
-// rather than overflowing the test's stack.
 inline TreeFacts measureTree(Node* root) {
     TreeFacts facts;
-    int depth = 1;
-    for (Node* node = root->firstChild; node;) {
+    walkTree(root, [&](Node* node, int depth) {
         ++facts.nodes;
         if (depth > facts.depth) facts.depth = depth;
         if (node->kind == TextNode) facts.textBytes += node->end - node->start;
-        if (node->firstChild) {
-            node = node->firstChild;
-            ++depth;
-            continue;
-        }
-        while (node && !node->next) {
-            node = node->parent;
-            --depth;
-            if (node == root) node = nullptr;
-        }
-        if (node) node = node->next;
-    }
+    });
     return facts;
 }
 
