@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "core/strings.h"
-#include "document/document_impl.h"
-#include "parser/inline_stack.h"
+#include "dictionaries/node_building.h"
+#include "lexer/inline_stack.h"
 #include "parser/parser.h"
+#include "tree/document_record.h"
 #include "vesk/options.h"
 
 namespace vesk {

@@ -1,9 +1,10 @@
 // Lists (ul, ol, dir) and definition lists (dl): the items they hold, and the items they
 // infer for loose content.
-#include "document/document_impl.h"
+#include "dictionaries/node_building.h"
+#include "lexer/inline_stack.h"
 #include "parser/container_parsers.h"
-#include "parser/inline_stack.h"
 #include "parser/parser.h"
+#include "tree/document_record.h"
 
 namespace vesk {
 
