@@ -7,6 +7,7 @@
 #include "lexer/inline_stack.h"
 #include "tree/document_record.h"
 #include "tree/node.h"
+#include "dictionaries/style_rules.h"
 
 namespace vesk {
 
@@ -39,6 +40,7 @@ void freeLexer(Document* doc, Lexer* lexer) {
     }
     lexer->token = lexer->insertedToken = nullptr;
     freeInlineStack(doc, lexer);
+    freeStyleRules(doc, lexer);
     release(doc->allocator, lexer->textBuffer);
     release(doc->allocator, lexer);
 }

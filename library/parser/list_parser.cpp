@@ -5,6 +5,7 @@
 #include "parser/container_parsers.h"
 #include "parser/parser.h"
 #include "tree/document_record.h"
+#include "dictionaries/style_rules.h"
 
 namespace vesk {
 
@@ -145,7 +146,7 @@ void parseList(TreeBuilder& b, Node* list, LexMode) {
             continue;
         }
         Node* item = inferElement(doc, TagLi);
-        setAttribute(doc, item, "style", hasModel(node, ModelBlock) ? InferredBlockItemStyle : InferredItemStyle);
+        addStyleProperty(doc, item, hasModel(node, ModelBlock) ? InferredBlockItemStyle : InferredItemStyle);
         report(doc, list, item, MISSING_STARTTAG);
         PendingToken pending = pushBack(b, node);
         insertAtEnd(list, item);

@@ -16,7 +16,7 @@ namespace vesk {
 struct Document;
 struct InlineStackEntry;
 struct Node;
-struct StyleRule;
+struct StyleRules;
 
 enum LexMode : int {
     LexSkipWhitespace = 0,
@@ -58,7 +58,7 @@ struct Lexer {
     uint32_t inlineStackCapacity;
     uint32_t inlineStackCount;
     uint32_t inlineStackBase;
-    StyleRule* styles;        // style rules created by cleaning
+    StyleRules* styles;       // generated style rules (dictionaries/style_rules.h)
     Allocator* allocator;     // the document's allocator
 
     // Tokenizer state carried from one call to the next.
