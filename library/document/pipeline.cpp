@@ -72,6 +72,7 @@ int repairAndTransform(Document* doc) {
     }
 
     if (cfgBool(doc, OptOutputXml) && cfgBool(doc, OptAddXmlDecl)) fixXmlDecl(doc);
+    matchXmlDeclEncoding(doc);
 
     if (Lexer* lexer = doc->lexer) {
         if (lexer->versionEmitted & (Html5 | Xhtml5)) checkHtml5Conformance(doc, root);

@@ -77,6 +77,13 @@ int writeToFile(Document* doc, const char* path) {
     if (!doc || !path) return StatusBadArgument;
     if (doc->counters.errors > 0 && cfgBool(doc, OptWriteBack) && !cfgBool(doc, OptForceOutput))
         return documentStatus(doc);
+    // A copy in which invalid bytes became U+FFFD (or were dropped) would replace the
+    // original for good; the user has to ask for that.
+    if (doc->inputBytesReplaced && cfgBool(doc, OptWriteBack) && !cfgBool(doc, OptForceOutput)) {
+        reportFileProblem(doc, FILE_NOT_REPLACED, path);
+        restoreOptionSnapshot(doc);
+        return documentStatus(doc);
+    }
 
     // The new content goes to a temporary file that replaces the target only once it is
     // complete, so that a failed write never costs the user the file that was there.
