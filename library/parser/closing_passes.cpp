@@ -102,9 +102,10 @@ bool isPrunable(Document* doc, const Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return false;
     if (isText(node)) return true;
     if (node->firstChild || !node->tag) return false;
+    // An empty element with an attribute is there for what the attribute does: an icon
+    // font's <i class>, a close button, a separator, an anchor, a script's source.
+    if (node->attributes) return false;
     const TagDef* tag = node->tag;
-    if ((tag->model & ModelBlock) && node->attributes) return false;
-    if (tag->id == TagA && node->attributes) return false;
     if (tag->id == TagP && !cfgBool(doc, OptDropEmptyParas)) return false;
     if (tag->model & (ModelRow | ModelEmpty)) return false;
     switch (tag->id) {
@@ -119,16 +120,8 @@ bool isPrunable(Document* doc, const Node* node) {
         case TagBody:
         case TagColgroup:
         case TagDd: return false;
-        case TagScript:
-            if (hasAttribute(node, AttrSrc, "src")) return false;
-            break;
-        case TagOption:
-            if (node->attributes) return false;
-            break;
-        default: break;
+        default: return true;
     }
-    return !hasAttribute(node, AttrIdAttr, "id") && !hasAttribute(node, AttrName, "name") &&
-           !hasAttribute(node, AttrDatafld, "datafld");
 }
 
 void pruneEmptyElements(Document* doc, Node* node) {

@@ -211,7 +211,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             }
             insertAfter(el, node);
             if (textMode != LexPreformatted) trimElementSpaces(b, el);
-            Node* copy = cloneNode(doc, el);
+            Node* copy = cloneNode(doc, el, CopyIds::Drop);
             insertAtEnd(node, copy);
             continueIn(copy);
             continue;
@@ -233,7 +233,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             }
             insertAfter(el, placed);
             if (textMode != LexPreformatted || tagIs(el, TagDt)) trimElementSpaces(b, el);
-            Node* copy = cloneNode(doc, el);
+            Node* copy = cloneNode(doc, el, CopyIds::Drop);
             insertAfter(placed, copy);
             continueIn(copy);
             continue;
