@@ -202,10 +202,12 @@ Node* readStartTag(Document* doc, int first, LexMode mode) {
     truncateText(lexer, lexer->txtStart);
     lexer->txtEnd = lexer->txtStart;
 
-    // A newline right after a start tag is not content, except in pre and after empty
-    // elements. Only LexSkipWhitespace drops it (the next read does, so that nothing is
-    // pushed back); the other modes leave it in place.
-    const LexMode effective = nodeHasTagId(token, TagPre) ? LexPreformatted : mode;
+    // A newline right after a start tag is not content, except in pre and textarea and
+    // after empty elements. Only LexSkipWhitespace drops it (the next read does, so that
+    // nothing is pushed back); the other modes leave it in place. A textarea keeps it
+    // whatever the mode, as pre does: its content is printed as it is, so a newline
+    // dropped in one mode and kept in another would make the output change when read again.
+    const LexMode effective = nodeHasTagId(token, TagPre) || nodeHasTagId(token, TagTextarea) ? LexPreformatted : mode;
     const bool expectsContent = token->kind == StartTagNode && !(token->tag && (token->tag->model & ModelEmpty));
     if ((effective != LexPreformatted && expectsContent) || nodeHasTagId(token, TagBr) || nodeHasTagId(token, TagHr)) {
         if (mode == LexSkipWhitespace) lexer->dropNewline = true;

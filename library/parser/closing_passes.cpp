@@ -120,13 +120,40 @@ bool isPrunable(Document* doc, const Node* node) {
         case TagBody:
         case TagColgroup:
         case TagDd: return false;
+        case TagFrameset: {
+            // The document's frameset stands where its body would; later ones may go.
+            for (const Node* n = node->prev; n; n = n->prev)
+                if (tagIs(n, TagFrameset)) return true;
+            return !tagIs(node->parent, TagHtml);
+        }
         default: return true;
     }
 }
 
+// An element pruned at the edge of an inline element leaves text at that edge: its spaces
+// get the treatment the element's edges got when it was parsed, as they would when the
+// output is read again. The leading space moves out before the element; the trailing one
+// moves out after it.
+void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
+    if (!isPlainInline(parent) || !parent->parent || b.preElements > 0) return;
+    for (const Node* n = parent; n; n = n->parent)
+        if (parserOf(n) == ParsePre) return;
+    if (wasFirst && isText(parent->firstChild)) moveLeadingSpaceOut(b, parent, parent->firstChild);
+    Node* text = parent->lastChild;
+    if (!wasLast || !isText(text) || text->end <= text->start || b.lexer->textBuffer[text->end - 1] != ' ') return;
+    --text->end;
+    Node* next = parent->next;
+    if (isText(next) && next->end > next->start && isWhiteByte(b.lexer->textBuffer[next->start])) return;
+    Node* space = newNode(b.doc->allocator, b.lexer);
+    space->start = text->end;
+    space->end = text->end + 1;
+    insertAfter(parent, space);
+}
+
 void pruneEmptyElements(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return;
-    walkChildrenFirst(node, [doc](Node* n) {
+    TreeBuilder b = passBuilder(doc);
+    walkChildrenFirst(node, [&](Node* n) {
         bool emptyText = isText(n) && n->start == n->end;
         if (!isElement(n) && !emptyText) return;
         if (!isPrunable(doc, n)) return;
@@ -134,8 +161,11 @@ void pruneEmptyElements(Document* doc, Node* node) {
             doc->advice.footnoteAdvice |= 0x1;
             report(doc, n, nullptr, TRIM_EMPTY_ELEMENT);
         }
+        Node* parent = n->parent;
+        bool first = !n->prev, last = !n->next;
         removeNode(n);
         freeNode(doc, n);
+        if (parent && !emptyText) retrimEdges(b, parent, first, last);
     });
 }
 

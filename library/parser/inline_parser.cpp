@@ -280,6 +280,9 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         }
         discardToken(b, el, node);
     }
+    // The end of the input closes the element as its end tag would: with the same
+    // treatment of the spaces at its edges, or the output would change when read again.
+    close();
     if (!hasOptionalEnd(el)) report(doc, el, nullptr, MISSING_ENDTAG_FOR);
 }
 

@@ -86,6 +86,7 @@ struct PrinterState {
     uint32_t bufferCapacity;  // allocated entries
     uint32_t lineLength;      // entries in use
     uint32_t wrapPoint;       // where the line may be broken; 0 means none
+    bool wrapAtSpace;         // the wrap point is a space of text, which a line end may replace
     uint32_t linesWritten;    // line feeds written so far
     uint32_t indentSlot;      // which record describes the text after the wrap point
     IndentState indent[2];    // [0] the current line, [1] the line that follows a wrap
