@@ -210,7 +210,9 @@ Node* readStartTag(Document* doc, int first, LexMode mode) {
     const LexMode effective = nodeHasTagId(token, TagPre) || nodeHasTagId(token, TagTextarea) ? LexPreformatted : mode;
     const bool expectsContent = token->kind == StartTagNode && !(token->tag && (token->tag->model & ModelEmpty));
     if ((effective != LexPreformatted && expectsContent) || nodeHasTagId(token, TagBr) || nodeHasTagId(token, TagHr)) {
-        if (mode == LexSkipWhitespace) lexer->dropNewline = true;
+        // XML knows no such rule: where white space counts (xml:space, pre) the newline
+        // is content, and where it does not the mode drops it as white space anyway.
+        if (mode == LexSkipWhitespace && !cfgBool(doc, OptInputXml)) lexer->dropNewline = true;
         lexer->wasWhite = true;
     } else {
         lexer->wasWhite = false;
@@ -768,6 +770,11 @@ Node* lexToken(Document* doc, LexMode mode) {
 
         case LexComment:
             report(doc, nullptr, nullptr, MALFORMED_COMMENT_EOS);
+            // A "--" at the very end is the comment's close cut short, not text: kept, it
+            // would be a "--" inside the comment that the output, read again, repairs.
+            if (lexer->size - lexer->txtStart >= 2 && lexer->textBuffer[lexer->size - 1] == '-' &&
+                lexer->textBuffer[lexer->size - 2] == '-')
+                truncateText(lexer, lexer->size - 2);
             lexer->txtEnd = lexer->size;
             return lexer->token = newNodeOfKind(doc, CommentNode);
 

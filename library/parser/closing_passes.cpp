@@ -173,9 +173,15 @@ void cleanWhiteSpace(Document* doc, Node* node) {
     const uint8_t* bytes = doc->lexer->textBuffer;
     const Node* stopParent = node ? node->parent : nullptr;
     // Pre-kind elements among the ancestors of `node`: their text keeps its white space.
+    // Inside the head (a noscript there) text that is only white space says nothing; the
+    // line ends the printer puts around what such a noscript holds must not come back as
+    // spaces beside it.
     int preDepth = 0;
-    for (const Node* n = stopParent; n; n = n->parent)
+    int headDepth = 0;
+    for (const Node* n = stopParent; n; n = n->parent) {
         if (parserOf(n) == ParsePre) ++preDepth;
+        if (tagIs(n, TagHead)) ++headDepth;
+    }
 
     while (node) {
         Node* parent = node->parent;
@@ -194,7 +200,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
                 trailing = tagIs(next, TagBr) || (!isInlineNode(next) && isElement(next)) ||
                            (!isInlineNode(next) && isText(next) && next->end > next->start &&
                             isWhiteByte(bytes[next->start]));
-            if (leading)
+            if (leading || headDepth > 0)
                 while (node->start < node->end && isWhiteByte(bytes[node->start])) ++node->start;
             if (trailing)
                 while (node->end > node->start && isWhiteByte(bytes[node->end - 1])) --node->end;
@@ -202,6 +208,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
         }
         if (!emptied && node->firstChild) {
             if (parserOf(node) == ParsePre) ++preDepth;
+            if (tagIs(node, TagHead)) ++headDepth;
             node = node->firstChild;
             continue;
         }
@@ -215,6 +222,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
                 break;
             }
             if (parserOf(n) == ParsePre) --preDepth;
+            if (tagIs(n, TagHead)) --headDepth;
         }
         node = n ? n->next : nullptr;
         if (emptied) {

@@ -618,8 +618,13 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
         addChar(p, delim);
     };
 
-    setWrapPoint(p, indent);
-    flushPending(p, indent);
+    // A doctype stands on lines of its own, except one that XML input left inside an
+    // element: there a line end would be read back as text.
+    const bool topLevel = !node->parent || node->parent->kind == RootNode;
+    if (topLevel) {
+        setWrapPoint(p, indent);
+        flushPending(p, indent);
+    }
     addString(p, "<!DOCTYPE ");
     setWrapPoint(p, indent);
     printName(p, node->element, false);
@@ -649,7 +654,7 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
     }
     setWrapPoint(p, 0);
     addChar(p, '>');
-    flushPending(p, indent);
+    if (topLevel) flushPending(p, indent);
 }
 
 void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {

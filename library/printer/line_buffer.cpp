@@ -299,9 +299,10 @@ void wrapAttrValue(PrinterState* p) {
 }
 
 void flushPending(PrinterState* p, unsigned indent) {
+    bool newline = p->opt.verticalSpace != TriAuto;
+    if (p->lineLength > 0 && newline) dropSpaceBeforeLineEnd(p);
+    // A line that held only that space holds nothing.
     if (p->lineLength > 0) {
-        bool newline = p->opt.verticalSpace != TriAuto;
-        if (newline) dropSpaceBeforeLineEnd(p);
         writeLineBuffer(p);
         if (newline) writeNewline(p);
     }
@@ -328,8 +329,8 @@ void hardLineBreak(PrinterState* p, unsigned indent) {
 }
 
 void flushPendingHard(PrinterState* p, unsigned indent) {
+    if (p->lineLength > 0) dropSpaceBeforeLineEnd(p);
     if (p->lineLength > 0) {
-        dropSpaceBeforeLineEnd(p);
         writeLineBuffer(p);
         writeNewline(p);
     }

@@ -73,6 +73,50 @@ TEST_P(IdempotenceTest, SecondRunChangesNothing) {
     EXPECT_EQ(unstable, 0u);
 }
 
+// Small documents on which a second run once differed, one per cause, so that the causes
+// stay fixed where the corpus is absent.
+TEST(Idempotence, DocumentsThatOnceChanged) {
+    struct Case {
+        const char* input;
+        OptionList options;
+    };
+    const Case cases[] = {
+        {"<DIV> abc <B> def <I>", {}},                               // spaces at an edge left by pruning
+        {"<div> abc <b> def", {}},                                   // an element closed by the end of input
+        {"<p>a <b>x <i></i></b><i>z</i></p>", {}},
+        {"<head><noscript><style>XXX</style></noscript>", {}},       // script content after its own line end
+        {"<head><noscript><style>XXX</style></noscript>", {{"output-xhtml", "yes"}}},
+        {"<head><noscript><basefont><!--foo--></noscript>", {}},     // no line break before a comment among text
+        {"<head><title>t</title><!--c--><script>x</script></head>", {}},
+        {"<p>x</p><script>a</script><script type=\"text/javascript\" src=\"http://example.com/a/very/long/path/to/a/script.js\"></script><script>b</script>", {}},
+        {"<textarea>test</div>test", {}},                            // text after a textarea stays on its line
+        {"<!DOCTYPE html><textarea>\n\nfoo</textarea>", {}},        // the newline after <textarea>
+        {"<svg><path d=\"M0 0\"/><circle r=\"1\"/></svg>", {}},      // empty-element tags of foreign content
+        {"<ul><li><div id='foo'/>A</li></ul>", {}},                  // <div/> laid out as <div></div>
+        {"<!doctypehtml><scrIPt type=text/x-foobar;baz>X</SCRipt", {}},  // an end tag cut off by the end
+        {"<!DOCTYPE html><!--x--", {{"output-xhtml", "yes"}}},       // a comment close cut off by the end
+        {"<?xml version", {}},                                      // an attribute without value before "?>"
+        {"<frameset>X", {}},                                        // the document's frameset stays
+        {"<a href=\"blah\">aba<table><a href=\"foo\">br<tr><td></td></tr>x</table>aoe", {}},  // no link in a link
+        {"<!doctype html><table>X<tr><td><table> <meta></table></table>", {}},               // a head element in a cell
+        {"<!DOCTYPE html><html><body><pre>\n\nfoo</pre></body></html>", {{"input-xml", "yes"}}},
+        {"<table>a<!doctype html>", {{"input-xml", "yes"}}},
+        {"<r><script>/*<![CDATA[*/x();/*]]>*/</script></r>", {{"input-xml", "yes"}}},
+    };
+    for (const Case& c : cases) {
+        std::string first, second;
+        {
+            PipelineRun run(c.options);
+            first = run.runText(c.input, c.input).output;
+        }
+        {
+            PipelineRun run(c.options);
+            second = run.runText(c.input, first).output;
+        }
+        EXPECT_EQ(first, second) << c.input << "\n" << firstDifference(first, second);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Settings, IdempotenceTest,
                          ::testing::Values(Setting{"defaults", {}},
                                            Setting{"asxhtml", {{"output-xhtml", "yes"}}},
