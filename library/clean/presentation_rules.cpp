@@ -9,11 +9,7 @@
 //
 // "Block" and "inline" below are the rules' own classes (isFoldingBlock, isFoldingInline),
 // narrower than the content models they are read from.
-#include <cstdio>
-#include <cstring>
-
 #include "clean/presentation.h"
-#include "clean/transforms.h"
 #include "clean/tree_edits.h"
 #include "core/strings.h"
 #include "dictionaries/style_rules.h"
@@ -233,7 +229,9 @@ RuleResult mergeNested(Cleaner& c, Node* node, uint64_t merge) {
     return Applied;
 }
 
-RuleResult nestedDiv(Cleaner& c, Node*& node) { return isTag(node, TagDiv) ? mergeNested(c, node, c.mergeDivs) : NotApplied; }
+RuleResult nestedDiv(Cleaner& c, Node*& node) {
+    return isTag(node, TagDiv) ? mergeNested(c, node, c.mergeDivs) : NotApplied;
+}
 
 RuleResult nestedSpan(Cleaner& c, Node*& node) {
     return isTag(node, TagSpan) ? mergeNested(c, node, c.mergeSpans) : NotApplied;
@@ -299,8 +297,9 @@ RuleResult font(Cleaner& c, Node*& node) {
     return Applied;
 }
 
-constexpr Rule rules[] = {listForIndentation, nestedList, center,        nestedDiv, nestedSpan,
-                          blockElement,       inlineElement, decoration, font};
+constexpr Rule rules[] = {
+    listForIndentation, nestedList, center, nestedDiv, nestedSpan, blockElement, inlineElement, decoration, font,
+};
 
 void applyRules(Cleaner& c, Node* node) {
     while (isElement(node)) {
