@@ -147,30 +147,11 @@ void foldOnlyChild(Document* doc, Node* element, Node* child) {
 
 bool isList(const Node* node) { return isTag(node, TagUl) || isTag(node, TagOl); }
 
-// Where two attributes stand for the same one: the same dictionary entry, or for names
-// the dictionary does not know, the same name.
-bool sameAttribute(const Attribute* a, const Attribute* b) {
-    if (a->dict || b->dict) return a->dict && b->dict && a->dict->id == b->dict->id;
-    return a->name && b->name && compareCaseless(a->name, b->name) == 0;
-}
-
-// The child's attributes but class and style move to the element, each replacing the
-// element's attribute of the same kind in its place.
-void moveAttributesUp(Document* doc, Node* element, Node* child) {
-    for (Attribute* attr = child->attributes; attr;) {
-        Attribute* next = attr->next;
-        unsigned id = attr->dict ? attr->dict->id : 0;
-        if (id != AttrStyle && id != AttrClass) {
-            Attribute* old = element->attributes;
-            while (old && !sameAttribute(old, attr)) old = old->next;
-            detachAttribute(doc, child, attr);
-            if (old)
-                replaceAttribute(doc, element, old, attr);
-            else
-                appendAttribute(element, attr);
-        }
-        attr = next;
-    }
+// What moves up when a div or span takes its only child's place: all but class and style,
+// which merge instead.
+bool movesUp(const Attribute* attr) {
+    unsigned id = attr->dict ? attr->dict->id : 0;
+    return id != AttrStyle && id != AttrClass;
 }
 
 // ---- the rules, in the order they are tried ----
@@ -222,7 +203,7 @@ RuleResult mergeNested(Cleaner& c, Node* node, uint64_t merge) {
     if (merge == TriNo || !child || child->tag != node->tag) return NotApplied;
     if (merge == TriAuto) {
         if (getAttrById(node, AttrIdAttr) && getAttrById(child, AttrIdAttr)) return NotApplied;
-        moveAttributesUp(c.doc, node, child);
+        moveAttributesOnto(c.doc, child, node, movesUp);
     }
     mergeClassAndStyle(c.doc, node, child);
     dissolveElement(c.doc, child);

@@ -97,19 +97,23 @@ void stylesToClasses(Document* doc, Node* top) {
     if (!doc->lexer) return;
     walkChildrenFirst(top->firstChild, [doc](Node* node) {
         if (!isElement(node)) return;
-        while (Attribute* style = getAttrById(node, AttrStyle)) {
-            if (!style->value) {
-                dropAttribute(doc, node, style);
+        // One pass over the attributes, however many style attributes there are.
+        Attribute* classes = getAttrById(node, AttrClass);
+        for (Attribute** link = &node->attributes; *link;) {
+            Attribute* style = *link;
+            if (!style->dict || style->dict->id != AttrStyle) {
+                link = &style->next;
                 continue;
             }
-            const char* className = styleRuleFor(doc, node->element, style->value);
-            Attribute* classes = getAttrById(node, AttrClass);
-            if (!classes) {
-                styleBecomesClass(doc, style, className);
+            if (style->value && !classes) {
+                styleBecomesClass(doc, style, styleRuleFor(doc, node->element, style->value));
+                classes = style;
+                link = &style->next;
                 continue;
             }
-            addClassName(doc, node, className);
-            dropAttribute(doc, node, style);
+            if (style->value) addClassName(doc, node, classes, styleRuleFor(doc, node->element, style->value));
+            *link = style->next;
+            freeAttribute(doc, style);
         }
     });
 }

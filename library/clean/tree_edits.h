@@ -27,11 +27,11 @@ void renameElement(Document* doc, Node* element, TagId tag);
 // Removes and frees one attribute of the node; an id or name value leaves the anchor table
 // with it, so that no entry outlives its attribute.
 void dropAttribute(Document* doc, Node* node, Attribute* attr);
-// Unlinks one attribute from the node (and its id or name value from the anchor table),
-// for putting it elsewhere.
-void detachAttribute(Document* doc, Node* node, Attribute* attr);
-// Puts a detached attribute in the place of one of the node's own, which is freed.
-void replaceAttribute(Document* doc, Node* node, Attribute* old, Attribute* attr);
+// Moves the attributes of `from` that `move` picks onto `to`: each takes the place of the
+// first attribute of `to` that is the same one (the same entry, or for names without one
+// the same name, ignoring case), which is freed, or else goes at the end. Lists of any
+// length cost a sort, not a comparison of every pair.
+void moveAttributesOnto(Document* doc, Node* from, Node* to, bool (*move)(const Attribute*));
 
 // The html element among the root's children, or nothing.
 Node* findHtmlElement(Document* doc);

@@ -213,8 +213,8 @@ const char* styleRuleFor(Document* doc, const char* element, const char* propert
     return rule->className;
 }
 
-void addClassName(Document* doc, Node* element, const char* className) {
-    if (Attribute* classes = getAttrById(element, AttrClass)) {
+void addClassName(Document* doc, Node* element, Attribute* classes, const char* className) {
+    if (classes || (classes = getAttrById(element, AttrClass))) {
         char* joined = classes->value ? joinClasses(doc, classes->value, className) : duplicateString(doc->allocator, className);
         release(doc->allocator, classes->value);
         classes->value = joined;
@@ -225,7 +225,7 @@ void addClassName(Document* doc, Node* element, const char* className) {
 
 void addStyleClass(Document* doc, Node* element, const char* properties) {
     if (!element) return;
-    if (const char* className = styleRuleFor(doc, element->element, properties)) addClassName(doc, element, className);
+    if (const char* className = styleRuleFor(doc, element->element, properties)) addClassName(doc, element, nullptr, className);
 }
 
 namespace {

@@ -16,6 +16,7 @@ namespace vesk {
 struct Document;
 struct Lexer;
 struct Node;
+struct Attribute;
 
 struct StyleRule {
     StyleRule* next;       // the rule made before this one
@@ -49,8 +50,9 @@ const char* styleRuleFor(Document* doc, const char* element, const char* propert
 // attribute (a new attribute goes last).
 void addStyleClass(Document* doc, Node* element, const char* properties);
 
-// Adds a class name to the element's class attribute (a new attribute goes last).
-void addClassName(Document* doc, Node* element, const char* className);
+// Adds a class name to the element's class attribute (a new attribute goes last); the
+// attribute when the caller has it at hand.
+void addClassName(Document* doc, Node* element, Attribute* classes, const char* className);
 
 // Folds one element's class and style into another's, for an element that takes the place
 // of its only child: the child's first class value is appended to the element's class

@@ -3,6 +3,7 @@
 // converts, and deeply nested presentational markup is cleaned without losing text.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -102,6 +103,36 @@ TEST(CleanCorpus, DeepPresentationalNestingIsCleanedWholly) {
         EXPECT_EQ(xmlFault(result.output), "") << shape;
         EXPECT_EQ(presentationalLeftover(documentRoot(run.document())), "") << shape;
     }
+}
+
+// Two nested divs with n distinct attributes each: merging them moves every attribute of
+// the inner one up, which must not compare every pair. Linear is four times as long for
+// four times the attributes, quadratic sixteen times; the bound leaves room for noise.
+TEST(CleanCorpus, MergingDivsWithManyAttributesTakesTimeInProportion) {
+    auto divs = [](size_t n) {
+        std::string outer = "<div", inner = "<div";
+        for (size_t i = 0; i < n; ++i) {
+            outer += " a" + std::to_string(i) + "=\"1\"";
+            inner += " b" + std::to_string(i) + "=\"2\" a" + std::to_string(i) + "=\"3\"";
+        }
+        return outer + ">" + inner + ">@</div></div>";
+    };
+    auto best = [&](size_t n) {
+        double seconds = 1e9;
+        for (int i = 0; i < 2; ++i) {
+            PipelineRun run({{"clean", "yes"}, {"wrap", "0"}});
+            const std::string input = divs(n);
+            auto started = std::chrono::steady_clock::now();
+            PipelineResult result = run.runText("divs with many attributes", input);
+            seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+            EXPECT_EQ(count(result.output, "=\"3\""), n);  // the inner values replaced the outer ones
+            EXPECT_EQ(count(result.output, "<div"), 1u);
+        }
+        return seconds;
+    };
+    const size_t n = 40'000;
+    double quarter = best(n / 4), whole = best(n);
+    EXPECT_LT(whole, 9 * quarter + 0.5) << quarter << " s for a quarter, " << whole << " s for the whole";
 }
 
 }  // namespace
