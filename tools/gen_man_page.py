@@ -98,26 +98,16 @@ def inline(element):
             if child.tail:
                 parts.append(escape(child.tail))
     text = "".join(parts)
-    # White space as one blank, breaks on lines of their own, and two breaks in a row
-    # (the descriptions' paragraph marks) as one blank line.
-    lines = []
-    for chunk in re.split(r"\n\.br\n", text):
-        lines.append(re.sub(r"\s+", " ", chunk).strip())
+    # A break in a description ends a paragraph, as on the console: the paragraphs become
+    # blocks of their own within the option's entry, their white space one blank each.
     out = []
-    for i, chunk in enumerate(lines):
-        if i > 0:
-            if not out or out[-1] == ".br" or not chunk:
-                if out and out[-1] == ".br":
-                    out[-1] = ".sp"
-            else:
-                out.append(".br")
-        if chunk:
-            if out and out[-1] not in (".br", ".sp"):
-                out[-1] = out[-1] + " " + chunk
-            else:
-                out.append(guard(chunk))
-    while out and out[-1] in (".br", ".sp"):
-        out.pop()
+    for chunk in text.split("\n.br\n"):
+        chunk = re.sub(r"\s+", " ", chunk).strip()
+        if not chunk:
+            continue
+        if out:
+            out.append(".sp")
+        out.append(guard(chunk))
     return out
 
 
@@ -142,7 +132,7 @@ def format_switch_name(name):
     m = re.match(r"^(\S+)(?:\s+(.*))?$", name)
     if not m:
         return escape(name)
-    text = "\\fB" + escape(m.group(1)) + "\\fR"
+    text = "\\fB\\%" + escape(m.group(1)) + "\\fR"
     if m.group(2):
         text += " \\fI" + escape(m.group(2)) + "\\fR"
     return text
@@ -209,24 +199,26 @@ def write_page(out, help_root, config_root):
             kind = plain(option.find("type"))
             default = option.find("default")
             w(".TP")
-            head = "\\fB%s\\fR \\fI%s\\fR" % (escape(name), escape(kind))
+            head = "\\fB\\%%%s\\fR \\fI%s\\fR" % (escape(name), escape(kind))
             if default is not None and plain(default):
                 head += " (default: %s)" % escape(plain(default))
             w(guard(head))
             description = inline(option.find("description"))
             out.extend(description if description else ["(not documented)"])
+            # Values, switches and related options in a block of their own.
+            facts = []
             example = plain(option.find("example"))
             if example:
-                w(".br")
-                w(guard("Values: " + escape(example)))
+                facts.append(guard("Values: " + escape(example)))
             consoles = [plain(e) for e in option.findall("eqconsole") if plain(e)]
             if consoles:
-                w(".br")
-                w("Switches: " + ", ".join("\\fB%s\\fR" % escape(c) for c in consoles))
+                facts.append("Switches: " + ", ".join("\\fB%s\\fR" % escape(c) for c in consoles))
             related = [plain(e) for e in option.findall("seealso") if plain(e)]
             if related:
-                w(".br")
-                w("See also: " + ", ".join("\\fB%s\\fR" % escape(r) for r in related))
+                facts.append("See also: " + ", ".join("\\fB\\%%%s\\fR" % escape(r) for r in related))
+            for i, fact in enumerate(facts):
+                w(".sp" if i == 0 else ".br")
+                w(fact)
 
     w(".SH ENVIRONMENT")
     w(".TP")

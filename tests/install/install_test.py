@@ -184,6 +184,11 @@ def check_man_page(args, prefix):
     p = run([man, "-l", page], env=env)
     if p.returncode != 0 or p.stderr.strip():
         raise Failure("man -l %s ended with status %d:\n%s" % (page, p.returncode, p.stderr))
+    groff = shutil.which("groff")
+    if groff:
+        lint = run([groff, "-man", "-z", "-ww", "-Tutf8", page])
+        if lint.returncode != 0 or lint.stderr.strip():
+            raise Failure("groff finds faults in the page:\n" + lint.stderr)
     text = re.sub(r".\x08", "", p.stdout)  # overstrike, should a pager keep it
     for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "CONFIGURATION OPTIONS", "EXIT STATUS"):
         if not re.search(r"^%s$" % heading, text, re.M):
