@@ -1,0 +1,171 @@
+#include "text_layout.h"
+
+#include <cstring>
+#include <vector>
+
+namespace vesk::console {
+
+WordWrap::WordWrap(const char* text, size_t width) : rest_(text ? text : ""), width_(width ? width : 1) {}
+
+bool WordWrap::next(std::string_view* line) {
+    if (rest_.empty()) {
+        if (!first_) return false;
+        first_ = false;
+        *line = rest_;
+        return true;
+    }
+    first_ = false;
+    // A line feed or space right after the first width characters still lets them fill
+    // the line.
+    size_t newline = rest_.substr(0, width_ + 1).find('\n');
+    if (newline != std::string_view::npos) {
+        *line = rest_.substr(0, newline);
+        rest_.remove_prefix(newline + 1);
+        return true;
+    }
+    if (rest_.size() <= width_) {
+        *line = rest_;
+        rest_ = {};
+        return true;
+    }
+    size_t space = rest_.substr(0, width_ + 1).rfind(' ');
+    if (space != std::string_view::npos) {
+        *line = rest_.substr(0, space);
+        rest_.remove_prefix(space + 1);
+        return true;
+    }
+    *line = rest_.substr(0, width_);
+    rest_.remove_prefix(width_);
+    return true;
+}
+
+void printColumns(FILE* out, const char* format, const char* const* texts, const int* widths, int count) {
+    std::vector<WordWrap> wraps;
+    for (int i = 0; i < count; ++i) wraps.emplace_back(texts[i], size_t(widths[i]));
+    std::vector<std::string> lines(static_cast<size_t>(count));
+    for (;;) {
+        bool any = false;
+        for (int i = 0; i < count; ++i) {
+            std::string_view line;
+            if (wraps[size_t(i)].next(&line)) {
+                any = true;
+                lines[size_t(i)].assign(line);
+            } else {
+                lines[size_t(i)].clear();
+            }
+        }
+        if (!any) return;
+        if (count == 2)
+            fprintf(out, format, widths[0], widths[0], lines[0].c_str(), widths[1], widths[1], lines[1].c_str());
+        else
+            fprintf(out, format, widths[0], widths[0], lines[0].c_str(), widths[1], widths[1], lines[1].c_str(),
+                    widths[2], widths[2], lines[2].c_str());
+    }
+}
+
+void printUnderline(FILE* out, const char* title, char c) {
+    char rule[66];
+    memset(rule, c, 65);
+    rule[65] = '\0';
+    size_t length = title ? strlen(title) : 0;
+    int width = int(length < 78 ? length : 78);
+    fprintf(out, "%*.*s", width, width, rule);
+}
+
+const char* programName(const char* path) {
+    if (!path) return "";
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if ((*p == '/' || *p == '\\') && p[1]) name = p + 1;
+    return name;
+}
+
+std::string descriptionToText(FILE* out, const char* description) {
+    std::string text;
+    if (!description || !*description) return text;
+
+    // States: 1 text, 2 emit, 3 markup start, 4 markup name. Each step looks at one
+    // character; emit writes the pending replacement in place of the character that ended
+    // the markup, or the character itself.
+    enum Class { Opening, Closing, Other };
+    auto classOf = [](char c) { return c == '&' || c == '<' ? Opening : c == ';' || c == '>' ? Closing : Other; };
+    int state = 1;
+    std::string name;
+    const char* replacement = nullptr;
+    const char* p = description;
+    while (*p) {
+        Class cls = classOf(*p);
+        switch (state) {
+            case 1:
+                if (cls == Opening) {
+                    ++p;
+                    name.clear();
+                    state = 3;
+                } else {
+                    replacement = nullptr;
+                    state = 2;
+                }
+                break;
+            case 2:
+                if (replacement)
+                    text += replacement;
+                else
+                    text += *p;
+                replacement = nullptr;
+                ++p;
+                state = 1;
+                break;
+            case 3:
+                if (cls != Other) {
+                    fputs("<Error> The localized string probably has bad HTML.\n", out);
+                    return text;
+                }
+                state = 4;
+                break;
+            default:
+                if (cls == Other) {
+                    name += *p;
+                    ++p;
+                } else if (cls == Closing) {
+                    replacement = name == "lt" ? "<" : name == "gt" ? ">" : name == "br/" ? "\n\n" : "";
+                    state = 2;
+                } else {
+                    fputs("<Error> The localized string probably has bad HTML.\n", out);
+                    return text;
+                }
+                break;
+        }
+    }
+    return text;
+}
+
+std::string xmlEscape(const char* text) {
+    std::string out;
+    if (!text) return out;
+    for (const char* p = text; *p; ++p) {
+        switch (*p) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += *p; break;
+        }
+    }
+    return out;
+}
+
+void printCData(FILE* out, const char* text) {
+    fputs("<![CDATA[", out);
+    for (const char* p = text ? text : ""; *p; ++p) {
+        // "]]>" would end the section: close it after "]]" and open a new one for ">".
+        if (p[0] == ']' && p[1] == ']' && p[2] == '>') {
+            fputs("]]]]><![CDATA[>", out);
+            p += 2;
+        } else {
+            fputc(*p, out);
+        }
+    }
+    fputs("]]>", out);
+}
+
+}  // namespace vesk::console
