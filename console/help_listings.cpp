@@ -37,13 +37,13 @@ std::string switchNames(const SwitchRow& row) {
     return names;
 }
 
-constexpr const char* ConfigRowFormat = "%-27.27s %-9.9s  %-40.40s\n";
-// The same layout for the column printer, which passes each width.
-constexpr const char* ConfigColumnsFormat = "%-*.*s %-*.*s  %-*.*s\n";
-constexpr int ConfigWidths[] = {27, 9, 40};
+// The columns of the configuration listings and of the switches in the help.
+constexpr ColumnLayout ConfigColumns = {3, {"", " ", "  "}, {27, 9, 40}};
+constexpr ColumnLayout SwitchColumns = {2, {" ", " "}, {26, 50}};
 
 void printConfigRow(const char* name, const char* type, const char* value) {
-    printf(ConfigRowFormat, name, type, value);
+    const char* texts[] = {name, type, value};
+    printRow(stdout, ConfigColumns, texts);
 }
 
 void printConfigRule() {
@@ -90,8 +90,7 @@ void printHelp(Document*, const char* programPath) {
             if (row->category != category) continue;
             std::string names = switchNames(*row);
             const char* columns[] = {names.c_str(), text(row->help)};
-            static constexpr int widths[] = {26, 50};
-            printColumns(stdout, " %-*.*s %-*.*s\n", columns, widths, 2);
+            printColumns(stdout, SwitchColumns, columns);
         }
         printf("\n");
     }
@@ -112,7 +111,7 @@ void printHelpConfig(Document* doc) {
                              : info.hasValuesColumn ? pickLabels(option)
                                                     : std::string("-");
         const char* columns[] = {info.name, info.typeLabel, values.c_str()};
-        printColumns(stdout, ConfigColumnsFormat, columns, ConfigWidths, 3);
+        printColumns(stdout, ConfigColumns, columns);
     }
 }
 
@@ -133,7 +132,7 @@ void printHelpOption(Document*, const char* name) {
     printf("\n");
     printf("`--%s`\n\n", name);
     WordWrap wrap(description.c_str(), 78);
-    for (std::string_view line; wrap.next(&line);) printf("%-78.78s\n", std::string(line).c_str());
+    for (std::string_view line; wrap.next(&line);) printf("%s\n", fitColumn(line, 78).c_str());
     printf("\n");
 }
 

@@ -5,6 +5,28 @@
 
 namespace vesk::console {
 
+namespace {
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+size_t characterCount(std::string_view text) {
+    size_t count = 0;
+    for (char c : text)
+        if (!isContinuationByte(c)) ++count;
+    return count;
+}
+
+// The byte length of the first count characters of text (all of it when shorter).
+size_t bytesOfCharacters(std::string_view text, size_t count) {
+    size_t i = 0;
+    for (size_t seen = 0; i < text.size(); ++i) {
+        if (!isContinuationByte(text[i]) && seen++ == count) break;
+    }
+    return i;
+}
+
+}  // namespace
+
 WordWrap::WordWrap(const char* text, size_t width) : rest_(text ? text : ""), width_(width ? width : 1) {}
 
 bool WordWrap::next(std::string_view* line) {
@@ -17,49 +39,64 @@ bool WordWrap::next(std::string_view* line) {
     first_ = false;
     // A line feed or space right after the first width characters still lets them fill
     // the line.
-    size_t newline = rest_.substr(0, width_ + 1).find('\n');
+    std::string_view window = rest_.substr(0, bytesOfCharacters(rest_, width_ + 1));
+    size_t newline = window.find('\n');
     if (newline != std::string_view::npos) {
         *line = rest_.substr(0, newline);
         rest_.remove_prefix(newline + 1);
         return true;
     }
-    if (rest_.size() <= width_) {
+    if (characterCount(rest_) <= width_) {
         *line = rest_;
         rest_ = {};
         return true;
     }
-    size_t space = rest_.substr(0, width_ + 1).rfind(' ');
+    size_t space = window.rfind(' ');
     if (space != std::string_view::npos) {
         *line = rest_.substr(0, space);
         rest_.remove_prefix(space + 1);
+        // The line already ends here; a line feed next would only add an empty line.
+        if (!rest_.empty() && rest_[0] == '\n') rest_.remove_prefix(1);
         return true;
     }
-    *line = rest_.substr(0, width_);
-    rest_.remove_prefix(width_);
+    size_t cut = bytesOfCharacters(rest_, width_);
+    *line = rest_.substr(0, cut);
+    rest_.remove_prefix(cut);
     return true;
 }
 
-void printColumns(FILE* out, const char* format, const char* const* texts, const int* widths, int count) {
+std::string fitColumn(std::string_view text, size_t width) {
+    std::string out(text.substr(0, bytesOfCharacters(text, width)));
+    size_t length = characterCount(out);
+    if (length < width) out.append(width - length, ' ');
+    return out;
+}
+
+void printRow(FILE* out, const ColumnLayout& layout, const char* const* texts) {
+    for (int i = 0; i < layout.count; ++i) {
+        fputs(layout.before[i], out);
+        fputs(fitColumn(texts[i] ? texts[i] : "", layout.widths[i]).c_str(), out);
+    }
+    fputc('\n', out);
+}
+
+void printColumns(FILE* out, const ColumnLayout& layout, const char* const* texts) {
     std::vector<WordWrap> wraps;
-    for (int i = 0; i < count; ++i) wraps.emplace_back(texts[i], size_t(widths[i]));
-    std::vector<std::string> lines(static_cast<size_t>(count));
+    for (int i = 0; i < layout.count; ++i) wraps.emplace_back(texts[i], layout.widths[i]);
     for (;;) {
         bool any = false;
-        for (int i = 0; i < count; ++i) {
+        std::string lines[3];
+        const char* row[3] = {"", "", ""};
+        for (int i = 0; i < layout.count; ++i) {
             std::string_view line;
             if (wraps[size_t(i)].next(&line)) {
                 any = true;
-                lines[size_t(i)].assign(line);
-            } else {
-                lines[size_t(i)].clear();
+                lines[i].assign(line);
+                row[i] = lines[i].c_str();
             }
         }
         if (!any) return;
-        if (count == 2)
-            fprintf(out, format, widths[0], widths[0], lines[0].c_str(), widths[1], widths[1], lines[1].c_str());
-        else
-            fprintf(out, format, widths[0], widths[0], lines[0].c_str(), widths[1], widths[1], lines[1].c_str(),
-                    widths[2], widths[2], lines[2].c_str());
+        printRow(out, layout, row);
     }
 }
 
@@ -67,7 +104,7 @@ void printUnderline(FILE* out, const char* title, char c) {
     char rule[66];
     memset(rule, c, 65);
     rule[65] = '\0';
-    size_t length = title ? strlen(title) : 0;
+    size_t length = title ? characterCount(title) : 0;
     int width = int(length < 78 ? length : 78);
     fprintf(out, "%*.*s", width, width, rule);
 }

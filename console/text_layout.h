@@ -8,10 +8,13 @@
 
 namespace vesk::console {
 
+// Widths and lengths below count characters (UTF-8 sequences), not bytes, so that the
+// columns of translated listings line up and a cut never splits a character.
+
 // Cuts successive lines of at most width characters from a text: a line ends at the first
 // line feed within width characters (the line feed is dropped), else at the last space
-// within them (the space is dropped), else after exactly width characters. A missing or
-// empty text gives one empty line.
+// within them (the space is dropped, and so is a line feed right after it), else after
+// exactly width characters. A missing or empty text gives one empty line.
 class WordWrap {
 public:
     WordWrap(const char* text, size_t width);
@@ -24,9 +27,21 @@ private:
     bool first_ = true;
 };
 
+// A text cut to width characters and padded with spaces to that width.
+std::string fitColumn(std::string_view text, size_t width);
+
+// The layout of a row of columns: what is printed before each column, and its width.
+struct ColumnLayout {
+    int count;
+    const char* before[3];
+    size_t widths[3];
+};
+
+// Prints one row, each text fitted to its column, and a line end.
+void printRow(FILE* out, const ColumnLayout& layout, const char* const* texts);
 // Prints texts side by side, each column word-wrapped to its width, row after row until
-// every column is used up. The format takes a width, a precision and a text per column.
-void printColumns(FILE* out, const char* format, const char* const* texts, const int* widths, int count);
+// every column is used up.
+void printColumns(FILE* out, const ColumnLayout& layout, const char* const* texts);
 
 // A run of 65 copies of c printed right-aligned in min(length of title, 78) characters and
 // cut to that many, without a line end.

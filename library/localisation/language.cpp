@@ -158,6 +158,8 @@ bool stepCursor(uint32_t* cursor, uint32_t count, uint32_t* index) {
 
 const LanguageTable& englishTable() { return *english; }
 
+const LanguageTable* builtInLanguageTable(const char* code) { return code ? findLanguage(code) : nullptr; }
+
 // ---- lookups ----
 
 const char* getStringForCount(unsigned code, unsigned long count) {

@@ -38,6 +38,8 @@ struct LanguageTable {
 
 // The English table: the fallback of every language and the source of the default texts.
 const LanguageTable& englishTable();
+// The built-in table with this code ("fr", ...), or nothing.
+const LanguageTable* builtInLanguageTable(const char* code);
 
 // getString (vesk/language.h) is getStringForCount with a count of 1.
 const char* getStringForCount(unsigned code, unsigned long count);
