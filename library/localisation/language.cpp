@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "messages/project_links.h"
+#include "core/project_links.h"
 #include "vesk/message_codes.h"
 #include "vesk/option_ids.h"
 

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "document/document_impl.h"
 #include "lexer/doctype.h"
+#include "tree/document_record.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 #include "vesk/options.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/mapped_source.h"
-#include "document/document_impl.h"
+#include "tree/document_record.h"
 #include "vesk/vesk.h"
 
 using namespace vesk;

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "document/document_impl.h"
+#include "tree/document_record.h"
 #include "vesk/vesk.h"
 
 namespace vesk::test {
