@@ -102,6 +102,21 @@ TEST(DescriptionToText, BadMarkupKeepsWhatCameBeforeIt) {
     }
 }
 
+TEST(Underline, IsCutToTheTitleOrRightAlignedPastSixtyFive) {
+    auto underline = [](const std::string& title) {
+        FILE* out = tmpfile();
+        printUnderline(out, title.c_str(), '=');
+        rewind(out);
+        char buffer[128] = {};
+        size_t n = fread(buffer, 1, sizeof buffer - 1, out);
+        fclose(out);
+        return std::string(buffer, n);
+    };
+    EXPECT_EQ(underline("Títle"), "=====");  // characters, not bytes
+    EXPECT_EQ(underline(std::string(70, 'x')), std::string(5, ' ') + std::string(65, '='));
+    EXPECT_EQ(underline(std::string(90, 'x')), std::string(13, ' ') + std::string(65, '='));
+}
+
 TEST(ProgramName, TakesTheLastComponentThatHasOne) {
     EXPECT_STREQ(programName("/usr/local/bin/vesk"), "vesk");
     EXPECT_STREQ(programName("vesk"), "vesk");
