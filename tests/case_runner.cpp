@@ -10,8 +10,12 @@
 //   expected.status  expected exit status (absent: 0)
 //   expected.files/  files that must exist after the run, with exactly this content
 //   absent.files     names, one per line, of files that must not exist after the run
+//   times            "NAME ACCESS MODIFY" lines: file times (seconds since 1970) given to
+//                    the copied files before the run
+//   expected.times   "NAME ACCESS MODIFY" lines: file times that must hold after the run
 // Every other file is copied into a fresh working folder in which the command runs, so a
 // case may rewrite its inputs.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +83,21 @@ std::string firstDifference(const std::string& want, const std::string& got) {
     return ss.str();
 }
 
+struct FileTimes {
+    std::string name;
+    long long access, modify;
+};
+
+std::vector<FileTimes> readTimes(const fs::path& p) {
+    std::vector<FileTimes> all;
+    for (auto& line : readLines(p)) {
+        std::istringstream in(line);
+        FileTimes t;
+        if (in >> t.name >> t.access >> t.modify) all.push_back(t);
+    }
+    return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,9 +117,16 @@ int main(int argc, char** argv) {
     for (auto& entry : fs::directory_iterator(caseDir)) {
         std::string name = entry.path().filename();
         if (name == "args" || name == "stdin" || name == "env" || name.rfind("expected.", 0) == 0 ||
-            name == "absent.files")
+            name == "absent.files" || name == "times")
             continue;
         fs::copy(entry.path(), work / name, fs::copy_options::recursive);
+    }
+    for (const FileTimes& t : readTimes(caseDir / "times")) {
+        struct timespec times[2] = {{time_t(t.access), 0}, {time_t(t.modify), 0}};
+        if (utimensat(AT_FDCWD, (work / t.name).c_str(), times, 0) != 0) {
+            perror(t.name.c_str());
+            return 2;
+        }
     }
 
     std::vector<std::string> args = readLines(caseDir / "args");
@@ -158,6 +184,18 @@ int main(int argc, char** argv) {
     if (status != wantStatus) {
         ok = false;
         std::cout << "exit status " << status << ", expected " << wantStatus << "\n";
+    }
+    // Before anything reads the files, which may move their access times.
+    for (const FileTimes& t : readTimes(caseDir / "expected.times")) {
+        struct stat st;
+        if (stat((work / t.name).c_str(), &st) != 0) {
+            ok = false;
+            std::cout << "file " << t.name << " has no times: it does not exist\n";
+        } else if (st.st_atim.tv_sec != t.access || st.st_mtim.tv_sec != t.modify) {
+            ok = false;
+            std::cout << "file " << t.name << " has times " << st.st_atim.tv_sec << " " << st.st_mtim.tv_sec
+                      << ", expected " << t.access << " " << t.modify << "\n";
+        }
     }
     fs::path files = caseDir / "expected.files";
     if (fs::is_directory(files)) {
