@@ -104,11 +104,16 @@ int writeToStdout(Document* doc) {
     if (!doc) return StatusBadArgument;
     fflush(stderr);
     platform::StreamModes modes = platform::setBinaryStandardStreams();
+    // A message written meanwhile must still end its line the way standard error did.
+    OutputStream* err = standardErrorStream();
+    NewlineStyle errNewline = outputNewline(err);
+    if (modes.errorLinesTranslated) setOutputNewline(err, NewlineCRLF);
     OutputStream* out = newOutputStreamOverStdio(doc, stdout, currentOutputEncoding(doc), currentNewline(doc));
     int status = writeDocument(doc, out);
     freeOutputStreamKeepFile(out);
     fflush(stdout);
     fflush(stderr);
+    setOutputNewline(err, errNewline);
     platform::restoreStandardStreams(modes);
     return status;
 }

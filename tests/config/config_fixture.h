@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
 #include <vector>
 
 #include "document/document_impl.h"
 #include "lexer/doctype.h"
+#include "support/temp_files.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 #include "vesk/options.h"
@@ -53,11 +53,7 @@ protected:
     unsigned documentMessages() const { return doc->counters.documentMessages; }
 
     static std::string tempFolder() {
-        static std::string folder = [] {
-            std::string pattern = ::testing::TempDir() + "vesk-config-XXXXXX";
-            char* made = mkdtemp(pattern.data());
-            return std::string(made ? made : ::testing::TempDir().c_str()) + "/";
-        }();
+        static std::string folder = test::makeTempFolder("config");
         return folder;
     }
 
