@@ -15,6 +15,11 @@
 //   expected.times   "NAME ACCESS MODIFY" lines: file times that must hold after the run
 // Every other file is copied into a fresh working folder in which the command runs, so a
 // case may rewrite its inputs.
+//
+// With --windows LAUNCHER the command is a Windows program run through LAUNCHER (an
+// emulator). The expected outputs are then read with the two differences that platform
+// decides: any line end may be CRLF where LF is expected, and the platform word in the
+// texts that name it is "Windows" where "Linux" is expected.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,11 +103,41 @@ std::vector<FileTimes> readTimes(const fs::path& p) {
     return all;
 }
 
+// What the expected text becomes on Windows: the platform word of the version line and the
+// generator meta ("... for %s version ...").
+std::string withWindowsWord(std::string text) {
+    static const std::string linuxWord = "for Linux version", windowsWord = "for Windows version";
+    for (size_t at = 0; (at = text.find(linuxWord, at)) != std::string::npos; at += windowsWord.size())
+        text.replace(at, linuxWord.size(), windowsWord);
+    return text;
+}
+
+// Equal but for line ends: each LF expected (one not already after a CR) may be CRLF.
+bool sameButLineEnds(const std::string& want, const std::string& got) {
+    size_t i = 0, j = 0;
+    while (i < want.size() && j < got.size()) {
+        bool loneLf = want[i] == '\n' && (i == 0 || want[i - 1] != '\r');
+        if (loneLf && got[j] == '\r' && j + 1 < got.size() && got[j + 1] == '\n') {
+            i += 1;
+            j += 2;
+        } else if (want[i++] != got[j++]) {
+            return false;
+        }
+    }
+    return i == want.size() && j == got.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* launcher = nullptr;  // set for a Windows command
+    if (argc == 5 && strcmp(argv[1], "--windows") == 0) {
+        launcher = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 3) {
-        fprintf(stderr, "usage: case_runner VESK CASE-FOLDER\n");
+        fprintf(stderr, "usage: case_runner [--windows LAUNCHER] VESK CASE-FOLDER\n");
         return 2;
     }
     fs::path vesk = fs::absolute(argv[1]);
@@ -150,14 +185,24 @@ int main(int argc, char** argv) {
             auto eq = e.find('=');
             if (eq != std::string::npos) setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
         }
+        // The emulator keeps HOME for itself and hands a Windows program WINEHOME as HOME.
+        if (launcher) setenv("WINEHOME", getenv("HOME"), 1);
         if (!freopen(fs::exists(inPath) ? inPath.c_str() : "/dev/null", "rb", stdin)) _exit(127);
         if (!freopen(outPath.c_str(), "wb", stdout)) _exit(127);
         if (!freopen(errPath.c_str(), "wb", stderr)) _exit(127);
         std::vector<char*> av;
-        av.push_back(const_cast<char*>("vesk"));
+        if (launcher) {
+            av.push_back(const_cast<char*>(launcher));
+            av.push_back(const_cast<char*>(vesk.c_str()));
+        } else {
+            av.push_back(const_cast<char*>("vesk"));
+        }
         for (auto& a : args) av.push_back(const_cast<char*>(a.c_str()));
         av.push_back(nullptr);
-        execv(vesk.c_str(), av.data());
+        if (launcher)
+            execvp(launcher, av.data());
+        else
+            execv(vesk.c_str(), av.data());
         _exit(127);
     }
     int wstatus = 0;
@@ -170,7 +215,9 @@ int main(int argc, char** argv) {
         std::string want, got;
         readFile(expected, want);
         readFile(actual, got);
-        if (want != got) {
+        if (launcher) want = withWindowsWord(want);
+        bool same = launcher ? sameButLineEnds(want, got) : want == got;
+        if (!same) {
             ok = false;
             std::cout << what << " differs: " << firstDifference(want, got);
             std::cout << "---- actual " << what << " ----\n" << got << "\n---- end ----\n";
