@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/document_impl.h"
+#include "tree/document_record.h"
 #include "vesk/core.h"
 
 namespace vesk::bench {

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "document/document_impl.h"
+#include "corpus_pages.h"
 #include "encoding/input_stream.h"
 #include "encoding/output_stream.h"
-#include "corpus_pages.h"
+#include "messages/document_streams.h"
+#include "tree/document_record.h"
 #include "vesk/document.h"
 
 namespace vesk {
@@ -54,7 +55,7 @@ void BM_DecodeUtf8(benchmark::State& state) {
         uint64_t sum = 0;
         for (const std::string& page : corpus().pages) {
             Buffer buf = attached(d.doc, page);
-            InputStream* in = newInputStreamOverBuffer(d.doc, &buf, EncUtf8);
+            InputStream* in = newDocumentInputOverBuffer(d.doc, &buf, EncUtf8);
             for (int c; (c = readChar(in)) != EndOfStream;) sum += uint32_t(c);
             sum += uint32_t(inputLine(in) + inputColumn(in));
             freeInputStream(in);
@@ -75,7 +76,7 @@ void BM_DecodeUtf8Runs(benchmark::State& state) {
         uint64_t sum = 0;
         for (const std::string& page : corpus().pages) {
             Buffer buf = attached(d.doc, page);
-            InputStream* in = newInputStreamOverBuffer(d.doc, &buf, EncUtf8);
+            InputStream* in = newDocumentInputOverBuffer(d.doc, &buf, EncUtf8);
             for (;;) {
                 const uint8_t* run;
                 size_t n = state.range(0) == 2 ? readAsciiRun(in, table, &run) : readAsciiRunUntil(in, stops, &run);
@@ -98,7 +99,7 @@ std::vector<std::vector<uint32_t>> decodedPages(Document* doc) {
     std::vector<std::vector<uint32_t>> out;
     for (const std::string& page : corpus().pages) {
         Buffer buf = attached(doc, page);
-        InputStream* in = newInputStreamOverBuffer(doc, &buf, EncUtf8);
+        InputStream* in = newDocumentInputOverBuffer(doc, &buf, EncUtf8);
         out.emplace_back();
         for (int c; (c = readChar(in)) != EndOfStream;) out.back().push_back(uint32_t(c));
         freeInputStream(in);
@@ -117,7 +118,7 @@ void encodeBench(benchmark::State& state, CharEncoding enc, NewlineStyle nl, boo
         written = 0;
         for (const std::vector<uint32_t>& chars : pages) {
             bufferClear(&out);
-            OutputStream* os = newOutputStreamOverBuffer(d.doc, &out, enc, nl);
+            OutputStream* os = newOutputStreamOverBuffer(streamAllocator(d.doc), &out, enc, nl);
             if (bulk) {
                 putChars(os, chars.data(), chars.size());
             } else {

@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "corpus_pages.h"
 #include "dictionaries/dictionary_state.h"
-#include "dictionaries/tag_ids.h"
-#include "document/document_impl.h"
 #include "encoding/input_stream.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
 #include "lexer/tokenizer.h"
-#include "corpus_pages.h"
+#include "messages/document_streams.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
+#include "tree/tag_ids.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 
@@ -41,7 +42,7 @@ struct Doc {
 size_t tokenizePage(Document* doc, const std::string& page, LexMode mode) {
     Buffer buf = attached(doc, page);
     setHtml5Tags(doc);
-    doc->input = newInputStreamOverBuffer(doc, &buf, EncUtf8);
+    doc->input = newDocumentInputOverBuffer(doc, &buf, EncUtf8);
     doc->lexer = newLexer(doc);
     Lexer* lexer = doc->lexer;
     size_t count = 0;
@@ -68,7 +69,7 @@ void BM_DecodeOnly(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& page : corpus().pages) {
             Buffer buf = attached(d.doc, page);
-            InputStream* in = newInputStreamOverBuffer(d.doc, &buf, EncUtf8);
+            InputStream* in = newDocumentInputOverBuffer(d.doc, &buf, EncUtf8);
             uint64_t sum = 0;
             for (;;) {
                 const uint8_t* run;

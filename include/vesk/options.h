@@ -26,8 +26,15 @@ enum OptionType : int {
 
 // Values of the enumerated options: the positions in their pick lists.
 enum TriState : int { TriNo = 0, TriYes = 1, TriAuto = 2 };  // the auto-boolean options
-// doctype-mode: html5 0, omit 1, auto 2, strict 3, transitional 4, user 5 (DoctypeMode,
-// named where the doctype logic uses them).
+// doctype-mode (the doctype option's mode).
+enum DoctypeMode : int {
+    DoctypeHtml5 = 0,
+    DoctypeOmit = 1,
+    DoctypeAuto = 2,
+    DoctypeStrict = 3,
+    DoctypeLoose = 4,  // "transitional"
+    DoctypeUser = 5,
+};
 enum RepeatedAttributes : int { KeepFirst = 0, KeepLast = 1 };
 enum AttributeSort : int { SortNone = 0, SortAlpha = 1 };
 enum CustomTagsMode : int {

@@ -12,14 +12,14 @@
 #include "config/option_table.h"
 #include "config/value_parsers.h"
 #include "core/strings.h"
-#include "document/document_impl.h"
 #include "encoding/encoding_names.h"
-#include "lexer/doctype.h"
 #include "encoding/input_stream.h"
 #include "encoding/output_stream.h"
 #include "encoding/utf.h"
+#include "messages/document_streams.h"
 #include "messages/report.h"
 #include "platform/platform.h"
+#include "tree/document_record.h"
 #include "vesk/options.h"
 
 namespace vesk {
@@ -118,7 +118,7 @@ int loadConfigFileWithEncoding(Document* doc, const char* path, const char* enco
     // A directory opens as an empty stream on some systems; it is not a configuration file.
     if (encodingId >= 0 && platform::pathKind(name) != platform::PathKind::Directory)
         file = fopen(name, "r");
-    InputStream* in = file ? newInputStreamOverStdio(doc, file, CharEncoding(encodingId)) : nullptr;
+    InputStream* in = file ? newDocumentInputOverStdio(doc, file, CharEncoding(encodingId)) : nullptr;
     if (!in) {
         if (file) fclose(file);
         reportFileProblem(doc, FILE_CANT_OPEN_CFG, name);
@@ -244,7 +244,7 @@ int saveConfigFile(Document* doc, const char* path) {
     // The old file stays as it was until the new one is complete.
     platform::SafeWrite write;
     if (!platform::beginSafeWrite(path, &write)) return StatusNoConfigFile;
-    OutputStream* out = newOutputStreamOverStdio(doc, write.file, configOutputEncoding(doc), configNewline(doc));
+    OutputStream* out = newOutputStreamOverStdio(streamAllocator(doc), write.file, configOutputEncoding(doc), configNewline(doc));
     if (!out) {
         platform::abandonSafeWrite(&write);
         return StatusNoConfigFile;
@@ -260,7 +260,7 @@ int saveConfigFile(Document* doc, const char* path) {
 
 int saveConfigToSink(Document* doc, ByteSink* sink) {
     if (!doc || !sink) return StatusBadArgument;
-    OutputStream* out = newOutputStreamOverSink(doc, sink, configOutputEncoding(doc), configNewline(doc));
+    OutputStream* out = newOutputStreamOverSink(streamAllocator(doc), sink, configOutputEncoding(doc), configNewline(doc));
     if (!out) return StatusNoStream;
     int result = writeConfig(doc, out);
     freeOutputStream(out);

@@ -3,7 +3,6 @@
 #include "config/option_table.h"
 
 #include "core/strings.h"
-#include "lexer/doctype.h"
 #include "vesk/encodings.h"
 
 namespace vesk {

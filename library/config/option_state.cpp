@@ -7,11 +7,9 @@
 
 #include "config/option_table.h"
 #include "core/strings.h"
-#include "dictionaries/tag_defs.h"
-#include "document/document_impl.h"
 #include "encoding/encoding_names.h"
-#include "lexer/doctype.h"
 #include "messages/report.h"
+#include "tree/document_record.h"
 #include "vesk/options.h"
 
 namespace vesk {
@@ -74,8 +72,8 @@ void redeclareTagLists(Document* doc, unsigned changed) {
     for (unsigned i = 0; i < sizeof tagListOptions / sizeof tagListOptions[0]; ++i) {
         if (!(changed & (1u << i))) continue;
         OptionId id = tagListOptions[i];
-        freeDeclaredTagsForOption(doc, id);
-        defineTagListFromOption(doc, id, doc->options[id].p);
+        dropOptionNames(doc, id);
+        declareOptionList(doc, id, doc->options[id].p);
     }
 }
 
@@ -128,7 +126,7 @@ void initOptionValues(Document* doc) {
 
 void resetAllOptions(Document* doc) {
     for (const OptionDef& option : optionTable) storeOptionDefault(doc, option.id);
-    freeDeclaredTagsForOption(doc, OptUnknown);
+    dropOptionNames(doc, OptUnknown);
 }
 
 void freeOptionValues(Document* doc) {
@@ -157,7 +155,7 @@ void applyOptionAdjustments(Document* doc) {
     if (cfgBool(doc, OptEncloseBlockText)) storeOptionInteger(doc, OptEncloseText, 1);
     if (cfg(doc, OptIndent) == TriNo) storeOptionInteger(doc, OptIndentSpaces, 0);
     if (cfg(doc, OptWrap) == 0) storeOptionInteger(doc, OptWrap, 0x7FFFFFFF);
-    if (cfgBool(doc, OptWord2000)) defineTagsFromOption(doc, OptNewInlineTags, "o:p");
+    if (cfgBool(doc, OptWord2000)) declareOptionName(doc, OptNewInlineTags, "o:p");
     if (cfgBool(doc, OptInputXml)) storeOptionInteger(doc, OptOutputXhtml, 0);
     if (cfgBool(doc, OptOutputXhtml)) {
         storeOptionInteger(doc, OptOutputXml, 1);
@@ -251,7 +249,7 @@ int resetOption(Document* doc, OptionId id) {
     storeOptionDefault(doc, id);
     // doctype is one option in two slots: its text and its mode.
     if (id == OptDoctype) storeOptionDefault(doc, OptDoctypeMode);
-    if (isTagList(id)) freeDeclaredTagsForOption(doc, id);
+    if (isTagList(id)) dropOptionNames(doc, id);
     return 1;
 }
 

@@ -6,20 +6,18 @@
 // value once with STRING_MISSING_MALFORMED and the option's name. Characters arrive as
 // code points from the input stream and are kept as UTF-8.
 #include "config/value_parsers.h"
+#include "messages/document_streams.h"
 
 #include <cstring>
 
 #include "config/option_state.h"
 #include "config/option_table.h"
 #include "core/strings.h"
-#include "dictionaries/attr_defs.h"
-#include "dictionaries/tag_defs.h"
-#include "document/document_impl.h"
 #include "encoding/encoding_names.h"
-#include "lexer/doctype.h"
 #include "encoding/input_stream.h"
 #include "encoding/utf.h"
 #include "messages/report.h"
+#include "tree/document_record.h"
 
 namespace vesk {
 
@@ -204,11 +202,8 @@ void takeListWord(Document* doc, OptionId id, const char* word) {
         case OptMute:
             muteMessage(doc, id, word);
             break;
-        case OptPriorityAttributes:
-            addPriorityAttribute(doc, word);
-            break;
-        default:  // the tag lists
-            defineTagsFromOption(doc, id, word);
+        default:  // the tag lists and priority-attributes
+            declareOptionName(doc, id, word);
             break;
     }
 }
@@ -358,7 +353,7 @@ int parseOptionText(Document* doc, const OptionDef& option, const char* text) {
     Buffer buf;
     bufferInit(&buf, doc->allocator);
     bufferAttach(&buf, reinterpret_cast<uint8_t*>(const_cast<char*>(text)), uint32_t(length + 1));
-    InputStream* in = newInputStreamOverBuffer(doc, &buf, EncRaw);
+    InputStream* in = newDocumentInputOverBuffer(doc, &buf, EncRaw);
     if (!in) return 0;
 
     InputStream* outerStream = doc->configStream;

@@ -12,8 +12,10 @@
 #include "dictionaries/attr_value_checks.h"
 #include "dictionaries/dictionary_state.h"
 #include "dictionaries/tag_defs.h"
-#include "document/document_impl.h"
 #include "messages/report.h"
+#include "tree/anchors.h"
+#include "tree/document_record.h"
+#include "tree/lexer_state.h"
 #include "vesk/options.h"
 
 namespace vesk {

@@ -7,8 +7,8 @@
 #include "dictionaries/attr_defs.h"
 #include "dictionaries/attr_state.h"
 #include "dictionaries/conformance.h"
-#include "document/document_impl.h"
 #include "messages/report.h"
+#include "tree/document_record.h"
 #include "vesk/options.h"
 
 namespace vesk {

@@ -1,5 +1,4 @@
-// The attribute state a document holds: the name cache and the priority list (and, with
-// the value checks, the anchor table).
+// The attribute state a document holds: the name cache and the priority list.
 #pragma once
 
 #include <cstdint>

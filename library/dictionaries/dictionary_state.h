@@ -1,11 +1,11 @@
-// Dictionary state held by a document: declared tags, lookup caches, anchors and the
-// priority attribute list. Set up when the document is created and freed with it.
+// Dictionary state held by a document: declared tags, lookup caches and the priority
+// attribute list. Set up when the document is created and freed with it.
 #pragma once
 
 namespace vesk {
 
 struct Document;
-struct Node;
+struct NameDeclarations;
 
 // Empties the tag state and creates the generic XML entry.
 void initTagDictionary(Document* doc);
@@ -18,14 +18,13 @@ void freeTagDictionary(Document* doc);
 void setHtml5Tags(Document* doc);
 void setHtml4Tags(Document* doc);
 
-// Zeroes the anchor table, the attribute name cache and the priority list.
+// Zeroes the attribute name cache and the priority list.
 void initAttributes(Document* doc);
 void freeAttributeState(Document* doc);  // anchor table, name cache, priority list
 void freeAttrCache(Document* doc);       // the attribute name cache only
 void freePriorityAttributes(Document* doc);
 
-// The anchor table (id and name values of the document).
-void clearAnchors(Document* doc);
-void removeAnchor(Document* doc, const char* name, Node* node);
+// What option values declare (tag lists, priority-attributes): given to every document.
+extern const NameDeclarations dictionaryDeclarations;
 
 }  // namespace vesk

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lexer/versions.h"
+#include "tree/versions.h"
 
 namespace vesk {
 

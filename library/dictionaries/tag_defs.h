@@ -9,92 +9,13 @@
 
 #include <cstdint>
 
-#include "dictionaries/tag_ids.h"
-#include "lexer/versions.h"
+#include "tree/tag_def.h"
 #include "vesk/option_ids.h"
 
 namespace vesk {
 
 struct Document;
 struct Node;
-struct AttrVersionEntry;
-
-using ContentModel = uint32_t;
-
-enum : ContentModel {
-    ModelEmpty = 0x1,           // void element: no content, no end tag
-    ModelHtml = 0x2,            // direct child of html (head, body, frameset)
-    ModelHead = 0x4,            // may appear in head
-    ModelBlock = 0x8,           // block-level
-    ModelInline = 0x10,         // inline (phrasing)
-    ModelList = 0x20,           // list item
-    ModelDefList = 0x40,        // definition-list item
-    ModelTable = 0x80,          // part of a table
-    ModelRowGroup = 0x100,      // thead, tbody, tfoot
-    ModelRow = 0x200,           // td, th
-    ModelField = 0x400,         // form-field content
-    ModelObject = 0x800,        // embedded object
-    ModelParam = 0x1000,        // takes param children
-    ModelFrames = 0x2000,       // frames
-    ModelHeading = 0x4000,      // h1-h6
-    ModelOptionalEnd = 0x8000,  // the end tag may be omitted without a message
-    ModelImage = 0x10000,       // image-like replaced element
-    ModelMixed = 0x20000,       // may act as block or inline
-    ModelNoIndent = 0x40000,    // the printer does not indent its content
-    ModelObsolete = 0x80000,    // obsolete; cleaning replaces it
-    ModelNew = 0x100000,        // user-declared or custom element
-    ModelOmitStart = 0x200000,  // the start tag may be omitted
-};
-
-// The routine that parses an element's content; ParseNone for the generic XML entry.
-enum ParserKind : uint8_t {
-    ParseNone = 0,
-    ParseHtml,
-    ParseHead,
-    ParseTitle,
-    ParseScript,
-    ParseBody,
-    ParseFrameSet,
-    ParseNoFrames,
-    ParseBlock,
-    ParseInline,
-    ParseEmpty,
-    ParseList,
-    ParseDefList,
-    ParsePre,
-    ParseTable,
-    ParseColGroup,
-    ParseRowGroup,
-    ParseRow,
-    ParseSelect,
-    ParseOptGroup,
-    ParseText,
-    ParseDatalist,
-    ParseForeign,
-};
-
-// The routine that checks an element's attributes; CheckDefault is checkAttributes.
-enum CheckerKind : uint8_t {
-    CheckDefault = 0,
-    CheckImg,
-    CheckLink,
-    CheckArea,
-    CheckTable,
-    CheckCaption,
-    CheckHtml,
-};
-
-struct TagDef {
-    unsigned id;                     // TagId; 0 for declared elements and the XML entry
-    const char* name;                // lower-case element name; owned for declared entries;
-                                     // empty for the generic XML entry (use the node's name)
-    VersionSet versions;             // versions in which the element exists
-    const AttrVersionEntry* attrVersions; // attribute-version table; empty when none
-    ContentModel model;              // content-model bits
-    ParserKind parser;               // content parser
-    CheckerKind checker;             // attribute checker
-    TagDef* next;                    // link in the list of declared entries
-};
 
 // The kinds of user-declared elements; a bit each, 0 stands for every kind where a kind
 // selects entries (freeDeclaredTags, nextDeclaredTag).

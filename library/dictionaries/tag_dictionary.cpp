@@ -12,8 +12,8 @@
 #include "core/strings.h"
 #include "dictionaries/dictionary_state.h"
 #include "dictionaries/element_tables.h"
-#include "document/document_impl.h"
 #include "messages/report.h"
+#include "tree/document_record.h"
 #include "vesk/options.h"
 
 namespace vesk {

@@ -3,12 +3,14 @@
 
 #include "config/option_state.h"
 #include "dictionaries/dictionary_state.h"
-#include "document/document_impl.h"
 #include "encoding/output_stream.h"
+#include "lexer/lexer.h"
 #include "localisation/language.h"
+#include "messages/document_streams.h"
 #include "messages/report.h"
 #include "platform/platform.h"
 #include "printer/printer.h"
+#include "tree/document_record.h"
 #include "vesk/encodings.h"
 
 namespace vesk {
@@ -24,6 +26,7 @@ Document* createDocumentWithAllocator(Allocator* allocator) {
     doc->pool = poolingEnabled() ? newBlockPool(allocator) : nullptr;
     doc->allocator = doc->pool ? &doc->pool->base : allocator;
     doc->root.kind = RootNode;
+    doc->declarations = &dictionaryDeclarations;
     initTagDictionary(doc);
     initAttributes(doc);
     initOptionValues(doc);
@@ -139,13 +142,13 @@ FILE* openMessageFile(Document* doc, const char* path) {
         reportFileProblem(doc, FILE_CANT_OPEN, path);
         return nullptr;
     }
-    replaceMessageStream(doc, newOutputStreamOverStdio(doc, file, currentOutputEncoding(doc), currentNewline(doc)));
+    replaceMessageStream(doc, newOutputStreamOverStdio(streamAllocator(doc), file, currentOutputEncoding(doc), currentNewline(doc)));
     return file;
 }
 
 int setMessageBuffer(Document* doc, Buffer* buf) {
     if (!doc || !buf) return StatusBadArgument;
-    OutputStream* stream = newOutputStreamOverBuffer(doc, buf, currentOutputEncoding(doc), currentNewline(doc));
+    OutputStream* stream = newOutputStreamOverBuffer(streamAllocator(doc), buf, currentOutputEncoding(doc), currentNewline(doc));
     if (!stream) return StatusNoStream;
     replaceMessageStream(doc, stream);
     return 0;
@@ -153,7 +156,7 @@ int setMessageBuffer(Document* doc, Buffer* buf) {
 
 int setMessageSink(Document* doc, ByteSink* sink) {
     if (!doc || !sink) return StatusBadArgument;
-    OutputStream* stream = newOutputStreamOverSink(doc, sink, currentOutputEncoding(doc), currentNewline(doc));
+    OutputStream* stream = newOutputStreamOverSink(streamAllocator(doc), sink, currentOutputEncoding(doc), currentNewline(doc));
     if (!stream) return StatusNoStream;
     replaceMessageStream(doc, stream);
     return 0;

@@ -2,10 +2,11 @@
 #include "clean/transforms.h"
 #include "core/strings.h"
 #include "dictionaries/conformance.h"
-#include "document/document_impl.h"
 #include "lexer/doctype.h"
+#include "lexer/lexer.h"
 #include "messages/report.h"
 #include "parser/tree_builder.h"
+#include "tree/document_record.h"
 #include "vesk/language.h"
 
 namespace vesk {

@@ -5,11 +5,14 @@
 #include "core/byte_io.h"
 #include "core/mapped_source.h"
 #include "dictionaries/dictionary_state.h"
-#include "document/document_impl.h"
 #include "encoding/input_stream.h"
+#include "lexer/lexer.h"
+#include "messages/document_streams.h"
 #include "messages/report.h"
 #include "parser/tree_builder.h"
 #include "platform/platform.h"
+#include "tree/anchors.h"
+#include "tree/document_record.h"
 #include "vesk/encodings.h"
 #include "vesk/options.h"
 
@@ -96,7 +99,7 @@ int readFromFile(Document* doc, const char* path) {
         platform::closeMapped(&file);
         return StatusNoStream;
     }
-    InputStream* in = newInputStreamOverOwnSource(doc, &source, currentInputEncoding(doc));
+    InputStream* in = newDocumentInputOverOwnSource(doc, &source, currentInputEncoding(doc));
     int status = parseFromStream(doc, in);
     freeInputStream(in);
     releaseMappedSource(mapped, true);
@@ -112,7 +115,7 @@ int readFromStdin(Document* doc) {
     // Once closed, stdin must not be touched again: a second read has no stream.
     if (standardInputClosed) return StatusNoStream;
     platform::setBinaryStandardInput();  // a document is bytes: no line ends made up, no end at Ctrl-Z
-    InputStream* in = newInputStreamOverStdio(doc, stdin, currentInputEncoding(doc));
+    InputStream* in = newDocumentInputOverStdio(doc, stdin, currentInputEncoding(doc));
     if (!in) return StatusNoStream;
     int status = parseFromStream(doc, in);
     freeInputStream(in);
@@ -132,7 +135,7 @@ int readFromString(Document* doc, const char* text) {
 
 int readFromBuffer(Document* doc, Buffer* buf) {
     if (!doc || !buf) return StatusBadArgument;
-    InputStream* in = newInputStreamOverBuffer(doc, buf, currentInputEncoding(doc));
+    InputStream* in = newDocumentInputOverBuffer(doc, buf, currentInputEncoding(doc));
     if (!in) return StatusNoStream;
     int status = parseFromStream(doc, in);
     freeInputStream(in);
@@ -141,7 +144,7 @@ int readFromBuffer(Document* doc, Buffer* buf) {
 
 int readFromSource(Document* doc, ByteSource* source) {
     if (!doc || !source) return StatusBadArgument;
-    InputStream* in = newInputStreamOverSource(doc, source, currentInputEncoding(doc));
+    InputStream* in = newDocumentInputOverSource(doc, source, currentInputEncoding(doc));
     if (!in) return StatusNoStream;
     int status = parseFromStream(doc, in);
     freeInputStream(in);

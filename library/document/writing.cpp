@@ -7,11 +7,12 @@
 #include "core/strings.h"
 #include "dictionaries/conformance.h"
 #include "dictionaries/tag_defs.h"
-#include "document/document_impl.h"
 #include "encoding/output_stream.h"
+#include "messages/document_streams.h"
 #include "messages/report.h"
 #include "platform/platform.h"
 #include "printer/printer.h"
+#include "tree/document_record.h"
 #include "vesk/encodings.h"
 
 namespace vesk {
@@ -86,7 +87,7 @@ int writeToFile(Document* doc, const char* path) {
     platform::SafeWrite write;
     int status = StatusNoFile;
     if (platform::beginSafeWrite(target, &write)) {
-        OutputStream* out = newOutputStreamOverStdio(doc, write.file, currentOutputEncoding(doc), currentNewline(doc));
+        OutputStream* out = newOutputStreamOverStdio(streamAllocator(doc), write.file, currentOutputEncoding(doc), currentNewline(doc));
         status = writeDocument(doc, out);
         freeOutputStreamKeepFile(out);
         if (!platform::commitSafeWrite(&write)) status = StatusNoFile;
@@ -108,7 +109,7 @@ int writeToStdout(Document* doc) {
     OutputStream* err = standardErrorStream();
     NewlineStyle errNewline = outputNewline(err);
     if (modes.errorLinesTranslated) setOutputNewline(err, NewlineCRLF);
-    OutputStream* out = newOutputStreamOverStdio(doc, stdout, currentOutputEncoding(doc), currentNewline(doc));
+    OutputStream* out = newOutputStreamOverStdio(streamAllocator(doc), stdout, currentOutputEncoding(doc), currentNewline(doc));
     int status = writeDocument(doc, out);
     freeOutputStreamKeepFile(out);
     fflush(stdout);
@@ -120,7 +121,7 @@ int writeToStdout(Document* doc) {
 
 int writeToBuffer(Document* doc, Buffer* buf) {
     if (!doc || !buf) return StatusBadArgument;
-    OutputStream* out = newOutputStreamOverBuffer(doc, buf, currentOutputEncoding(doc), currentNewline(doc));
+    OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), buf, currentOutputEncoding(doc), currentNewline(doc));
     if (!out) return StatusNoStream;
     int status = writeDocument(doc, out);
     freeOutputStream(out);
@@ -129,7 +130,7 @@ int writeToBuffer(Document* doc, Buffer* buf) {
 
 int writeToSink(Document* doc, ByteSink* sink) {
     if (!doc || !sink) return StatusBadArgument;
-    OutputStream* out = newOutputStreamOverSink(doc, sink, currentOutputEncoding(doc), currentNewline(doc));
+    OutputStream* out = newOutputStreamOverSink(streamAllocator(doc), sink, currentOutputEncoding(doc), currentNewline(doc));
     if (!out) return StatusNoStream;
     int status = writeDocument(doc, out);
     freeOutputStream(out);
@@ -155,7 +156,7 @@ int writeToMemory(Document* doc, char* bytes, uint32_t* size) {
 
 int writeNode(Document* doc, Buffer* buf, Node* node) {
     if (!doc || !buf || !node) return 0;
-    OutputStream* out = newOutputStreamOverBuffer(doc, buf, currentOutputEncoding(doc), currentNewline(doc));
+    OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), buf, currentOutputEncoding(doc), currentNewline(doc));
     if (!out) return 0;
     setIndentWithTabs(doc, cfgBool(doc, OptIndentWithTabs));
     doc->output = out;

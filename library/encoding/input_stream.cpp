@@ -19,12 +19,10 @@
 #endif
 
 #include "core/byte_io.h"
-#include "document/document_impl.h"
 #include "encoding/code_pages.h"
 #include "encoding/iso2022.h"
 #include "encoding/stdio_block_source.h"
 #include "encoding/utf.h"
-#include "messages/report.h"
 
 namespace vesk {
 
@@ -156,14 +154,11 @@ inline int historyPop(InputStream* in) {
 }
 
 void markLexerPosition(InputStream* in) {
-    if (in->doc && in->doc->lexer) {
-        in->doc->lexer->line = in->line;
-        in->doc->lexer->column = in->column;
-    }
+    if (in->owner.notePosition) in->owner.notePosition(in->owner.context, in->line, in->column);
 }
 
 void reportChar(InputStream* in, MessageCode code, uint32_t c, bool discarded) {
-    if (in->doc) reportEncodingError(in->doc, code, c, discarded);
+    if (in->owner.report) in->owner.report(in->owner.context, code, c, discarded);
 }
 
 // ---- raw characters ----
@@ -347,18 +342,19 @@ int readCharInner(InputStream* in) {
 }
 
 void readOptions(InputStream* in) {
-    if (!in->doc) {
+    if (!in->owner.tabOptions) {
         in->keepTabs = false;
         in->tabSize = 8;
         return;
     }
-    in->keepTabs = cfgBool(in->doc, OptKeepTabs);
-    int64_t t = int64_t(cfg(in->doc, OptTabSize));
+    int64_t t = 8;
+    in->owner.tabOptions(in->owner.context, &in->keepTabs, &t);
     in->tabSize = t < 0 ? 0 : t > MaxTabSize ? MaxTabSize : int(t);
 }
 
-InputStream* newStream(Document* doc, CharEncoding encoding, InputSourceKind kind) {
-    Allocator* a = doc && doc->allocator ? doc->allocator : defaultAllocator();
+InputStream* newStream(Allocator* allocator, const InputStreamOwner* owner, CharEncoding encoding,
+                       InputSourceKind kind) {
+    Allocator* a = allocator ? allocator : defaultAllocator();
     auto* in = static_cast<InputStream*>(allocate(a, sizeof(InputStream)));
     memset(static_cast<void*>(in), 0, sizeof(InputStream));
     in->line = 1;
@@ -367,7 +363,7 @@ InputStream* newStream(Document* doc, CharEncoding encoding, InputSourceKind kin
     in->pushCapacity = InitialPushCapacity;
     in->pushback = static_cast<int*>(allocate(a, InitialPushCapacity * sizeof(int)));
     in->kind = kind;
-    in->doc = doc;
+    if (owner) in->owner = *owner;
     in->allocator = a;
     readOptions(in);
     setInputEncoding(in, encoding);
@@ -376,30 +372,34 @@ InputStream* newStream(Document* doc, CharEncoding encoding, InputSourceKind kin
 
 }  // namespace
 
-InputStream* newInputStreamOverBuffer(Document* doc, Buffer* buf, CharEncoding encoding) {
+InputStream* newInputStreamOverBuffer(Allocator* allocator, const InputStreamOwner* owner, Buffer* buf,
+                                      CharEncoding encoding) {
     if (!buf) return nullptr;
-    InputStream* in = newStream(doc, encoding, InputFromBuffer);
+    InputStream* in = newStream(allocator, owner, encoding, InputFromBuffer);
     makeBufferSource(&in->source, buf);
     return in;
 }
 
-InputStream* newInputStreamOverStdio(Document* doc, FILE* file, CharEncoding encoding) {
+InputStream* newInputStreamOverStdio(Allocator* allocator, const InputStreamOwner* owner, FILE* file,
+                                     CharEncoding encoding) {
     if (!file) return nullptr;
-    InputStream* in = newStream(doc, encoding, InputFromFile);
+    InputStream* in = newStream(allocator, owner, encoding, InputFromFile);
     in->ownStdio = newStdioBlockSource(in->allocator, file, &in->source);
     return in;
 }
 
-InputStream* newInputStreamOverSource(Document* doc, const ByteSource* source, CharEncoding encoding) {
+InputStream* newInputStreamOverSource(Allocator* allocator, const InputStreamOwner* owner,
+                                      const ByteSource* source, CharEncoding encoding) {
     if (!source || !source->getByte || !source->ungetByte || !source->atEnd) return nullptr;
-    InputStream* in = newStream(doc, encoding, InputFromSource);
+    InputStream* in = newStream(allocator, owner, encoding, InputFromSource);
     in->source = *source;
     if (!in->source.peek || !in->source.skip) in->source.peek = nullptr, in->source.skip = nullptr;  // both or neither
     return in;
 }
 
-InputStream* newInputStreamOverOwnSource(Document* doc, const ByteSource* source, CharEncoding encoding) {
-    InputStream* in = newInputStreamOverSource(doc, source, encoding);
+InputStream* newInputStreamOverOwnSource(Allocator* allocator, const InputStreamOwner* owner,
+                                         const ByteSource* source, CharEncoding encoding) {
+    InputStream* in = newInputStreamOverSource(allocator, owner, source, encoding);
     if (in) in->kind = InputFromFile;
     return in;
 }

@@ -17,9 +17,12 @@
 // through readCharSlow. readAsciiRun and readAsciiRunUntil hand the tokenizer whole runs
 // of ordinary text.
 //
-// Options: keep-tabs and tab-size are read when the stream is created and again by
-// detectByteOrderMark (which the parse calls after its option adjustments), never per
-// character; refreshInputOptions re-reads them for other callers. A tab expands to at
+// Owner: the stream sits below the document, so what it reports and the tab options it
+// follows come through an InputStreamOwner that the document supplies (messages/
+// document_streams.h makes streams that work for a document). keep-tabs and tab-size are
+// asked for when the stream is created and again by detectByteOrderMark (which the parse
+// calls after its option adjustments), never per character; refreshInputOptions asks again
+// for other callers. A tab expands to at
 // most 256 columns whatever tab-size says.
 //
 // The record is public so that readChar can be inline; use it through the functions
@@ -32,11 +35,25 @@
 
 #include "vesk/core.h"
 #include "vesk/encodings.h"
+#include "vesk/message_codes.h"
 
 namespace vesk {
 
-struct Document;
+struct InputStream;
 struct StdioBlockSource;
+
+// Who a stream works for. Every member may be empty: a stream without an owner reports
+// nothing and expands tabs to 8 columns.
+struct InputStreamOwner {
+    void* context;  // handed back to each call
+    // The stream has reached a character worth a message: its line and column.
+    void (*notePosition)(void* context, int line, int column);
+    // A decoding problem with the character concerned (or the encoding found, for
+    // ENCODING_MISMATCH) and whether the character was dropped.
+    void (*report)(void* context, MessageCode code, uint32_t c, bool discarded);
+    // keep-tabs and tab-size.
+    void (*tabOptions)(void* context, bool* keepTabs, int64_t* tabSize);
+};
 
 enum InputSourceKind : int {
     InputFromFile = 0,    // stdio stream or mapped file
@@ -92,7 +109,7 @@ struct InputStream {
     InputSourceKind kind;
     ByteSource source;           // where the bytes come from
     StdioBlockSource* ownStdio;  // the block source made for a stdio stream, else nothing
-    Document* doc;               // options and messages; may be nothing
+    InputStreamOwner owner;      // messages and tab options; members may be empty
     Allocator* allocator;
     // Column history: the columns at which the last characters were read (at most
     // InputHistoryLimit), newest last, as runs of consecutive columns in a ring.
@@ -106,15 +123,19 @@ struct InputStream {
 
 constexpr int NoRawChar = -2;
 
-// Creation. All streams are allocated through the document's allocator (the default
-// allocator when doc is nothing, in which case nothing is reported).
-InputStream* newInputStreamOverBuffer(Document* doc, Buffer* buf, CharEncoding encoding);
+// Creation. All streams are allocated through the allocator given (the default allocator
+// when it is nothing); the owner is copied and may be nothing.
+InputStream* newInputStreamOverBuffer(Allocator* allocator, const InputStreamOwner* owner, Buffer* buf,
+                                      CharEncoding encoding);
 // Reads the stream in blocks; the FILE is not closed by freeInputStream. Nothing when file
 // is missing.
-InputStream* newInputStreamOverStdio(Document* doc, FILE* file, CharEncoding encoding);
-InputStream* newInputStreamOverSource(Document* doc, const ByteSource* source, CharEncoding encoding);
+InputStream* newInputStreamOverStdio(Allocator* allocator, const InputStreamOwner* owner, FILE* file,
+                                     CharEncoding encoding);
+InputStream* newInputStreamOverSource(Allocator* allocator, const InputStreamOwner* owner,
+                                      const ByteSource* source, CharEncoding encoding);
 // For sources made by the library itself (the mapped file): the fields are copied; kind 0.
-InputStream* newInputStreamOverOwnSource(Document* doc, const ByteSource* source, CharEncoding encoding);
+InputStream* newInputStreamOverOwnSource(Allocator* allocator, const InputStreamOwner* owner,
+                                         const ByteSource* source, CharEncoding encoding);
 // Frees the stream and what it made itself; the source passed in stays the caller's, and
 // has been told about every byte the stream consumed.
 void freeInputStream(InputStream* in);
@@ -162,7 +183,7 @@ inline InputSourceKind inputSourceKind(const InputStream* in) { return in->kind;
 // The source, brought up to date with what the stream has consumed. Reading from it
 // directly and then from the stream again is allowed.
 ByteSource* inputSource(InputStream* in);
-// Re-reads keep-tabs and tab-size from the document.
+// Asks the owner for keep-tabs and tab-size again.
 void refreshInputOptions(InputStream* in);
 
 // ---- inline fast path ----

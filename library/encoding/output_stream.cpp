@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/byte_io.h"
-#include "document/document_impl.h"
 #include "encoding/code_pages.h"
 #include "encoding/iso2022.h"
 #include "encoding/utf.h"
@@ -41,8 +40,8 @@ void initStream(OutputStream* out, Allocator* a, CharEncoding encoding, NewlineS
     out->allocator = a;
 }
 
-OutputStream* newStream(Document* doc, CharEncoding encoding, NewlineStyle nl, OutputSinkKind kind) {
-    Allocator* a = doc && doc->allocator ? doc->allocator : defaultAllocator();
+OutputStream* newStream(Allocator* allocator, CharEncoding encoding, NewlineStyle nl, OutputSinkKind kind) {
+    Allocator* a = allocator ? allocator : defaultAllocator();
     auto* out = static_cast<OutputStream*>(allocate(a, sizeof(OutputStream)));
     initStream(out, a, encoding, nl, kind);
     return out;
@@ -157,24 +156,24 @@ bool standardErrorReady = false;
 
 }  // namespace
 
-OutputStream* newOutputStreamOverStdio(Document* doc, FILE* file, CharEncoding encoding, NewlineStyle nl) {
+OutputStream* newOutputStreamOverStdio(Allocator* allocator, FILE* file, CharEncoding encoding, NewlineStyle nl) {
     if (!file) return nullptr;
-    OutputStream* out = newStream(doc, encoding, nl, OutputToStdio);
+    OutputStream* out = newStream(allocator, encoding, nl, OutputToStdio);
     makeStdioSink(&out->sink, file);
     out->file = file;
     return out;
 }
 
-OutputStream* newOutputStreamOverBuffer(Document* doc, Buffer* buf, CharEncoding encoding, NewlineStyle nl) {
+OutputStream* newOutputStreamOverBuffer(Allocator* allocator, Buffer* buf, CharEncoding encoding, NewlineStyle nl) {
     if (!buf) return nullptr;
-    OutputStream* out = newStream(doc, encoding, nl, OutputToBuffer);
+    OutputStream* out = newStream(allocator, encoding, nl, OutputToBuffer);
     makeBufferSink(&out->sink, buf);
     return out;
 }
 
-OutputStream* newOutputStreamOverSink(Document* doc, const ByteSink* sink, CharEncoding encoding, NewlineStyle nl) {
+OutputStream* newOutputStreamOverSink(Allocator* allocator, const ByteSink* sink, CharEncoding encoding, NewlineStyle nl) {
     if (!sink || !sink->putByte) return nullptr;
-    OutputStream* out = newStream(doc, encoding, nl, OutputToSink);
+    OutputStream* out = newStream(allocator, encoding, nl, OutputToSink);
     out->sink = *sink;
     return out;
 }

@@ -20,7 +20,6 @@
 
 namespace vesk {
 
-struct Document;
 
 enum OutputSinkKind : int {
     OutputToStdio = 0,
@@ -47,11 +46,11 @@ struct OutputStream {
     uint8_t block[OutputBlockSize];
 };
 
-// Creation through the document's allocator (or the default allocator when doc is null).
+// Creation through the allocator given (the default allocator when it is nothing).
 // Each returns nothing when its file, buffer or sink is missing.
-OutputStream* newOutputStreamOverStdio(Document* doc, FILE* file, CharEncoding encoding, NewlineStyle nl);
-OutputStream* newOutputStreamOverBuffer(Document* doc, Buffer* buf, CharEncoding encoding, NewlineStyle nl);
-OutputStream* newOutputStreamOverSink(Document* doc, const ByteSink* sink, CharEncoding encoding, NewlineStyle nl);
+OutputStream* newOutputStreamOverStdio(Allocator* allocator, FILE* file, CharEncoding encoding, NewlineStyle nl);
+OutputStream* newOutputStreamOverBuffer(Allocator* allocator, Buffer* buf, CharEncoding encoding, NewlineStyle nl);
+OutputStream* newOutputStreamOverSink(Allocator* allocator, const ByteSink* sink, CharEncoding encoding, NewlineStyle nl);
 // Flushes pending bytes and frees the stream; for a stdio stream also closes the file,
 // except for the process-wide standard-error stream, which is never released or closed.
 void freeOutputStream(OutputStream* out);

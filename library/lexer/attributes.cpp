@@ -14,14 +14,14 @@
 
 #include "core/strings.h"
 #include "dictionaries/attr_defs.h"
-#include "document/document_impl.h"
 #include "encoding/input_stream.h"
 #include "lexer/char_classes.h"
 #include "lexer/char_refs.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
 #include "lexer/stop_tables.h"
 #include "messages/report.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
 #include "vesk/options.h"
 
 namespace vesk {

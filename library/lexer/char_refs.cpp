@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "dictionaries/entities.h"
-#include "document/document_impl.h"
 #include "encoding/code_pages.h"
 #include "encoding/input_stream.h"
 #include "lexer/doctype.h"
 #include "messages/report.h"
+#include "tree/document_record.h"
 
 namespace vesk {
 

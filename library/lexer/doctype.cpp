@@ -8,28 +8,19 @@
 #include <cstring>
 
 #include "core/strings.h"
-#include "dictionaries/attr_ids.h"
+#include "dictionaries/node_building.h"
 #include "dictionaries/tag_defs.h"
-#include "document/document_impl.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
 #include "platform/platform.h"
+#include "tree/attr_ids.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
 #include "vesk/document.h"
 #include "vesk/options.h"
 
 namespace vesk {
 
 namespace {
-
-constexpr DocTypeDef docTypes[] = {
-#include "dictionaries/doctype_table.inc"
-};
-
-const DocTypeDef* rowForVersion(VersionSet version) {
-    for (const DocTypeDef& row : docTypes)
-        if (row.version == version) return &row;
-    return nullptr;
-}
 
 DoctypeMode doctypeMode(const Document* doc) { return DoctypeMode(cfg(doc, OptDoctypeMode)); }
 
@@ -40,11 +31,6 @@ Node* childWithTag(Node* parent, unsigned tagId) {
 }
 
 Node* findHtmlElement(Document* doc) { return childWithTag(asNode(doc), TagHtml); }
-
-bool outputIsXhtml(const Document* doc) {
-    const Lexer* lexer = doc->lexer;
-    return (cfgBool(doc, OptOutputXml) || (lexer && lexer->isXhtml)) && !cfgBool(doc, OptOutputHtml);
-}
 
 // Sets an identifier attribute of the doctype; nothing for a value removes it.
 void setIdentifier(Document* doc, Node* doctype, const char* name, const char* value) {
@@ -94,37 +80,6 @@ void setIdentifiersOf(Document* doc, Node* doctype, VersionSet version) {
 
 }  // namespace
 
-void narrowVersions(Document* doc, VersionSet versions) {
-    if (doc->lexer) doc->lexer->versions &= versions | VersionsVendor;
-}
-
-VersionSet versionFromFpi(const char* fpi) {
-    if (!fpi) return 0;
-    for (const DocTypeDef& row : docTypes)
-        if (row.fpi && compareCaseless(row.fpi, fpi) == 0) return row.version;
-    return 0;
-}
-
-const char* fpiForVersion(VersionSet version) {
-    const DocTypeDef* row = rowForVersion(version);
-    return row ? row->fpi : nullptr;
-}
-
-const char* siForVersion(VersionSet version) {
-    const DocTypeDef* row = rowForVersion(version);
-    return row ? row->si : nullptr;
-}
-
-const char* nameForVersion(VersionSet version) {
-    const DocTypeDef* row = rowForVersion(version);
-    return row ? row->name : nullptr;
-}
-
-int numberForVersion(VersionSet version) {
-    const DocTypeDef* row = rowForVersion(version);
-    return row ? row->number : 0;
-}
-
 Node* findDocType(Document* doc) {
     for (Node* node = doc->root.firstChild; node; node = node->next)
         if (node->kind == DocTypeNode) return node;
@@ -151,39 +106,6 @@ VersionSet findGivenVersion(Document* doc, Node* doctype) {
     }
     if (doctype->element && strcmp(doctype->element, "html") == 0) return VersionsHtml5;
     return 0;
-}
-
-VersionSet apparentVersion(Document* doc) {
-    const Lexer* lexer = doc->lexer;
-    if (!lexer) return 0;
-    bool xhtml = outputIsXhtml(doc);
-    DoctypeMode mode = doctypeMode(doc);
-    bool restrict = mode == DoctypeStrict || mode == DoctypeLoose || (lexer->doctypeVersion & VersionsHtml40ToBasic);
-    bool allowHtml5 = !restrict && (mode == DoctypeAuto || mode == DoctypeHtml5);
-
-    if (xhtml) {
-        if (lexer->doctypeVersion == 0) return Xhtml5;
-        if (allowHtml5 && (lexer->versions & VersionsHtml5) == Xhtml5) return Xhtml5;
-    } else if (lexer->doctypeVersion == 0 || lexer->doctypeVersion == VersionsHtml5) {
-        return Html5;
-    }
-
-    const DocTypeDef* best = nullptr;
-    for (const DocTypeDef& row : docTypes) {
-        if (!(lexer->versions & row.version)) continue;
-        if (xhtml && !(row.version & VersionsXhtml)) continue;
-        if (restrict && !(row.version & VersionsHtml40ToBasic)) continue;
-        if (!best || row.score < best->score) best = &row;
-    }
-    return best ? best->version : 0;
-}
-
-VersionSet versionForOutput(Document* doc) {
-    const Lexer* lexer = doc->lexer;
-    if (!lexer) return 0;
-    VersionSet declared = lexer->doctypeVersion;
-    if ((declared == Xhtml11 || declared == XhtmlBasic10) && (lexer->versions & declared)) return declared;
-    return apparentVersion(doc);
 }
 
 bool fixHtmlDocType(Document* doc) {
@@ -319,8 +241,6 @@ bool addGeneratorMeta(Document* doc) {
     insertAtStart(head, meta);
     return true;
 }
-
-const char* apparentVersionName(Document* doc) { return nameForVersion(versionForOutput(doc)); }
 
 bool needsSystemId(Document* doc) {
     const Lexer* lexer = doc->lexer;

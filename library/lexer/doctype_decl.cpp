@@ -6,13 +6,14 @@
 
 #include "core/strings.h"
 #include "dictionaries/attr_value_checks.h"
-#include "document/document_impl.h"
+#include "dictionaries/node_building.h"
 #include "encoding/input_stream.h"
 #include "lexer/char_classes.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
 #include "lexer/tokenizer.h"
 #include "messages/report.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
 
 namespace vesk {
 

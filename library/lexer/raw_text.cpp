@@ -8,15 +8,15 @@
 #include <cstring>
 
 #include "core/strings.h"
-#include "dictionaries/tag_ids.h"
-#include "document/document_impl.h"
 #include "encoding/input_stream.h"
 #include "lexer/char_classes.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
 #include "lexer/stop_tables.h"
 #include "lexer/tokenizer.h"
 #include "messages/report.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
+#include "tree/tag_ids.h"
 
 namespace vesk {
 

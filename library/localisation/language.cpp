@@ -5,7 +5,7 @@
 #include <clocale>
 #include <cstring>
 
-#include "messages/project_links.h"
+#include "core/project_links.h"
 #include "vesk/message_codes.h"
 #include "vesk/option_ids.h"
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "document/document_impl.h"
 #include "localisation/language.h"
 #include "messages/message_catalogue.h"
+#include "tree/document_record.h"
 
 namespace vesk {
 

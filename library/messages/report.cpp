@@ -8,19 +8,19 @@
 // argument missing returns false and nothing is reported or counted.
 #include "messages/report.h"
 
-#include "lexer/doctype.h"
 
 #include <cstdarg>
 #include <cstring>
 
-#include "document/document_impl.h"
 #include "encoding/encoding_names.h"
 #include "encoding/input_stream.h"
 #include "encoding/output_stream.h"
-#include "lexer/versions.h"
 #include "localisation/language.h"
 #include "messages/message_catalogue.h"
 #include "messages/message_record.h"
+#include "tree/document_record.h"
+#include "tree/lexer_state.h"
+#include "tree/versions.h"
 #include "vesk/document.h"
 #include "vesk/encodings.h"
 #include "vesk/options.h"

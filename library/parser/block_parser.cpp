@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "core/strings.h"
-#include "document/document_impl.h"
-#include "parser/inline_stack.h"
+#include "dictionaries/node_building.h"
+#include "lexer/inline_stack.h"
 #include "parser/parser.h"
+#include "tree/document_record.h"
 #include "vesk/options.h"
+#include "dictionaries/style_rules.h"
 
 namespace vesk {
 
@@ -42,31 +44,11 @@ bool isStrictOnlyContainer(const Node* node) {
            tagIs(node, TagNoscript);
 }
 
-// Merges one declaration into the element's style attribute.
-// PLACEHOLDER until the style rules of the cleaning subsystem land (addStyleProperty,
-// and addStyleClass for clean).
-void mergeStyle(Document* doc, Node* node, const char* declaration) {
-    Attribute* style = getAttrByName(node, "style");
-    if (!style || !style->value || !*style->value) {
-        setAttribute(doc, node, "style", declaration);
-        return;
-    }
-    size_t have = strlen(style->value), add = strlen(declaration);
-    auto* merged = static_cast<char*>(allocate(doc->allocator, have + add + 3));
-    memcpy(merged, style->value, have);
-    size_t at = have;
-    if (merged[at - 1] != ';') merged[at++] = ';';
-    merged[at++] = ' ';
-    memcpy(merged + at, declaration, add + 1);
-    release(doc->allocator, style->value);
-    style->value = merged;
-}
-
 }  // namespace
 
 void decorateInferredList(TreeBuilder& b, Node* list) {
     if (!b.decorateInferredUl) return;
-    mergeStyle(b.doc, list, InferredListStyle);
+    addStyleProperty(b.doc, list, InferredListStyle);
 }
 
 void parseEmpty(TreeBuilder& b, Node* element, LexMode mode) {

@@ -3,9 +3,10 @@
 //
 // Every walk here is a loop over the parent and sibling links, never a recursion, so the
 // depth of the tree does not matter.
-#include "dictionaries/attr_ids.h"
-#include "document/document_impl.h"
+#include "dictionaries/node_building.h"
 #include "parser/parser.h"
+#include "tree/attr_ids.h"
+#include "tree/document_record.h"
 
 namespace vesk {
 

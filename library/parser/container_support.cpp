@@ -1,7 +1,8 @@
 // Operations shared by the container parsers.
-#include "document/document_impl.h"
+#include "dictionaries/node_building.h"
 #include "encoding/input_stream.h"
 #include "parser/container_parsers.h"
+#include "tree/document_record.h"
 
 namespace vesk {
 

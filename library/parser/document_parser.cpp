@@ -2,14 +2,16 @@
 // elements, body, frameset and noframes, and the operations every parser kind shares.
 #include <cstring>
 
+#include "access/accessibility.h"
 #include "core/strings.h"
 #include "dictionaries/attr_defs.h"
 #include "dictionaries/dictionary_state.h"
-#include "document/document_impl.h"
+#include "dictionaries/node_building.h"
 #include "lexer/doctype.h"
+#include "lexer/inline_stack.h"
 #include "lexer/tokenizer.h"
-#include "parser/inline_stack.h"
 #include "parser/parser.h"
+#include "tree/document_record.h"
 #include "vesk/options.h"
 
 namespace vesk {
@@ -450,8 +452,9 @@ void buildDocumentTree(Document* doc) {
         if (!deferred->parent) freeNode(doc, deferred);
     }
 
-    // PLACEHOLDER: the accessibility checks (accessibility-check above 0) run here, on
-    // the tree as parsed, once they exist.
+    // The accessibility checks see the tree as parsed, before the implied html, title
+    // and the closing passes.
+    if (b.accessLevel > 0) checkAccessibility(doc);
 
     Node* html = htmlElement(doc);
     if (!html) {

@@ -4,10 +4,10 @@
 // content closes the foreign element and goes back to the enclosing parsers.
 #include <cstring>
 
-#include "document/document_impl.h"
+#include "lexer/inline_stack.h"
 #include "parser/container_parsers.h"
-#include "parser/inline_stack.h"
 #include "parser/parser.h"
+#include "tree/document_record.h"
 
 namespace vesk {
 

@@ -5,10 +5,10 @@
 // the document when its end tag is missing: an end tag of an enclosing element, or a
 // start tag that is neither inline nor void (a paragraph, a table part, a list item),
 // ends it and goes back to the enclosing parsers.
-#include "document/document_impl.h"
+#include "lexer/inline_stack.h"
 #include "parser/container_parsers.h"
-#include "parser/inline_stack.h"
 #include "parser/parser.h"
+#include "tree/document_record.h"
 
 namespace vesk {
 

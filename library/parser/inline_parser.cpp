@@ -1,10 +1,11 @@
 // Phrase elements (b, span, font, ...), paragraphs, headings, dt and summary: the misnesting
 // repairs, nested emphasis, stray paragraph ends and the blocks that end inline content.
 #include "core/strings.h"
-#include "document/document_impl.h"
+#include "dictionaries/node_building.h"
 #include "lexer/doctype.h"
-#include "parser/inline_stack.h"
+#include "lexer/inline_stack.h"
 #include "parser/parser.h"
+#include "tree/document_record.h"
 
 namespace vesk {
 

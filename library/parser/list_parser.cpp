@@ -1,9 +1,11 @@
 // Lists (ul, ol, dir) and definition lists (dl): the items they hold, and the items they
 // infer for loose content.
-#include "document/document_impl.h"
+#include "dictionaries/node_building.h"
+#include "lexer/inline_stack.h"
 #include "parser/container_parsers.h"
-#include "parser/inline_stack.h"
 #include "parser/parser.h"
+#include "tree/document_record.h"
+#include "dictionaries/style_rules.h"
 
 namespace vesk {
 
@@ -144,7 +146,7 @@ void parseList(TreeBuilder& b, Node* list, LexMode) {
             continue;
         }
         Node* item = inferElement(doc, TagLi);
-        setAttribute(doc, item, "style", hasModel(node, ModelBlock) ? InferredBlockItemStyle : InferredItemStyle);
+        addStyleProperty(doc, item, hasModel(node, ModelBlock) ? InferredBlockItemStyle : InferredItemStyle);
         report(doc, list, item, MISSING_STARTTAG);
         PendingToken pending = pushBack(b, node);
         insertAtEnd(list, item);

@@ -22,9 +22,9 @@
 
 #include "dictionaries/tag_defs.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
 #include "messages/report.h"
 #include "parser/tree_builder.h"
+#include "tree/node.h"
 
 namespace vesk {
 

@@ -1,10 +1,11 @@
 // Preformatted text: pre, listing, plaintext, xmp and declared pre elements. Text and
 // inline content stay inside exactly as written; a paragraph becomes a line break; a
 // block ends the pre, follows it, and the rest goes on in a new pre.
-#include "document/document_impl.h"
+#include "dictionaries/node_building.h"
+#include "lexer/inline_stack.h"
 #include "parser/container_parsers.h"
-#include "parser/inline_stack.h"
 #include "parser/parser.h"
+#include "tree/document_record.h"
 
 namespace vesk {
 

@@ -7,10 +7,11 @@
 // written, so such content ends it and follows it, as does the end tag of an enclosing
 // element. Moving the content before it would reverse the order of what was written, and
 // discarding the enclosing element's end tag would pull the rest of the document into it.
-#include "document/document_impl.h"
+#include "dictionaries/node_building.h"
+#include "lexer/inline_stack.h"
 #include "parser/container_parsers.h"
-#include "parser/inline_stack.h"
 #include "parser/parser.h"
+#include "tree/document_record.h"
 
 namespace vesk {
 

@@ -8,13 +8,14 @@
 #include <cstring>
 
 #include "core/strings.h"
+#include "dictionaries/node_building.h"
 #include "dictionaries/tag_defs.h"
-#include "document/document_impl.h"
 #include "encoding/encoding_names.h"
 #include "lexer/lexer.h"
 #include "lexer/tokenizer.h"
 #include "messages/report.h"
 #include "parser/tree_builder.h"
+#include "tree/document_record.h"
 #include "vesk/options.h"
 
 namespace vesk {

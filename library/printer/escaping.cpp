@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "dictionaries/entities.h"
-#include "document/document_impl.h"
 #include "printer/printer_state.h"
+#include "tree/document_record.h"
 
 namespace vesk {
 

@@ -6,13 +6,14 @@
 
 #include "core/strings.h"
 #include "dictionaries/attr_defs.h"
+#include "dictionaries/node_building.h"
 #include "dictionaries/tag_defs.h"
-#include "document/document_impl.h"
 #include "encoding/utf.h"
 #include "lexer/lexer.h"
 #include "parser/tree_builder.h"
 #include "printer/printer.h"
 #include "printer/printer_state.h"
+#include "tree/document_record.h"
 #include "vesk/options.h"
 
 namespace vesk {

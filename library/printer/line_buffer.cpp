@@ -7,11 +7,12 @@
 // go to the output stream, which encodes them and turns LF into the configured newline.
 #include <cstring>
 
-#include "document/document_impl.h"
 #include "encoding/output_stream.h"
 #include "lexer/doctype.h"
 #include "printer/printer.h"
 #include "printer/printer_state.h"
+#include "tree/document_record.h"
+#include "tree/lexer_state.h"
 #include "vesk/options.h"
 
 namespace vesk {

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "lexer/versions.h"
+#include "tree/versions.h"
 #include "vesk/core.h"
 #include "vesk/encodings.h"
 

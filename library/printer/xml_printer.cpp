@@ -5,11 +5,11 @@
 #include <initializer_list>
 
 #include "dictionaries/tag_defs.h"
-#include "document/document_impl.h"
 #include "lexer/lexer.h"
 #include "parser/tree_builder.h"
 #include "printer/printer.h"
 #include "printer/printer_state.h"
+#include "tree/document_record.h"
 #include "vesk/options.h"
 
 namespace vesk {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "document/document_impl.h"
 #include "lexer/doctype.h"
 #include "support/temp_files.h"
+#include "tree/document_record.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 #include "vesk/options.h"

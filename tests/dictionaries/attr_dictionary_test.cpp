@@ -4,6 +4,7 @@
 
 #include "dictionaries/attr_defs.h"
 #include "dictionaries/dictionary_fixture.h"
+#include "dictionaries/node_building.h"
 
 using namespace vesk;
 using vesk::testing_support::DictionaryFixture;

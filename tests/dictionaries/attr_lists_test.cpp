@@ -8,6 +8,7 @@
 #include "dictionaries/attr_defs.h"
 #include "dictionaries/conformance.h"
 #include "dictionaries/dictionary_fixture.h"
+#include "dictionaries/node_building.h"
 
 using namespace vesk;
 using vesk::testing_support::DictionaryFixture;

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "core/mapped_source.h"
-#include "document/document_impl.h"
 #include "encoding/output_stream.h"
 #include "support/temp_files.h"
+#include "tree/document_record.h"
 #include "vesk/vesk.h"
 
 using namespace vesk;

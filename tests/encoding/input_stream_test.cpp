@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "document/document_impl.h"
 #include "encoding/input_stream.h"
 #include "lexer/lexer.h"
+#include "messages/document_streams.h"
+#include "tree/document_record.h"
 #include "vesk/document.h"
 
 namespace vesk {
@@ -59,7 +60,7 @@ struct BufferInput {
     BufferInput(Document* doc, const Bytes& bytes, CharEncoding enc) {
         bufferInit(&buf, doc->allocator);
         bufferAppend(&buf, bytes.data(), uint32_t(bytes.size()));
-        in = newInputStreamOverBuffer(doc, &buf, enc);
+        in = newDocumentInputOverBuffer(doc, &buf, enc);
     }
     ~BufferInput() {
         freeInputStream(in);
@@ -494,7 +495,7 @@ TEST(InputStreamSources, AllPathsAgree) {
                 SCOPED_TRACE(testing::Message() << "window " << window);
                 VectorSource vs{bytes, 0, window};
                 ByteSource src = vs.source();
-                InputStream* in = newInputStreamOverSource(t.doc, &src, enc);
+                InputStream* in = newDocumentInputOverSource(t.doc, &src, enc);
                 Trace got = decodeThrough(in, t.doc, window == 3);
                 freeInputStream(in);
                 EXPECT_TRUE(got.chars == reference.chars);
@@ -506,7 +507,7 @@ TEST(InputStreamSources, AllPathsAgree) {
             ASSERT_NE(f, nullptr);
             fwrite(bytes.data(), 1, bytes.size(), f);
             rewind(f);
-            InputStream* in = newInputStreamOverStdio(t.doc, f, enc);
+            InputStream* in = newDocumentInputOverStdio(t.doc, f, enc);
             Trace viaStdio = decodeThrough(in, t.doc, true);
             freeInputStream(in);
             fclose(f);
@@ -556,7 +557,7 @@ TEST(InputStreamSources, SourceIsUpToDateAndReleased) {
     Buffer buf;
     bufferInit(&buf, t.doc->allocator);
     bufferAppend(&buf, "abc\xC3\xA9z", 6);
-    InputStream* in = newInputStreamOverBuffer(t.doc, &buf, EncUtf8);
+    InputStream* in = newDocumentInputOverBuffer(t.doc, &buf, EncUtf8);
     EXPECT_EQ(inputSourceKind(in), InputFromBuffer);
     EXPECT_EQ(readChar(in), 'a');
     EXPECT_EQ(readChar(in), 'b');
@@ -568,9 +569,9 @@ TEST(InputStreamSources, SourceIsUpToDateAndReleased) {
     EXPECT_EQ(buf.next, 5u);
     bufferFree(&buf);
 
-    EXPECT_EQ(newInputStreamOverStdio(t.doc, nullptr, EncUtf8), nullptr);
+    EXPECT_EQ(newDocumentInputOverStdio(t.doc, nullptr, EncUtf8), nullptr);
     ByteSource incomplete{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    EXPECT_EQ(newInputStreamOverSource(t.doc, &incomplete, EncUtf8), nullptr);
+    EXPECT_EQ(newDocumentInputOverSource(t.doc, &incomplete, EncUtf8), nullptr);
 }
 
 }  // namespace

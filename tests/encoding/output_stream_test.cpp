@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "document/document_impl.h"
 #include "encoding/input_stream.h"
 #include "encoding/output_stream.h"
+#include "messages/document_streams.h"
+#include "tree/document_record.h"
 #include "vesk/document.h"
 
 namespace vesk {
@@ -207,10 +208,10 @@ TEST(OutputStreamRoundTrip, DecodeThenEncode) {
         Buffer in;
         bufferInit(&in, doc->allocator);
         bufferAppend(&in, c.bytes.data(), uint32_t(c.bytes.size()));
-        InputStream* is = newInputStreamOverBuffer(doc, &in, c.enc);
+        InputStream* is = newDocumentInputOverBuffer(doc, &in, c.enc);
         Buffer out;
         bufferInit(&out, doc->allocator);
-        OutputStream* os = newOutputStreamOverBuffer(doc, &out, c.enc, NewlineLF);
+        OutputStream* os = newOutputStreamOverBuffer(streamAllocator(doc), &out, c.enc, NewlineLF);
         for (int ch; (ch = readChar(is)) != EndOfStream;) putChar(os, uint32_t(ch));
         freeOutputStream(os);
         freeInputStream(is);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "document/document_impl.h"
 #include "encoding/input_stream.h"
 #include "lexer/char_refs.h"
 #include "lexer/lexer.h"
 #include "support/lexer_fixture.h"
+#include "tree/document_record.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 #include "vesk/options.h"

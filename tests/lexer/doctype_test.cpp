@@ -3,11 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "dictionaries/attr_ids.h"
-#include "dictionaries/tag_ids.h"
-#include "document/document_impl.h"
+#include "dictionaries/node_building.h"
 #include "lexer/doctype.h"
 #include "lexer/lexer.h"
+#include "tree/attr_ids.h"
+#include "tree/document_record.h"
+#include "tree/tag_ids.h"
 #include "vesk/vesk.h"
 
 using namespace vesk;

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "dictionaries/dictionary_state.h"
-#include "dictionaries/tag_ids.h"
-#include "document/document_impl.h"
 #include "encoding/input_stream.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
 #include "lexer/tokenizer.h"
+#include "messages/document_streams.h"
 #include "support/lexer_fixture.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
+#include "tree/tag_ids.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 #include "vesk/options.h"
@@ -65,7 +66,7 @@ protected:
             byteSource.pushed.clear();
             ByteSource source{};
             initByteSource(&source, &byteSource, ByteByByte::getByte, ByteByByte::ungetByte, ByteByByte::atEnd);
-            doc->input = newInputStreamOverSource(doc, &source, EncUtf8);
+            doc->input = newDocumentInputOverSource(doc, &source, EncUtf8);
             doc->lexer = newLexer(doc);
         } else {
             openBuffer(input, EncUtf8);

@@ -11,7 +11,7 @@
 #include "core/strings.h"
 #include "dictionaries/tag_defs.h"
 #include "lexer/doctype.h"
-#include "parser/inline_stack.h"
+#include "lexer/inline_stack.h"
 #include "lexer/tokenizer_fixture.h"
 
 namespace vesk::test {

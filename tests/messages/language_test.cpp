@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "core/project_links.h"
 #include "localisation/language.h"
 #include "messages/message_catalogue.h"
-#include "messages/project_links.h"
 #include "vesk/option_ids.h"
 
 namespace vesk {

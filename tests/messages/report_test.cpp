@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "document/document_impl.h"
+#include "core/project_links.h"
 #include "encoding/output_stream.h"
 #include "localisation/language.h"
 #include "messages/message_record.h"
-#include "messages/project_links.h"
 #include "messages/report.h"
+#include "tree/document_record.h"
+#include "tree/lexer_state.h"
 #include "vesk/document.h"
 #include "vesk/encodings.h"
 #include "vesk/message_record.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "dictionaries/tag_ids.h"
-#include "document/document_impl.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
+#include "tree/tag_ids.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 #include "vesk/options.h"

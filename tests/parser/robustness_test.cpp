@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "document/document_impl.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
 #include "parser/tree_builder.h"
 #include "robustness/pathological_inputs.h"
 #include "support/tree_walk.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 #include "vesk/options.h"

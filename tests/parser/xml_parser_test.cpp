@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "document/document_impl.h"
 #include "parser/tree_builder.h"
+#include "tree/document_record.h"
+#include "tree/lexer_state.h"
 #include "vesk/vesk.h"
 
 using namespace vesk;

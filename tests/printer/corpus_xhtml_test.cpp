@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "document/document_impl.h"
 #include "support/temp_files.h"
+#include "tree/document_record.h"
 #include "vesk/vesk.h"
 
 namespace vesk::test {

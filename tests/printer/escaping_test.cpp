@@ -1,6 +1,7 @@
 // Character escaping: which characters become references, by mode, option and encoding.
 #include <string>
 
+#include "dictionaries/node_building.h"
 #include "encoding/utf.h"
 #include "printer/printer_state.h"
 #include "printer_fixture.h"

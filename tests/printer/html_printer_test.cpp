@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionaries/node_building.h"
 #include "printer_fixture.h"
 
 namespace vesk::test {

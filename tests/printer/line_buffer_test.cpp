@@ -2,6 +2,7 @@
 #include <string>
 
 #include "encoding/output_stream.h"
+#include "messages/document_streams.h"
 #include "printer/printer_state.h"
 #include "printer_fixture.h"
 
@@ -18,7 +19,7 @@ struct LineBufferTest : PrinterFixture {
         start();
         set(OptOutputEncoding, encoding);
         bufferInit(&bytes, doc->allocator);
-        stream = newOutputStreamOverBuffer(doc, &bytes, encoding, NewlineLF);
+        stream = newOutputStreamOverBuffer(streamAllocator(doc), &bytes, encoding, NewlineLF);
         doc->output = stream;
         loadPrintOptions(doc);
         p = doc->printer;

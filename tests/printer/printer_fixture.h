@@ -11,11 +11,12 @@
 #include <string>
 
 #include "core/strings.h"
+#include "dictionaries/node_building.h"
 #include "dictionaries/tag_defs.h"
-#include "document/document_impl.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
 #include "printer/printer.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
 #include "vesk/vesk.h"
 
 namespace vesk::test {

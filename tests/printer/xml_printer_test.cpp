@@ -1,6 +1,7 @@
 // The XML printer and the special sections both printers share.
 #include <string>
 
+#include "dictionaries/node_building.h"
 #include "printer_fixture.h"
 
 namespace vesk::test {

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "document/document_impl.h"
-#include "lexer/node.h"
 #include "parser/tree_builder.h"
 #include "support/tree_walk.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
 #include "vesk/vesk.h"
 
 namespace vesk::test {

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "document/document_impl.h"
-#include "lexer/node.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
 #include "vesk/vesk.h"
 
 namespace vesk::test {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "document/document_impl.h"
 #include "encoding/input_stream.h"
 #include "lexer/lexer.h"
+#include "messages/document_streams.h"
+#include "tree/document_record.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 
@@ -61,7 +62,7 @@ protected:
         bufferClear(&buf);
         bufferAppend(&buf, input.data(), uint32_t(input.size()));
         buf.next = 0;
-        doc->input = newInputStreamOverBuffer(doc, &buf, encoding);
+        doc->input = newDocumentInputOverBuffer(doc, &buf, encoding);
         doc->lexer = newLexer(doc);
     }
 };

@@ -3,7 +3,7 @@
 // measured instead of overflowing the test's stack.
 #pragma once
 
-#include "lexer/node.h"
+#include "tree/node.h"
 
 namespace vesk::test {
 

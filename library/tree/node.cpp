@@ -4,17 +4,15 @@
 // anchor table); operations that only relink take nodes. Walks over subtrees are loops
 // over the parent links, never recursion, so that absurdly deep trees cannot exhaust the
 // stack.
-#include "lexer/node.h"
+#include "tree/node.h"
 
 #include <cstring>
 
 #include "core/strings.h"
-#include "dictionaries/attr_defs.h"
-#include "dictionaries/dictionary_state.h"
-#include "dictionaries/tag_defs.h"
-#include "document/document_impl.h"
-#include "lexer/lexer.h"
-#include "messages/report.h"
+#include "tree/anchors.h"
+#include "tree/attr_def.h"
+#include "tree/document_record.h"
+#include "tree/lexer_state.h"
 
 namespace vesk {
 
@@ -60,32 +58,6 @@ Node* newTextNode(Document* doc) { return nodeOverToken(doc, TextNode); }
 
 Node* newNodeOfKind(Document* doc, NodeKind kind) { return nodeOverToken(doc, kind); }
 
-Node* newTagNode(Document* doc, NodeKind kind) {
-    Node* node = newNode(doc->allocator, doc->lexer);
-    node->kind = kind;
-    const bool isTag = kind == StartTagNode || kind == EndTagNode || kind == StartEndTagNode;
-    if (Lexer* lx = doc->lexer) {
-        uint32_t len = lx->txtEnd - lx->txtStart;
-        const auto* bytes = reinterpret_cast<const char*>(lx->textBuffer + lx->txtStart);
-        node->start = node->end = lx->txtStart;
-        if (isTag && len && bytes[len] == '\0') {
-            // The name is looked up where the tokenizer left it; a built-in element spelt
-            // exactly as its entry shares the entry's name instead of owning a copy.
-            node->tag = findTag(doc, bytes);
-            if (isBuiltinTag(node->tag) && strlen(node->tag->name) == len && memcmp(node->tag->name, bytes, len) == 0) {
-                node->element = const_cast<char*>(node->tag->name);
-                node->sharedName = true;
-                return node;
-            }
-        }
-        node->element = static_cast<char*>(allocate(doc->allocator, len + 1));
-        memcpy(node->element, bytes, len);
-        node->element[len] = '\0';
-        if (isTag && !(len && bytes[len] == '\0')) node->tag = findTag(doc, node->element);
-    }
-    return node;
-}
-
 Node* newLineNode(Document* doc) {
     uint32_t from = doc->lexer->size;
     addCharToLexer(doc->lexer, '\n');
@@ -96,29 +68,6 @@ Node* newLiteralTextNode(Document* doc, const char* text) {
     uint32_t from = doc->lexer->size;
     addStringToLexer(doc->lexer, text);
     return textNodeFrom(doc, from);
-}
-
-Node* inferElement(Document* doc, int tagId) {
-    Node* node = nodeOverToken(doc, StartTagNode);
-    node->implicit = true;
-    node->tag = lookupTagDef(unsigned(tagId));
-    if (node->tag) node->element = duplicateString(doc->allocator, node->tag->name);
-    return node;
-}
-
-Node* cloneNode(Document* doc, const Node* node) {
-    Node* copy = newNode(doc->allocator, doc->lexer);
-    if (doc->lexer) copy->start = copy->end = doc->lexer->size;
-    if (node) {
-        copy->parent = node->parent;
-        copy->kind = node->kind;
-        copy->closed = node->closed;
-        copy->implicit = node->implicit;
-        copy->tag = node->tag;
-        copy->element = duplicateString(doc->allocator, node->element);
-        copy->attributes = cloneAttributes(doc, node->attributes);
-    }
-    return copy;
 }
 
 void insertAtStart(Node* element, Node* node) {
@@ -250,20 +199,6 @@ void freeNode(Document* doc, Node* node) {
     }
 }
 
-void coerceNode(Document* doc, Node* node, int tagId, bool obsolete, bool unexpected) {
-    const TagDef* tag = lookupTagDef(unsigned(tagId));
-    Node* described = inferElement(doc, tagId);
-    MessageCode code = obsolete ? OBSOLETE_ELEMENT : unexpected ? REPLACING_UNEX_ELEMENT : REPLACING_ELEMENT;
-    report(doc, node, described, code);
-    freeNode(doc, described);
-    node->formerTag = node->tag ? uint16_t(node->tag->id) : 0;
-    node->tag = tag;
-    node->kind = StartTagNode;
-    node->implicit = true;
-    releaseElementName(doc, node);
-    node->element = tag ? duplicateString(doc->allocator, tag->name) : nullptr;
-}
-
 bool checkNodeIntegrity(const Node* node) {
     // Checked node by node in document order with an explicit walk.
     const Node* top = node;
@@ -340,18 +275,6 @@ void setAttrName(Document* doc, Attribute* attr, const char* name, size_t len) {
     attr->sharedName = false;
 }
 
-Attribute* newAttribute(Document* doc, const char* name, const char* value, int delimiter) {
-    auto* attr = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
-    memset(attr, 0, sizeof *attr);
-    attr->delimiter = delimiter;
-    attr->value = duplicateString(doc->allocator, value);
-    if (name) {
-        attr->dict = lookupAttrByName(doc, name);
-        setAttrName(doc, attr, name, strlen(name));
-    }
-    return attr;
-}
-
 void appendAttribute(Node* node, Attribute* attr) {
     attr->next = nullptr;
     if (!node->attributes) {
@@ -366,20 +289,6 @@ void appendAttribute(Node* node, Attribute* attr) {
 void prependAttribute(Node* node, Attribute* attr) {
     attr->next = node->attributes;
     node->attributes = attr;
-}
-
-Attribute* addAttribute(Document* doc, Node* node, const char* name, const char* value) {
-    Attribute* attr = newAttribute(doc, name, value, '"');
-    appendAttribute(node, attr);
-    return attr;
-}
-
-Attribute* setAttribute(Document* doc, Node* node, const char* name, const char* value) {
-    Attribute* attr = getAttrByName(node, name);
-    if (!attr) return addAttribute(doc, node, name, value);
-    release(doc->allocator, attr->value);
-    attr->value = value && *value ? duplicateString(doc->allocator, value) : nullptr;
-    return attr;
 }
 
 Attribute* getAttrById(const Node* node, int attrId) {
@@ -422,39 +331,6 @@ void freeAttributes(Document* doc, Attribute* attr) {
         freeAttribute(doc, attr);
         attr = next;
     }
-}
-
-namespace {
-
-// A copy of the server code held in an attribute's place. cloneNode gives an element's
-// copy an empty span; server code is its span, which the copy shares (the lexer's buffer
-// owns the bytes), or the copy would print as empty "<% %>".
-Node* cloneServerCode(Document* doc, const Node* code) {
-    Node* copy = cloneNode(doc, code);
-    copy->start = code->start;
-    copy->end = code->end;
-    return copy;
-}
-
-}  // namespace
-
-Attribute* cloneAttributes(Document* doc, const Attribute* attr) {
-    Attribute* head = nullptr;
-    Attribute** tail = &head;
-    for (; attr; attr = attr->next) {
-        auto* copy = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
-        *copy = *attr;
-        copy->next = nullptr;
-        copy->value = duplicateString(doc->allocator, attr->value);
-        copy->dict = lookupAttrByName(doc, attr->name);
-        copy->name = nullptr;
-        copy->sharedName = false;
-        if (attr->name) setAttrName(doc, copy, attr->name, strlen(attr->name));
-        copy->serverCode = attr->serverCode ? cloneServerCode(doc, attr->serverCode) : nullptr;
-        *tail = copy;
-        tail = &copy->next;
-    }
-    return head;
 }
 
 bool isHeading(const Node* node) { return headingLevel(node) != 0; }

@@ -2,16 +2,17 @@
 //
 // reopenFrom points into the stack array; the only operation that moves the array is a
 // push that grows it, which re-bases the pointer.
-#include "parser/inline_stack.h"
+#include "lexer/inline_stack.h"
 
 #include <cstring>
 
 #include "core/strings.h"
+#include "dictionaries/node_building.h"
 #include "dictionaries/tag_defs.h"
-#include "document/document_impl.h"
 #include "encoding/input_stream.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
 
 namespace vesk {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "dictionaries/tag_defs.h"
+#include "tree/tag_def.h"
 #include "vesk/core.h"
 
 namespace vesk {
@@ -76,15 +76,14 @@ struct Attribute {
 // Attributes come second to nodes in a document's memory: keep the record at six words.
 static_assert(sizeof(void*) != 8 || sizeof(Attribute) == 48, "Attribute grew");
 
-// Node construction.
+// Node construction. Making elements and attributes whose names the dictionary resolves
+// (inferElement, cloneNode, addAttribute, ...) is in dictionaries/node_building.h; tag
+// tokens are made by the lexer (newTagNode).
 Node* newNode(Allocator* allocator, Lexer* lexer);
 Node* newTextNode(Document* doc);
 Node* newNodeOfKind(Document* doc, NodeKind kind);
-Node* newTagNode(Document* doc, NodeKind kind);
 Node* newLineNode(Document* doc);
 Node* newLiteralTextNode(Document* doc, const char* text);
-Node* inferElement(Document* doc, int tagId);
-Node* cloneNode(Document* doc, const Node* node);
 
 // Tree operations; the node being placed must be detached.
 void insertAtStart(Node* element, Node* node);
@@ -97,7 +96,6 @@ Node* discardElement(Document* doc, Node* node);
 void freeNode(Document* doc, Node* node);
 // Frees the node's element name (unless it is shared with the dictionary) and clears it.
 void releaseElementName(Document* doc, Node* node);
-void coerceNode(Document* doc, Node* node, int tagId, bool obsolete, bool unexpected);
 bool checkNodeIntegrity(const Node* node);
 
 // Results of a traverseTree callback.
@@ -116,9 +114,6 @@ int traverseTree(void* context, Node* node, TraverseCallback callback, void* use
 // Gives an attribute whose dict is set its name: the dictionary entry's own when the name is
 // spelt exactly as the entry, an owned copy of the len bytes otherwise.
 void setAttrName(Document* doc, Attribute* attr, const char* name, size_t len);
-Attribute* newAttribute(Document* doc, const char* name, const char* value, int delimiter);
-Attribute* addAttribute(Document* doc, Node* node, const char* name, const char* value);
-Attribute* setAttribute(Document* doc, Node* node, const char* name, const char* value);
 Attribute* getAttrById(const Node* node, int attrId);
 Attribute* getAttrByName(const Node* node, const char* name);
 void removeAttrByName(Document* doc, Node* node, const char* name);
@@ -127,7 +122,6 @@ void appendAttribute(Node* node, Attribute* attr);
 void prependAttribute(Node* node, Attribute* attr);
 void freeAttribute(Document* doc, Attribute* attr);
 void freeAttributes(Document* doc, Attribute* attr);  // the attribute and all that follow
-Attribute* cloneAttributes(Document* doc, const Attribute* attr);
 
 // Predicates; each is false for an empty node.
 // The small ones are inline: the tree builder and the printer ask them for every node.

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "document/document_impl.h"
+#include "dictionaries/node_building.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
 
 using namespace vesk;
 

@@ -1,17 +1,20 @@
-// The document record. Only the library sees its layout; callers hold a pointer.
+// The document record. Only the library sees its layout; callers hold a pointer. Every
+// layer from the tree up reads it; its operations (creation, the pipeline) are at the top,
+// in document/.
 #pragma once
 
 #include <cstdint>
 
-#include "config/option_values.h"
 #include "core/block_pool.h"
-#include "lexer/lexer.h"
-#include "lexer/node.h"
+#include "tree/node.h"
+#include "tree/option_values.h"
 #include "vesk/document.h"
 
 namespace vesk {
 
+struct AnchorTable;
 struct InputStream;
+struct Lexer;
 struct OutputStream;
 struct TagDictionaryState;
 struct AttributeState;
@@ -24,6 +27,18 @@ struct AdviceFlags {
     uint32_t charAdvice;
     uint32_t formAdvice;
     uint32_t footnoteAdvice;
+};
+
+// Option values that declare names in the dictionary (the tag-list options and
+// priority-attributes) reach it through these. Option handling sits below the dictionary
+// and cannot call it, so the document is given the dictionary's set when it is created.
+struct NameDeclarations {
+    // Declares one name given to the option (a tag-list option or priority-attributes).
+    void (*declareName)(Document* doc, OptionId option, const char* name);
+    // Declares every name of an option's value (commas and white space separate them).
+    void (*declareList)(Document* doc, OptionId option, const char* list);
+    // Drops what a tag-list option declared; OptUnknown drops every declared tag.
+    void (*dropNames)(Document* doc, OptionId option);
 };
 
 // Counts of messages by level.
@@ -44,7 +59,9 @@ struct Document {
     InputStream* configStream;                // configuration text being parsed
     int configChar;                           // its current character
     TagDictionaryState* tags;                 // declared tags and lookup state
-    AttributeState* attributes;               // anchor table and priority attribute names
+    AttributeState* attributes;               // attribute name cache and priority names
+    AnchorTable* anchors;                     // id and name values; made at the first one
+    const NameDeclarations* declarations;     // the dictionary's; set at creation
     uint32_t* muteList;                       // zero-terminated codes that must not be shown
     uint32_t muteCount;
     uint32_t muteCapacity;
@@ -81,5 +98,17 @@ inline bool cfgBool(const Document* doc, OptionId id) { return doc->options[id].
 inline const char* cfgStr(const Document* doc, OptionId id) { return doc->options[id].p; }
 
 inline Node* asNode(Document* doc) { return &doc->root; }
+
+// The name declarations of option values (see NameDeclarations); nothing happens for a
+// document without them.
+inline void declareOptionName(Document* doc, OptionId option, const char* name) {
+    if (doc->declarations) doc->declarations->declareName(doc, option, name);
+}
+inline void declareOptionList(Document* doc, OptionId option, const char* list) {
+    if (doc->declarations) doc->declarations->declareList(doc, option, list);
+}
+inline void dropOptionNames(Document* doc, OptionId option) {
+    if (doc->declarations) doc->declarations->dropNames(doc, option);
+}
 
 }  // namespace vesk

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "dictionaries/node_building.h"
 #include "dictionaries/tag_defs.h"
-#include "document/document_impl.h"
+#include "lexer/inline_stack.h"
 #include "lexer/lexer.h"
-#include "lexer/node.h"
-#include "parser/inline_stack.h"
+#include "tree/document_record.h"
+#include "tree/node.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
 

@@ -1,0 +1,56 @@
+// What an attribute's definition is: the record of one row of the attribute table, the
+// kind of routine that checks its value, and the rows of an element's attribute-version
+// table. The dictionary (dictionaries/attr_defs.h) holds the tables and the lookups.
+#pragma once
+
+#include <cstdint>
+
+#include "tree/attr_ids.h"
+#include "tree/versions.h"
+
+namespace vesk {
+
+// The routine that checks an attribute's value; NoValueCheck when the value is not checked.
+enum ValueChecker : uint8_t {
+    NoValueCheck = 0,
+    CheckUrlValue,
+    CheckActionValue,
+    CheckScriptValue,
+    CheckNameValue,
+    CheckIdValue,
+    CheckIsValue,
+    CheckAlignValue,
+    CheckValignValue,
+    CheckLowerCaseValue,
+    CheckLengthValue,
+    CheckTargetValue,
+    CheckMethodValue,
+    CheckClearValue,
+    CheckShapeValue,
+    CheckNumberValue,
+    CheckScopeValue,
+    CheckColorValue,
+    CheckValuetypeValue,
+    CheckScrollingValue,
+    CheckDirValue,
+    CheckLangValue,
+    CheckTypeValue,
+    CheckRdfaSafeCurieValue,
+    CheckRdfaTermValue,
+    CheckRdfaPrefixValue,
+};
+
+struct AttrDef {
+    unsigned id;           // AttrId, 1-327; 0 is the row named "unknown!"
+    const char* name;      // lower-case attribute name
+    ValueChecker checker;  // value-checker kind; NoValueCheck when none
+    unsigned reserved;     // zero in every row
+};
+
+// One row of an element's attribute-version table; a row with attribute 0 ends the table.
+struct AttrVersionEntry {
+    unsigned attribute;  // AttrId
+    VersionSet versions; // versions in which the element accepts the attribute
+};
+
+}  // namespace vesk
