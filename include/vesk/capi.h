@@ -318,9 +318,18 @@ VESK_API int veskOptionIsReadOnly(const VeskOption* option);
 /* The labels of the option's pick list ("no", "yes", "auto", ...). */
 VESK_API VeskIterator veskFirstPick(const VeskOption* option);
 VESK_API const char* veskNextPick(const VeskOption* option, VeskIterator* iterator);
+/* The option's description in the current language: a paragraph with a little HTML
+ * (code, var, em, strong, br and a elements; &lt; &gt; &amp;); NULL when it has none. */
+VESK_API const char* veskOptionDescription(const VeskOption* option);
 /* The options listed with it as related. */
 VESK_API VeskIterator veskFirstCrossReference(const VeskOption* option);
 VESK_API VeskOption* veskNextCrossReference(const VeskOption* option, VeskIterator* iterator);
+
+/* The tags declared through a tag-list option (new-blocklevel-tags, new-empty-tags,
+ * new-inline-tags, new-pre-tags) of a document, newest first. Declaring or dropping tags
+ * ends an iteration. */
+VESK_API VeskIterator veskFirstDeclaredTag(VeskDoc* doc, int id);
+VESK_API const char* veskNextDeclaredTag(VeskDoc* doc, int id, VeskIterator* iterator);
 
 /* ---- Option values ---- */
 

@@ -54,6 +54,9 @@ VESK_API void* getAppData(const Document* doc);
 VESK_API const char* platformName();        // "Linux" on Linux, "Windows" on Windows
 VESK_API const char* libraryVersion();      // "5.6.0"
 VESK_API const char* libraryReleaseDate();  // "2017/11/25"
+// Switches the console output code page to UTF-8 for the rest of the run and restores it at
+// exit, where the platform has a console code page; does nothing elsewhere.
+VESK_API void switchConsoleToUtf8();
 
 // Reading; each replaces the previous tree and lexer.
 VESK_API int readFromFile(Document* doc, const char* path);

@@ -49,6 +49,10 @@ const char* veskNextPick(const VeskOption* option, VeskIterator* iterator) {
     return iterator ? getNextPick(optionOf(option), iterator) : nullptr;
 }
 
+const char* veskOptionDescription(const VeskOption* option) {
+    return option ? getOptionDescription(optionOf(option)) : nullptr;
+}
+
 // The cross-reference iterator is one past the index of the next entry.
 VeskIterator veskFirstCrossReference(const VeskOption* option) {
     if (!option) return 0;
@@ -74,6 +78,19 @@ VeskOption* veskNextCrossReference(const VeskOption* option, VeskIterator* itera
     }
     *iterator = related[*iterator] != OptionCount ? *iterator + 1 : 0;
     return handleOf(getOptionById(id));
+}
+
+VeskIterator veskFirstDeclaredTag(VeskDoc* doc, int id) {
+    return doc ? getFirstDeclaredTag(doc->document, optionIdOf(id)) : 0;
+}
+
+const char* veskNextDeclaredTag(VeskDoc* doc, int id, VeskIterator* iterator) {
+    if (!iterator) return nullptr;
+    if (!doc) {
+        *iterator = 0;
+        return nullptr;
+    }
+    return getNextDeclaredTag(doc->document, optionIdOf(id), iterator);
 }
 
 // ---- values ----

@@ -36,8 +36,11 @@ struct CDocument : ::testing::Test {
         seen.doc = doc;
         veskSetAppData(doc, &seen);
         veskSetMessageCallback(doc, collectKeys);
-        veskSetMessageBuffer(doc, errors);
+        // The same texts on every platform: LF line ends (the message stream takes them
+        // when it is set) and no generator meta naming the platform.
+        veskOptSetValue(doc, "newline", "LF");
         veskOptSetValue(doc, "vesk-mark", "no");
+        veskSetMessageBuffer(doc, errors);
     }
     ~CDocument() override {
         veskRelease(doc);
@@ -385,6 +388,8 @@ TEST(CInterface, TheCatalogueIsIterable) {
     EXPECT_EQ(veskOptionType(indent), VeskOptInteger);
     EXPECT_EQ(veskOptionType(veskOptionByName("alt-text")), VeskOptString);
     EXPECT_EQ(veskCategoryCode("NoSuchCategory"), 0u);
+    EXPECT_NE(std::string(veskOptionDescription(indent)).find("<code>"), std::string::npos);
+    EXPECT_EQ(veskOptionDescription(nullptr), nullptr);
 
     // Cross-references end, and each is an option.
     int related = 0;
@@ -396,6 +401,18 @@ TEST(CInterface, TheCatalogueIsIterable) {
     VeskIterator past = 1000;
     EXPECT_EQ(veskNextCrossReference(indent, &past), nullptr);
     EXPECT_EQ(past, 0u);
+}
+
+TEST_F(CDocument, DeclaredTagsAreListedNewestFirst) {
+    int inlineTags = veskOptionIdByName("new-inline-tags");
+    EXPECT_EQ(veskFirstDeclaredTag(doc, inlineTags), 0u);
+    ASSERT_EQ(veskOptSetValue(doc, "new-inline-tags", "x-one, x-two"), 1);
+    std::vector<std::string> tags;
+    for (VeskIterator it = veskFirstDeclaredTag(doc, inlineTags); it;)
+        tags.push_back(veskNextDeclaredTag(doc, inlineTags, &it));
+    EXPECT_EQ(tags, (std::vector<std::string>{"x-two", "x-one"}));
+    EXPECT_EQ(veskFirstDeclaredTag(doc, veskOptionIdByName("new-empty-tags")), 0u);
+    EXPECT_EQ(veskFirstDeclaredTag(nullptr, inlineTags), 0u);
 }
 
 // ---- the tree ----

@@ -177,9 +177,6 @@ def catalogue(args, prefix):
 def check_man_page(args, prefix):
     man = need("man")
     page = os.path.join(prefix, "share", "man", "man1", "vesk.1")
-    listing = run([os.path.join(prefix, "bin", "vesk"), "-xml-config"], env=with_library_path(prefix))
-    if not listing.stdout.strip():
-        raise Skip("the command prints no -xml-config listing yet, so the page lists no option")
     env = dict(os.environ, MANPAGER="cat", PAGER="cat", MANWIDTH="100", LC_ALL="C", MAN_KEEP_FORMATTING="")
     p = run([man, "-l", page], env=env)
     if p.returncode != 0 or p.stderr.strip():
