@@ -60,7 +60,8 @@ def parse_listing(text, switch):
 
 
 def escape(text):
-    """Text for a roff line: backslashes doubled, hyphens and dashes kept literal."""
+    """Text for a roff line: backslashes printed as such, hyphens as minus signs that a
+    terminal shows as "-" (so option names can be copied)."""
     text = text.replace("\\", "\\e")
     return text.replace("-", "\\-")
 

@@ -101,8 +101,8 @@ def check_layout(args, prefix):
                      "share/man/man1/vesk.1"):
         if not os.path.isfile(os.path.join(prefix, relative)):
             raise Failure("not installed: " + relative)
-    for name in ("libvesk.a", "libvesk.so.5.6.0", "pkgconfig/vesk.pc", "cmake/vesk/veskConfig.cmake",
-                 "cmake/vesk/veskConfigVersion.cmake", "cmake/vesk/veskTargets.cmake"):
+    for name in ("libvesk.a", "libvesk.so.5.6.0", "pkgconfig/vesk.pc", "cmake/vesk/vesk-config.cmake",
+                 "cmake/vesk/vesk-config-version.cmake", "cmake/vesk/vesk-targets.cmake"):
         if not os.path.isfile(os.path.join(libdir, name)):
             raise Failure("not installed: %s/%s" % (os.path.relpath(libdir, prefix), name))
     links = {"libvesk.so": "libvesk.so.5", "libvesk.so.5": "libvesk.so.5.6.0"}
