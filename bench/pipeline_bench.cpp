@@ -90,16 +90,23 @@ const std::string& largeDocument() {
     return text;
 }
 
-void large(benchmark::State& state) {
+void largeWith(benchmark::State& state, const char* const* options) {
     const std::string& text = largeDocument();
     if (text.empty()) {
         state.SkipWithError("no corpus pages found");
         return;
     }
-    for (auto _ : state) runPipeline(text, defaults);
+    for (auto _ : state) runPipeline(text, options);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
     reportPeakMemory(state);
 }
+
+void large(benchmark::State& state) { largeWith(state, defaults); }
+
+// The same document with clean: presentational markup to style rules, and the rewrites
+// that go with it.
+constexpr const char* cleaned[] = {"clean", "yes", nullptr};
+void large_clean(benchmark::State& state) { largeWith(state, cleaned); }
 
 // One absurd document at full size.
 void pathological(benchmark::State& state) {
@@ -118,6 +125,7 @@ BENCHMARK_CAPTURE(pipeline, indent_auto, indented)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(pipeline, xhtml_indent, xhtml)->Unit(benchmark::kMillisecond);
 BENCHMARK(perPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(large)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(large_clean)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(pathological)
     ->DenseRange(0, int(std::size(vesk::pathological::cases)) - 1)
     ->Iterations(1)

@@ -55,9 +55,41 @@ echo "== the command against the peers =="
 inprocess=""
 if [ "$quick" -eq 0 ]; then
   echo "== in process =="
-  "$build/bench/pipeline_bench" --benchmark_filter='pipeline/defaults|large' \
+  "$build/bench/pipeline_bench" --benchmark_filter='pipeline/defaults|large/' \
     --benchmark_counters_tabular=true 2>/dev/null | tee "$work/inprocess.txt"
   inprocess=$(grep -E '^(pipeline|large)' "$work/inprocess.txt" || true)
+fi
+
+cleaning=""
+if [ "$quick" -eq 0 ]; then
+  echo "== cleaning =="
+  # The 40 MB document with default options and with clean, run in turns, each the best CPU
+  # time of the rounds: a shared machine makes single runs wander by a tenth.
+  best_default=""
+  best_clean=""
+  for _ in $(seq "$repeat"); do
+    for name in large large_clean; do
+      ms=$("$build/bench/pipeline_bench" --benchmark_filter="^$name/" 2>/dev/null |
+        awk -v n="$name/" 'index($1, n) == 1 { print $4 }')
+      [ -n "$ms" ] || continue
+      if [ "$name" = large ]; then
+        best_default=$(awk -v a="$ms" -v b="$best_default" 'BEGIN { print (b == "" || a < b) ? a : b }')
+      else
+        best_clean=$(awk -v a="$ms" -v b="$best_clean" 'BEGIN { print (b == "" || a < b) ? a : b }')
+      fi
+    done
+  done
+  if [ -n "$best_default" ] && [ -n "$best_clean" ]; then
+    ratio=$(awk -v c="$best_clean" -v d="$best_default" 'BEGIN { printf "%.2f", c / d }')
+    reached=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.25) ? "yes" : "no" }')
+    echo "default $best_default ms, clean $best_clean ms, ratio $ratio"
+    cleaning="| options | CPU ms | relative |
+|---|---:|---:|
+| defaults | $best_default | 1.00 |
+| \`clean\` | $best_clean | $ratio |
+
+Goal: \`clean\` costs at most 25% more than the default run (a ratio of at most 1.25): $reached."
+  fi
 fi
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo unknown)
@@ -84,6 +116,16 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
     echo '```'
     echo "$inprocess"
     echo '```'
+    echo
+  fi
+  if [ -n "$cleaning" ]; then
+    echo "### Cleaning"
+    echo
+    echo "The 40 MB document through the whole pipeline in process with default options and with"
+    echo "\`clean\` (\`pipeline_bench\`, benchmarks \`large\` and \`large_clean\`, run in turns; the best CPU"
+    echo "time of $repeat rounds each)."
+    echo
+    echo "$cleaning"
     echo
   fi
   if [ -f "$root/bench/findings.md" ]; then

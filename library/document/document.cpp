@@ -84,6 +84,7 @@ void* getAppData(const Document* doc) { return doc ? doc->appData : nullptr; }
 const char* platformName() { return platform::name(); }
 const char* libraryVersion() { return "5.6.0"; }
 const char* libraryReleaseDate() { return "2017/11/25"; }
+void switchConsoleToUtf8() { platform::switchConsoleToUtf8(); }
 
 int setMessageCallback(Document* doc, MessageCallback callback) {
     if (!doc) return StatusBadArgument;
@@ -165,7 +166,5 @@ int documentErrorCount(const Document* doc) { return doc ? int(doc->counters.err
 int documentWarningCount(const Document* doc) { return doc ? int(doc->counters.warnings) : -1; }
 int documentAccessWarningCount(const Document* doc) { return doc ? int(doc->counters.accessWarnings) : -1; }
 int documentConfigErrorCount(const Document* doc) { return doc ? int(doc->counters.configErrors) : -1; }
-
-Node* documentRoot(Document* doc) { return doc ? asNode(doc) : nullptr; }
 
 }  // namespace vesk

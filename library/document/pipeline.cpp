@@ -42,11 +42,10 @@ int repairAndTransform(Document* doc) {
 
     moveBodyStyles(doc);
     if (cfgBool(doc, OptMergeEmphasis)) mergeNestedEmphasis(doc, root);
-    listsToBlockquotes(doc, root);
-    blockquotesToDivs(doc, root);
+    if (listsToBlockquotes(doc, root)) blockquotesToDivs(doc, root);
     if (cfgBool(doc, OptLogicalEmphasis)) logicalEmphasis(doc, root);
     if (cfgBool(doc, OptWord2000) && isWord2000(doc)) cleanWord2000(doc);
-    if (cfgBool(doc, OptClean)) convertPresentation(doc);
+    if (cfgBool(doc, OptClean)) cleanPresentation(doc);
     if (cfgBool(doc, OptGdoc)) cleanGoogleDocs(doc);
     fixCharsetMeta(doc);
 

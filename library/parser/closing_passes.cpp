@@ -7,6 +7,7 @@
 #include "parser/parser.h"
 #include "tree/attr_ids.h"
 #include "tree/document_record.h"
+#include "tree/tree_walks.h"
 
 namespace vesk {
 
@@ -18,43 +19,6 @@ bool isInlineNode(const Node* node) { return hasModel(node, ModelInline); }
 
 // Inline and not block: what enclose-text and enclose-block-text gather into a paragraph.
 bool isInlineOnly(const Node* node) { return hasModel(node, ModelInline) && !hasModel(node, ModelBlock); }
-
-// The next node of a depth-first walk below `top`'s level, skipping `node`'s children.
-Node* nextSkippingChildren(Node* node, const Node* stopParent) {
-    while (node) {
-        if (node->next) return node->next;
-        node = node->parent;
-        if (node == stopParent) return nullptr;
-    }
-    return nullptr;
-}
-
-// Calls visit(node) after its children, for `first`, its following siblings and all
-// their descendants. visit may remove and free the node it is given.
-template <typename Visit>
-void walkChildrenFirst(Node* first, Visit visit) {
-    if (!first) return;
-    const Node* stopParent = first->parent;
-    Node* node = first;
-    while (node) {
-        while (node->firstChild) node = node->firstChild;
-        // node has no children left to visit: visit it and climb while levels finish.
-        for (;;) {
-            Node* next = node->next;
-            Node* parent = node->parent;
-            visit(node);
-            if (next) {
-                node = next;
-                break;
-            }
-            if (parent == stopParent || !parent) {
-                node = nullptr;
-                break;
-            }
-            node = parent;
-        }
-    }
-}
 
 // Moves the run of nodes that starts at `from` into a new inferred p inserted before it,
 // for as long as they are not elements or are inline-only elements.
@@ -94,7 +58,7 @@ void replaceObsoleteElements(Document* doc, Node* node) {
             coerceNode(doc, node, TagUl, true, true);
         else if (tagIs(node, TagXmp) || tagIs(node, TagListing) || tagIs(node, TagPlaintext))
             coerceNode(doc, node, TagPre, true, true);
-        node = node->firstChild ? node->firstChild : nextSkippingChildren(node, stopParent);
+        node = nextInDocument(node, stopParent);
     }
 }
 
