@@ -92,6 +92,15 @@ Goal: \`clean\` costs at most 25% more than the default run (a ratio of at most 
   fi
 fi
 
+echo "== text and attributes kept =="
+# Every page read before and after each tool by Python's html.parser: the words of visible
+# text and the attributes the output no longer has.
+fidelity=""
+if python3 "$root/tools/compare_text.py" --vesk "$build/vesk" --corpus "$corpus/pages" --details 0 \
+  --markdown "$work/fidelity.md"; then
+  fidelity=$(cat "$work/fidelity.md")
+fi
+
 cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo unknown)
 {
   echo "# Benchmarks"
@@ -128,6 +137,19 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
     echo "$cleaning"
     echo
   fi
+  if [ -n "$fidelity" ]; then
+    echo "### Text and attributes kept"
+    echo
+    echo "\`tools/compare_text.py\` reads every page and each tool's output with Python's html.parser"
+    echo "(a parser independent of ours) and counts the words of visible text (outside script,"
+    echo "style and comments) and the attributes (element, name and value, white space in the value"
+    echo "normalised) that the output no longer has. For vesk, run with \`--force-output yes\`, a loss"
+    echo "counts as reported when one of its messages names the attribute with its value or element,"
+    echo "or quotes the text of the word."
+    echo
+    echo "$fidelity"
+    echo
+  fi
   if [ -f "$root/bench/findings.md" ]; then
     cat "$root/bench/findings.md"
   fi
@@ -137,6 +159,7 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo "bench/run_benchmarks.sh              # builds build-bench (Release), installs missing tools, writes this file"
   echo "build-bench/bench/compare_tools --vesk build-bench/vesk --corpus ../shared/corpus --work /tmp/w --repeat 5"
   echo "build-bench/bench/pipeline_bench --benchmark_filter=large   # one benchmark alone, for its own peak memory"
+  echo "tools/compare_text.py --vesk build-bench/vesk            # text and attributes kept, per tool"
   echo '```'
 } > "$root/BENCHMARKS.md"
 echo "wrote $root/BENCHMARKS.md"
