@@ -17,7 +17,8 @@ What is compared, per document:
               references decoded, split at white space), as a multiset
   attributes  (element, attribute, value) triples with the value's white space
               normalised (runs become one space, the ends trimmed), as a multiset; a
-              boolean attribute written bare or as its own name counts as the same
+              boolean attribute written bare or as its own name counts as the same, and
+              so do colours that differ in case and URLs that differ in escapes only
 A word or attribute of the input that the output lacks is lost. For vesk a lost attribute
 counts as reported when one of its messages names the attribute together with its old
 value or its element (what a message reports as removed is not lost without a word), and
@@ -30,6 +31,7 @@ documents.
 import argparse
 import html
 import html.parser
+import urllib.parse
 import os
 import re
 import shutil
@@ -43,8 +45,20 @@ VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "met
         "wbr", "basefont", "bgsound", "frame", "keygen", "isindex", "spacer"}
 
 
-def normalise(value):
-    return " ".join(value.split())
+COLOURS = {"color", "bgcolor", "text", "link", "vlink", "alink"}
+URLS = {"href", "src", "action", "cite", "longdesc", "usemap", "background", "codebase", "data", "profile",
+        "poster", "formaction", "manifest"}
+
+
+def normalise(name, value):
+    """A value as its meaning goes: white space, the case of colours and the escapes of URLs
+    are how it is written, not what it says."""
+    value = " ".join(value.split())
+    if name in COLOURS:
+        return value.lower()
+    if name in URLS:
+        return urllib.parse.unquote(value)
+    return value
 
 
 class Extractor(html.parser.HTMLParser):
@@ -74,7 +88,7 @@ class Extractor(html.parser.HTMLParser):
 
     def _attributes(self, tag, attrs):
         for name, value in attrs:
-            value = "" if value is None or value.lower() == name else normalise(value)
+            value = "" if value is None or value.lower() == name else normalise(name, value)
             self.attributes[(tag, name, value)] += 1
 
 
