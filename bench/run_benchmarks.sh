@@ -142,8 +142,9 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
     echo
     echo "\`tools/compare_text.py\` reads every page and each tool's output with Python's html.parser"
     echo "(a parser independent of ours) and counts the words of visible text (outside script,"
-    echo "style and comments) and the attributes (element, name and value, white space in the value"
-    echo "normalised) that the output no longer has. For vesk, run with \`--force-output yes\`, a loss"
+    echo "style and comments) and the attributes (element, name and value; white space in the value"
+    echo "normalised, colours compared without case and URLs without their escapes) that the output no"
+    echo "longer has. For vesk, run with \`--force-output yes\`, a loss"
     echo "counts as reported when one of its messages names the attribute with its value or element,"
     echo "or quotes the text of the word."
     echo
