@@ -19,16 +19,6 @@ bool isInlineNode(const Node* node) { return hasModel(node, ModelInline); }
 // Inline and not block: what enclose-text and enclose-block-text gather into a paragraph.
 bool isInlineOnly(const Node* node) { return hasModel(node, ModelInline) && !hasModel(node, ModelBlock); }
 
-// The next node of a depth-first walk below `top`'s level, skipping `node`'s children.
-Node* nextSkippingChildren(Node* node, const Node* stopParent) {
-    while (node) {
-        if (node->next) return node->next;
-        node = node->parent;
-        if (node == stopParent) return nullptr;
-    }
-    return nullptr;
-}
-
 // Calls visit(node) after its children, for `first`, its following siblings and all
 // their descendants. visit may remove and free the node it is given.
 template <typename Visit>
@@ -94,7 +84,7 @@ void replaceObsoleteElements(Document* doc, Node* node) {
             coerceNode(doc, node, TagUl, true, true);
         else if (tagIs(node, TagXmp) || tagIs(node, TagListing) || tagIs(node, TagPlaintext))
             coerceNode(doc, node, TagPre, true, true);
-        node = node->firstChild ? node->firstChild : nextSkippingChildren(node, stopParent);
+        node = nextInWalk(node, stopParent);
     }
 }
 

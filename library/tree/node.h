@@ -110,6 +110,15 @@ enum TraverseResult : int {
 using TraverseCallback = int (*)(void* context, Node* node, void* userData);
 int traverseTree(void* context, Node* node, TraverseCallback callback, void* userData);
 
+// Walks over a node, its following siblings and their descendants, parents first, as loops
+// (trees can be deeper than any stack); stopParent is the first node's parent.
+// The next node of such a walk after `node`, skipping its children.
+Node* nextSkippingChildren(Node* node, const Node* stopParent);
+// The next node of such a walk after `node`: its first child, else as above.
+inline Node* nextInWalk(Node* node, const Node* stopParent) {
+    return node->firstChild ? node->firstChild : nextSkippingChildren(node, stopParent);
+}
+
 // Attribute lists.
 // Gives an attribute whose dict is set its name: the dictionary entry's own when the name is
 // spelt exactly as the entry, an owned copy of the len bytes otherwise.
