@@ -22,6 +22,7 @@ namespace vesk::testing_support {
 struct DictionaryFixture : ::testing::Test {
     Document* doc = nullptr;
     std::vector<MessageCode> messages;
+    std::vector<std::string> texts;  // the messages in English, in the same order
 
     void SetUp() override {
         doc = createDocument();
@@ -31,6 +32,8 @@ struct DictionaryFixture : ::testing::Test {
         setMessageCallback(doc, [](MessageRecord* record) {
             auto* self = static_cast<DictionaryFixture*>(getAppData(messageDocument(record)));
             self->messages.push_back(messageCode(record));
+            const char* text = messageDefaultText(record);
+            self->texts.push_back(text ? text : "");
             return false;  // keep the test output quiet
         });
     }
