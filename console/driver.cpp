@@ -12,25 +12,9 @@
 #include "listings.h"
 #include "vesk/vesk.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace vesk::console {
 
 namespace {
-
-#ifdef _WIN32
-UINT savedCodePage = 0;
-void restoreCodePage() { SetConsoleOutputCP(savedCodePage); }
-void switchConsoleToUtf8() {
-    savedCodePage = GetConsoleOutputCP();
-    atexit(restoreCodePage);
-    SetConsoleOutputCP(65001);
-}
-#else
-void switchConsoleToUtf8() {}  // consoles here take UTF-8 as it is
-#endif
 
 bool acceptEveryMessage(MessageRecord*) { return true; }
 

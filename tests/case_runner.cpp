@@ -10,8 +10,17 @@
 //   expected.status  expected exit status (absent: 0)
 //   expected.files/  files that must exist after the run, with exactly this content
 //   absent.files     names, one per line, of files that must not exist after the run
+//   times            "NAME ACCESS MODIFY" lines: file times (seconds since 1970) given to
+//                    the copied files before the run
+//   expected.times   "NAME ACCESS MODIFY" lines: file times that must hold after the run
 // Every other file is copied into a fresh working folder in which the command runs, so a
 // case may rewrite its inputs.
+//
+// With --windows LAUNCHER the command is a Windows program run through LAUNCHER (an
+// emulator). The expected outputs are then read with the two differences that platform
+// decides: any line end may be CRLF where LF is expected, and the platform word in the
+// texts that name it is "Windows" where "Linux" is expected.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,11 +88,56 @@ std::string firstDifference(const std::string& want, const std::string& got) {
     return ss.str();
 }
 
+struct FileTimes {
+    std::string name;
+    long long access, modify;
+};
+
+std::vector<FileTimes> readTimes(const fs::path& p) {
+    std::vector<FileTimes> all;
+    for (auto& line : readLines(p)) {
+        std::istringstream in(line);
+        FileTimes t;
+        if (in >> t.name >> t.access >> t.modify) all.push_back(t);
+    }
+    return all;
+}
+
+// What the expected text becomes on Windows: the platform word of the version line and the
+// generator meta ("... for %s version ...").
+std::string withWindowsWord(std::string text) {
+    static const std::string linuxWord = "for Linux version", windowsWord = "for Windows version";
+    for (size_t at = 0; (at = text.find(linuxWord, at)) != std::string::npos; at += windowsWord.size())
+        text.replace(at, linuxWord.size(), windowsWord);
+    return text;
+}
+
+// Equal but for line ends: each LF expected (one not already after a CR) may be CRLF.
+bool sameButLineEnds(const std::string& want, const std::string& got) {
+    size_t i = 0, j = 0;
+    while (i < want.size() && j < got.size()) {
+        bool loneLf = want[i] == '\n' && (i == 0 || want[i - 1] != '\r');
+        if (loneLf && got[j] == '\r' && j + 1 < got.size() && got[j + 1] == '\n') {
+            i += 1;
+            j += 2;
+        } else if (want[i++] != got[j++]) {
+            return false;
+        }
+    }
+    return i == want.size() && j == got.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* launcher = nullptr;  // set for a Windows command
+    if (argc == 5 && strcmp(argv[1], "--windows") == 0) {
+        launcher = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 3) {
-        fprintf(stderr, "usage: case_runner VESK CASE-FOLDER\n");
+        fprintf(stderr, "usage: case_runner [--windows LAUNCHER] VESK CASE-FOLDER\n");
         return 2;
     }
     fs::path vesk = fs::absolute(argv[1]);
@@ -98,9 +152,16 @@ int main(int argc, char** argv) {
     for (auto& entry : fs::directory_iterator(caseDir)) {
         std::string name = entry.path().filename();
         if (name == "args" || name == "stdin" || name == "env" || name.rfind("expected.", 0) == 0 ||
-            name == "absent.files")
+            name == "absent.files" || name == "times")
             continue;
         fs::copy(entry.path(), work / name, fs::copy_options::recursive);
+    }
+    for (const FileTimes& t : readTimes(caseDir / "times")) {
+        struct timespec times[2] = {{time_t(t.access), 0}, {time_t(t.modify), 0}};
+        if (utimensat(AT_FDCWD, (work / t.name).c_str(), times, 0) != 0) {
+            perror(t.name.c_str());
+            return 2;
+        }
     }
 
     std::vector<std::string> args = readLines(caseDir / "args");
@@ -124,14 +185,24 @@ int main(int argc, char** argv) {
             auto eq = e.find('=');
             if (eq != std::string::npos) setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
         }
+        // The emulator keeps HOME for itself and hands a Windows program WINEHOME as HOME.
+        if (launcher) setenv("WINEHOME", getenv("HOME"), 1);
         if (!freopen(fs::exists(inPath) ? inPath.c_str() : "/dev/null", "rb", stdin)) _exit(127);
         if (!freopen(outPath.c_str(), "wb", stdout)) _exit(127);
         if (!freopen(errPath.c_str(), "wb", stderr)) _exit(127);
         std::vector<char*> av;
-        av.push_back(const_cast<char*>("vesk"));
+        if (launcher) {
+            av.push_back(const_cast<char*>(launcher));
+            av.push_back(const_cast<char*>(vesk.c_str()));
+        } else {
+            av.push_back(const_cast<char*>("vesk"));
+        }
         for (auto& a : args) av.push_back(const_cast<char*>(a.c_str()));
         av.push_back(nullptr);
-        execv(vesk.c_str(), av.data());
+        if (launcher)
+            execvp(launcher, av.data());
+        else
+            execv(vesk.c_str(), av.data());
         _exit(127);
     }
     int wstatus = 0;
@@ -144,7 +215,9 @@ int main(int argc, char** argv) {
         std::string want, got;
         readFile(expected, want);
         readFile(actual, got);
-        if (want != got) {
+        if (launcher) want = withWindowsWord(want);
+        bool same = launcher ? sameButLineEnds(want, got) : want == got;
+        if (!same) {
             ok = false;
             std::cout << what << " differs: " << firstDifference(want, got);
             std::cout << "---- actual " << what << " ----\n" << got << "\n---- end ----\n";
@@ -158,6 +231,18 @@ int main(int argc, char** argv) {
     if (status != wantStatus) {
         ok = false;
         std::cout << "exit status " << status << ", expected " << wantStatus << "\n";
+    }
+    // Before anything reads the files, which may move their access times.
+    for (const FileTimes& t : readTimes(caseDir / "expected.times")) {
+        struct stat st;
+        if (stat((work / t.name).c_str(), &st) != 0) {
+            ok = false;
+            std::cout << "file " << t.name << " has no times: it does not exist\n";
+        } else if (st.st_atim.tv_sec != t.access || st.st_mtim.tv_sec != t.modify) {
+            ok = false;
+            std::cout << "file " << t.name << " has times " << st.st_atim.tv_sec << " " << st.st_mtim.tv_sec
+                      << ", expected " << t.access << " " << t.modify << "\n";
+        }
     }
     fs::path files = caseDir / "expected.files";
     if (fs::is_directory(files)) {

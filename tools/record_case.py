@@ -7,7 +7,8 @@ Runs the command the way the case runner does (in a copy of the case folder, wit
 cleared, LANG=C and HOME set to the working folder) and writes expected.stdout,
 expected.stderr and expected.status (empty outputs and status 0 are not written). Every file
 named in the case's expected.files/ folder is recorded from the working folder too (create
-empty ones to start). Read the recorded files before committing them: they are only as right
+empty ones to start). A case's times file is applied before the run; expected.times is
+written by hand. Read the recorded files before committing them: they are only as right
 as the program is today.
 """
 import os
@@ -16,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 
-SPECIAL = {"args", "stdin", "env", "absent.files"}
+SPECIAL = {"args", "stdin", "env", "absent.files", "times"}
 
 
 def main():
@@ -43,6 +44,13 @@ def main():
                 continue
             src = os.path.join(case, name)
             (shutil.copytree if os.path.isdir(src) else shutil.copy2)(src, os.path.join(work, name))
+        times_path = os.path.join(case, "times")
+        if os.path.exists(times_path):
+            with open(times_path, encoding="utf-8") as f:
+                for line in f:
+                    fields = line.split()
+                    if len(fields) == 3:
+                        os.utime(os.path.join(work, fields[0]), (int(fields[1]), int(fields[2])))
         env["HOME"] = work
         stdin_path = os.path.join(case, "stdin")
         with open(stdin_path if os.path.exists(stdin_path) else os.devnull, "rb") as stdin:

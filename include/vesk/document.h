@@ -52,6 +52,9 @@ void* getAppData(const Document* doc);
 const char* platformName();        // "Linux" on Linux, "Windows" on Windows
 const char* libraryVersion();      // "5.6.0"
 const char* libraryReleaseDate();  // "2017/11/25"
+// Switches the console output code page to UTF-8 for the rest of the run and restores it at
+// exit, where the platform has a console code page; does nothing elsewhere.
+void switchConsoleToUtf8();
 
 // Reading; each replaces the previous tree and lexer.
 int readFromFile(Document* doc, const char* path);

@@ -26,6 +26,19 @@ const char* getDefaultString(unsigned code);
 // per form.
 uint32_t nextStringCode(uint32_t* cursor);
 
+// One row of a language table.
+struct StringRow {
+    uint32_t code;         // the message code, or the OptionId of an option description
+    uint32_t pluralIndex;  // which plural form the row holds; 0 for texts without plural forms
+    const char* text;
+};
+// The rows of the English table, in the order of nextStringCode.
+const StringRow* nextStringRow(uint32_t* cursor);
+// The text of a code in one plural form, in the current language, falling back through
+// its fallback language to English as getString does (English in form 0 last); nothing
+// for a code without text.
+const char* getStringForPluralIndex(unsigned code, unsigned pluralIndex);
+
 // The codes of the built-in languages ("en", ...) in their fixed order.
 const char* nextInstalledLanguage(uint32_t* cursor);
 // The legacy Windows-style locale names and the locale codes they stand for.

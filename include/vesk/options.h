@@ -121,6 +121,11 @@ const char* getPickLabel(const OptionDef* option, uint64_t value);
 // The related options shown as "see also", ending with OptionCount (never nothing).
 const OptionId* getOptionCrossReferences(const OptionDef* option);
 
+// The description of an option in the current language (a paragraph in a little HTML:
+// code, var, em, strong, br and a elements, and the references &lt; &gt; &amp;), or
+// nothing for the options that have none.
+const char* getOptionDescription(const OptionDef* option);
+
 // "VeskDiagnostics" ... "VeskInternalCategory" for 301-312; nothing for any other code.
 const char* getOptionCategoryName(unsigned code);
 
@@ -153,6 +158,15 @@ int copyOptionsFrom(Document* doc, const Document* source);
 // 1 when any option 1-102 differs from its default / any value from its snapshot slot.
 int optionsDifferFromDefaults(const Document* doc);
 int optionsDifferFromSnapshot(const Document* doc);
+
+// Iteration over the tags declared through one of the tag-list options (new-blocklevel-tags,
+// new-empty-tags, new-inline-tags, new-pre-tags), newest first; the first iterator is 0
+// for any other option or when none is declared. Declaring or dropping tags ends the
+// validity of an iterator.
+//   for (DeclaredTagIterator it = getFirstDeclaredTag(doc, id); it;) { const char* tag = getNextDeclaredTag(doc, id, &it); ... }
+using DeclaredTagIterator = uintptr_t;
+DeclaredTagIterator getFirstDeclaredTag(Document* doc, OptionId id);
+const char* getNextDeclaredTag(Document* doc, OptionId id, DeclaredTagIterator* iterator);
 
 // Sets an option from a name and a value text, consulting the option callbacks for names
 // that are not options; 1 on success, 0 on failure (reported).

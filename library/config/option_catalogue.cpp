@@ -4,6 +4,7 @@
 
 #include "core/strings.h"
 #include "vesk/encodings.h"
+#include "vesk/language.h"
 
 namespace vesk {
 
@@ -81,6 +82,11 @@ const char* getPickLabel(const OptionDef* option, uint64_t value) {
 const OptionId* getOptionCrossReferences(const OptionDef* option) {
     static constexpr OptionId none[] = {OptionCount};
     return option && option->seeAlso ? option->seeAlso : none;
+}
+
+// The descriptions live in the language tables under the option's id.
+const char* getOptionDescription(const OptionDef* option) {
+    return option && option->id != OptUnknown ? getString(unsigned(option->id)) : nullptr;
 }
 
 const char* getOptionCategoryName(unsigned code) {

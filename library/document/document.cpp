@@ -84,6 +84,7 @@ void* getAppData(const Document* doc) { return doc ? doc->appData : nullptr; }
 const char* platformName() { return platform::name(); }
 const char* libraryVersion() { return "5.6.0"; }
 const char* libraryReleaseDate() { return "2017/11/25"; }
+void switchConsoleToUtf8() { platform::switchConsoleToUtf8(); }
 
 int setMessageCallback(Document* doc, MessageCallback callback) {
     if (!doc) return StatusBadArgument;

@@ -114,6 +114,7 @@ int readFromStdin(Document* doc) {
     if (!doc) return StatusBadArgument;
     // Once closed, stdin must not be touched again: a second read has no stream.
     if (standardInputClosed) return StatusNoStream;
+    platform::setBinaryStandardInput();  // a document is bytes: no line ends made up, no end at Ctrl-Z
     InputStream* in = newDocumentInputOverStdio(doc, stdin, currentInputEncoding(doc));
     if (!in) return StatusNoStream;
     int status = parseFromStream(doc, in);

@@ -4,6 +4,7 @@
 #include "clean/transforms.h"
 #include "config/option_state.h"
 #include "core/byte_io.h"
+#include "core/strings.h"
 #include "dictionaries/conformance.h"
 #include "dictionaries/tag_defs.h"
 #include "encoding/output_stream.h"
@@ -78,21 +79,25 @@ int writeToFile(Document* doc, const char* path) {
     if (doc->counters.errors > 0 && cfgBool(doc, OptWriteBack) && !cfgBool(doc, OptForceOutput))
         return documentStatus(doc);
 
+    // The path may be an option's text (output-file), which the write replaces when it
+    // restores the options: keep a copy for what follows the write.
+    char* target = duplicateString(doc->allocator, path);
     // The new content goes to a temporary file that replaces the target only once it is
     // complete, so that a failed write never costs the user the file that was there.
     platform::SafeWrite write;
     int status = StatusNoFile;
-    if (platform::beginSafeWrite(path, &write)) {
+    if (platform::beginSafeWrite(target, &write)) {
         OutputStream* out = newOutputStreamOverStdio(streamAllocator(doc), write.file, currentOutputEncoding(doc), currentNewline(doc));
         status = writeDocument(doc, out);
         freeOutputStreamKeepFile(out);
         if (!platform::commitSafeWrite(&write)) status = StatusNoFile;
         if (status >= 0 && (doc->savedAccessTime || doc->savedModifyTime)) {
-            platform::setFileTimes(path, doc->savedAccessTime, doc->savedModifyTime);
+            platform::setFileTimes(target, doc->savedAccessTime, doc->savedModifyTime);
             doc->savedAccessTime = doc->savedModifyTime = 0;
         }
     }
-    if (status < 0) reportFileProblem(doc, FILE_CANT_OPEN, path);
+    if (status < 0) reportFileProblem(doc, FILE_CANT_OPEN, target);
+    release(doc->allocator, target);
     return status;
 }
 
@@ -100,11 +105,16 @@ int writeToStdout(Document* doc) {
     if (!doc) return StatusBadArgument;
     fflush(stderr);
     platform::StreamModes modes = platform::setBinaryStandardStreams();
+    // A message written meanwhile must still end its line the way standard error did.
+    OutputStream* err = standardErrorStream();
+    NewlineStyle errNewline = outputNewline(err);
+    if (modes.errorLinesTranslated) setOutputNewline(err, NewlineCRLF);
     OutputStream* out = newOutputStreamOverStdio(streamAllocator(doc), stdout, currentOutputEncoding(doc), currentNewline(doc));
     int status = writeDocument(doc, out);
     freeOutputStreamKeepFile(out);
     fflush(stdout);
     fflush(stderr);
+    setOutputNewline(err, errNewline);
     platform::restoreStandardStreams(modes);
     return status;
 }

@@ -195,12 +195,9 @@ void freeOutputStreamKeepFile(OutputStream* out) {
 
 OutputStream* standardErrorStream() {
     if (!standardErrorReady) {
-#ifdef _WIN32
-        NewlineStyle nl = NewlineCRLF;
-#else
-        NewlineStyle nl = NewlineLF;
-#endif
-        initStream(&standardError, nullptr, EncAscii, nl, OutputToStdio);
+        // LF everywhere: where the platform's line end is CRLF, standard error is a text
+        // stream that makes one of each LF; a CRLF written here would come out as CR CR LF.
+        initStream(&standardError, nullptr, EncAscii, NewlineLF, OutputToStdio);
         makeStdioSink(&standardError.sink, stderr);
         standardError.file = stderr;
         standardError.lineFlush = true;

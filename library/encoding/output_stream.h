@@ -57,8 +57,8 @@ void freeOutputStream(OutputStream* out);
 // Flushes pending bytes and frees the stream without closing its file.
 void freeOutputStreamKeepFile(OutputStream* out);
 
-// The process-wide stream over standard error (ascii; newline LF on Linux, CRLF on
-// Windows), line-flushed. Made on first use; never released or closed.
+// The process-wide stream over standard error (ascii, newline LF, which the C runtime turns
+// into the platform's line end), line-flushed. Made on first use; never released or closed.
 OutputStream* standardErrorStream();
 
 void putCharSlow(OutputStream* out, uint32_t c);
@@ -80,6 +80,7 @@ void setOutputLineFlush(OutputStream* out, bool on);
 
 inline CharEncoding outputEncoding(const OutputStream* out) { return out->encoding; }
 inline NewlineStyle outputNewline(const OutputStream* out) { return out->newline; }
+inline void setOutputNewline(OutputStream* out, NewlineStyle nl) { out->newline = nl; }
 inline OutputSinkKind outputSinkKind(const OutputStream* out) { return out->kind; }
 inline FILE* outputFile(const OutputStream* out) { return out->file; }  // kind 0, else nothing
 

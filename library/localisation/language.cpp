@@ -3,6 +3,7 @@
 
 #include <array>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/project_links.h"
@@ -18,12 +19,34 @@ namespace {
 constexpr LanguageRow englishRows[] = {
 #include "localisation/language_en.inc"
 };
+constexpr LanguageRow britishRows[] = {
+#include "localisation/language_en_gb.inc"
+};
+constexpr LanguageRow spanishRows[] = {
+#include "localisation/language_es.inc"
+};
+constexpr LanguageRow mexicanSpanishRows[] = {
+#include "localisation/language_es_mx.inc"
+};
+constexpr LanguageRow brazilianRows[] = {
+#include "localisation/language_pt_br.inc"
+};
+constexpr LanguageRow chineseRows[] = {
+#include "localisation/language_zh_cn.inc"
+};
+constexpr LanguageRow frenchRows[] = {
+#include "localisation/language_fr.inc"
+};
 
 constexpr WindowsLanguageName windowsNames[] = {
 #include "localisation/windows_names.inc"
 };
 
+// The plural rules: English and Spanish use the plural for every count but 1, French and
+// Brazilian Portuguese for counts above 1 (so 0 takes the singular), Chinese never.
 uint32_t pluralUnlessOne(unsigned long count) { return count != 1 ? 1 : 0; }
+uint32_t pluralAboveOne(unsigned long count) { return count > 1 ? 1 : 0; }
+uint32_t pluralNever(unsigned long) { return 0; }
 
 // Builds the code index of a table. A code outside the code space, or a code whose rows
 // are not adjacent, stops the compilation: the lookup scans only the rows that follow
@@ -51,12 +74,47 @@ constexpr const char* languageCodeOf(const LanguageRow (&rows)[N]) {
     throw "a language table needs its LANGUAGE_CODE row";
 }
 
+// Every row of a translation must have an English row of the same code and plural index:
+// English is where every lookup ends, and the listings pair each English row with its
+// translation.
+template <size_t N>
+constexpr bool translatesEnglishRows(const LanguageRow (&rows)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        bool found = false;
+        for (const LanguageRow& english : englishRows)
+            if (english.code == rows[i].code && english.pluralIndex == rows[i].pluralIndex) found = true;
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(translatesEnglishRows(britishRows) && translatesEnglishRows(spanishRows) &&
+                  translatesEnglishRows(mexicanSpanishRows) && translatesEnglishRows(brazilianRows) &&
+                  translatesEnglishRows(chineseRows) && translatesEnglishRows(frenchRows),
+              "a translated row without an English row");
+
 constexpr auto englishIndex = buildIndex(englishRows);
+constexpr auto britishIndex = buildIndex(britishRows);
+constexpr auto spanishIndex = buildIndex(spanishRows);
+constexpr auto mexicanSpanishIndex = buildIndex(mexicanSpanishRows);
+constexpr auto brazilianIndex = buildIndex(brazilianRows);
+constexpr auto chineseIndex = buildIndex(chineseRows);
+constexpr auto frenchIndex = buildIndex(frenchRows);
+
+template <size_t N>
+constexpr LanguageTable languageTable(const LanguageRow (&rows)[N], PluralRule rule,
+                                      const std::array<uint16_t, LanguageCodeLimit>& index) {
+    return LanguageTable{languageCodeOf(rows), rule, rows, uint32_t(N), index.data()};
+}
 
 // The built-in languages in their fixed order; English first.
 const LanguageTable builtInLanguages[] = {
-    {languageCodeOf(englishRows), pluralUnlessOne, englishRows, uint32_t(std::size(englishRows)),
-     englishIndex.data()},
+    languageTable(englishRows, pluralUnlessOne, englishIndex),
+    languageTable(britishRows, pluralUnlessOne, britishIndex),
+    languageTable(spanishRows, pluralUnlessOne, spanishIndex),
+    languageTable(mexicanSpanishRows, pluralUnlessOne, mexicanSpanishIndex),
+    languageTable(brazilianRows, pluralAboveOne, brazilianIndex),
+    languageTable(chineseRows, pluralNever, chineseIndex),
+    languageTable(frenchRows, pluralAboveOne, frenchIndex),
 };
 constexpr uint32_t builtInCount = uint32_t(std::size(builtInLanguages));
 
@@ -100,6 +158,8 @@ bool stepCursor(uint32_t* cursor, uint32_t count, uint32_t* index) {
 
 const LanguageTable& englishTable() { return *english; }
 
+const LanguageTable* builtInLanguageTable(const char* code) { return code ? findLanguage(code) : nullptr; }
+
 // ---- lookups ----
 
 const char* getStringForCount(unsigned code, unsigned long count) {
@@ -114,6 +174,15 @@ const char* getStringForCount(unsigned code, unsigned long count) {
 const char* getString(unsigned code) { return getStringForCount(code, 1); }
 
 const char* getPluralString(unsigned code, unsigned long count) { return getStringForCount(code, count); }
+
+const char* getStringForPluralIndex(unsigned code, unsigned pluralIndex) {
+    const LanguageTable* current = currentLanguage;
+    if (const char* text = findText(current, code, pluralIndex)) return text;
+    if (const LanguageTable* fallback = fallbackLanguage; fallback && fallback != current)
+        if (const char* text = findText(fallback, code, pluralIndex)) return text;
+    if (const char* text = findText(english, code, pluralIndex)) return text;
+    return findText(english, code, 0);
+}
 
 const char* getDefaultString(unsigned code) {
     if (const char* text = findText(english, code, english->pluralRule(1))) return text;
@@ -217,7 +286,14 @@ bool selectLanguageFromEnvironment() {
         name[sizeof name - 1] = '\0';
     }
     setlocale(LC_ALL, saved);
-    return fromEnvironment && selectLanguageQuietly(name);
+    if (fromEnvironment && selectLanguageQuietly(name)) return true;
+    // Containers and minimal systems often set LANG without installing the locale; the
+    // user still asked for that language.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = getenv(variable);
+        if (value && *value) return selectLanguageQuietly(value);
+    }
+    return false;
 }
 
 void resetLanguageSelection() {
@@ -240,13 +316,13 @@ const WindowsLanguageName* nextWindowsLanguageName(uint32_t* cursor) {
     return stepCursor(cursor, uint32_t(std::size(windowsNames)), &i) ? &windowsNames[i] : nullptr;
 }
 
-const LanguageRow* nextEnglishRow(uint32_t* cursor) {
+const StringRow* nextStringRow(uint32_t* cursor) {
     uint32_t i;
     return stepCursor(cursor, english->rowCount, &i) ? &english->rows[i] : nullptr;
 }
 
 uint32_t nextStringCode(uint32_t* cursor) {
-    const LanguageRow* row = nextEnglishRow(cursor);
+    const LanguageRow* row = nextStringRow(cursor);
     return row ? row->code : 0;
 }
 

@@ -19,12 +19,8 @@
 
 namespace vesk {
 
-// One text of a language table.
-struct LanguageRow {
-    uint32_t code;         // MessageCode, or OptionId for an option description
-    uint32_t pluralIndex;  // which plural form; 0 for texts without plural forms
-    const char* text;
-};
+// One text of a language table: {code, plural index, text} (vesk/messages.h).
+using LanguageRow = StringRow;
 
 // Maps a count to the plural index a language uses for it.
 using PluralRule = uint32_t (*)(unsigned long count);
@@ -42,6 +38,8 @@ struct LanguageTable {
 
 // The English table: the fallback of every language and the source of the default texts.
 const LanguageTable& englishTable();
+// The built-in table with this code ("fr", ...), or nothing.
+const LanguageTable* builtInLanguageTable(const char* code);
 
 // getString (vesk/language.h) is getStringForCount with a count of 1.
 const char* getStringForCount(unsigned code, unsigned long count);
@@ -51,7 +49,10 @@ const char* getStringForCount(unsigned code, unsigned long count);
 // while no explicit choice was made.
 bool languageChosenExplicitly();
 // At document creation: unless a language was chosen explicitly, selects the language
-// named by the process locale as the environment sets it. Returns whether one was selected.
+// named by the process locale as the environment sets it. When the C library cannot
+// name that locale (it is not installed, or its categories differ), the environment's
+// LC_ALL, LC_MESSAGES and LANG are read instead, first set one first. Returns whether a
+// language was selected.
 bool selectLanguageFromEnvironment();
 // Selects a language without marking the choice explicit; false leaves the selection alone.
 bool selectLanguageQuietly(const char* name);
@@ -62,8 +63,7 @@ void resetLanguageSelection();
 // "pt_br") into out, cut to size - 1 bytes; returns its length.
 size_t normaliseLocale(const char* name, char* out, size_t size);
 
-// getDefaultString, nextStringCode, nextInstalledLanguage and nextWindowsLanguageName are
-// in vesk/messages.h. The English row the cursor points at, advancing it like nextStringCode:
-const LanguageRow* nextEnglishRow(uint32_t* cursor);
+// getDefaultString, nextStringCode, nextStringRow, getStringForPluralIndex,
+// nextInstalledLanguage and nextWindowsLanguageName are in vesk/messages.h.
 
 }  // namespace vesk

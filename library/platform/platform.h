@@ -53,14 +53,17 @@ void abandonSafeWrite(SafeWrite* write);
 
 // Standard output and standard error in binary mode while a document is written.
 struct StreamModes {
-    int outMode;
+    int outMode;                // the modes before the switch, to restore
     int errMode;
+    bool errorLinesTranslated;  // standard error made CRLF of each LF before the switch
 };
 StreamModes setBinaryStandardStreams();
 void restoreStandardStreams(StreamModes modes);
+// Standard input read as the bytes it holds: no line-end translation, no end at a Ctrl-Z.
+void setBinaryStandardInput();
 
-// The console output code page: switched to UTF-8 for the run and restored at exit where the
-// platform has one; nothing elsewhere.
+// The console output code page: switched to UTF-8 for the rest of the run and restored at
+// exit where the platform has one; nothing elsewhere. Only the first call acts.
 void switchConsoleToUtf8();
 
 // Asks for large pages behind a big block of fresh memory that will be filled soon, so that

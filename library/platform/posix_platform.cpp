@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/safe_write_parts.h"
 
 namespace vesk::platform {
 
@@ -89,24 +90,6 @@ bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime) {
     return utimensat(AT_FDCWD, path, times, 0) == 0;
 }
 
-namespace {
-
-char* copyText(const char* text) {
-    size_t n = strlen(text);
-    auto* p = static_cast<char*>(malloc(n + 1));
-    if (p) memcpy(p, text, n + 1);
-    return p;
-}
-
-void clearSafeWrite(SafeWrite* write) {
-    free(write->tempPath);
-    free(write->targetPath);
-    write->tempPath = write->targetPath = nullptr;
-    write->file = nullptr;
-}
-
-}  // namespace
-
 bool beginSafeWrite(const char* path, SafeWrite* write) {
     write->file = nullptr;
     write->tempPath = write->targetPath = nullptr;
@@ -120,18 +103,10 @@ bool beginSafeWrite(const char* path, SafeWrite* write) {
     // Replace the file a symbolic link points at, not the link itself.
     char resolved[PATH_MAX];
     const char* target = exists && realpath(path, resolved) ? resolved : path;
-    write->targetPath = copyText(target);
-    size_t n = strlen(target);
-    write->tempPath = static_cast<char*>(malloc(n + 16));
-    if (!write->targetPath || !write->tempPath) {
-        clearSafeWrite(write);
-        return false;
-    }
-    memcpy(write->tempPath, target, n);
-    memcpy(write->tempPath + n, ".vesk-XXXXXX", 13);
+    if (!allocateSafeWriteNames(target, write)) return false;
     int fd = mkstemp(write->tempPath);
     if (fd < 0) {
-        clearSafeWrite(write);
+        freeSafeWriteNames(write);
         return false;
     }
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
@@ -147,37 +122,20 @@ bool beginSafeWrite(const char* path, SafeWrite* write) {
     write->file = fdopen(fd, "wb");
     if (!write->file) {
         close(fd);
-        unlink(write->tempPath);
-        clearSafeWrite(write);
+        removeFile(write->tempPath);
+        freeSafeWriteNames(write);
         return false;
     }
     return true;
 }
 
-bool commitSafeWrite(SafeWrite* write) {
-    bool ok = write->file != nullptr;
-    if (write->file) {
-        if (fflush(write->file) != 0 || ferror(write->file)) ok = false;
-        if (write->tempPath && fsync(fileno(write->file)) != 0) ok = false;
-        if (fclose(write->file) != 0) ok = false;
-        write->file = nullptr;
-    }
-    if (write->tempPath) {
-        if (ok && rename(write->tempPath, write->targetPath) != 0) ok = false;
-        if (!ok) unlink(write->tempPath);
-    }
-    clearSafeWrite(write);
-    return ok;
-}
+bool syncToDisk(FILE* file) { return fsync(fileno(file)) == 0; }
+bool replaceFile(const char* from, const char* to) { return rename(from, to) == 0; }
+void removeFile(const char* path) { unlink(path); }
 
-void abandonSafeWrite(SafeWrite* write) {
-    if (write->file) fclose(write->file);
-    if (write->tempPath) unlink(write->tempPath);
-    clearSafeWrite(write);
-}
-
-StreamModes setBinaryStandardStreams() { return StreamModes{0, 0}; }
+StreamModes setBinaryStandardStreams() { return StreamModes{0, 0, false}; }
 void restoreStandardStreams(StreamModes) {}
+void setBinaryStandardInput() {}
 void switchConsoleToUtf8() {}
 
 void adviseLargePages(void* block, size_t length) {

@@ -116,15 +116,15 @@ TEST_F(ConfigTest, HomeDirectoryExpansion) {
     std::string saved = oldHome ? oldHome : "";
     std::string home = tempFolder();
     home.pop_back();  // no trailing slash
-    setenv("HOME", home.c_str(), 1);
+    setEnvironment("HOME", home.c_str());
     EXPECT_TRUE(configFileExists(doc, "~/home.cfg"));
     EXPECT_FALSE(configFileExists(doc, "home.cfg"));  // "~/" only expands at the start
     EXPECT_FALSE(configFileExists(doc, "~/absent.cfg"));
     EXPECT_EQ(loadConfigFile(doc, "~/home.cfg"), 0);
     EXPECT_EQ(getOptionValue(doc, OptWrap), 77u);
-    unsetenv("HOME");
+    setEnvironment("HOME", nullptr);
     EXPECT_EQ(loadConfigFile(doc, "~/home.cfg"), StatusNoConfigFile);
-    if (oldHome) setenv("HOME", saved.c_str(), 1);
+    if (oldHome) setEnvironment("HOME", saved.c_str());
 }
 
 TEST_F(ConfigTest, ConfigFileEncoding) {
@@ -193,6 +193,13 @@ std::string saveToString(Document* doc) {
     return text;
 }
 
+// Text with LF line ends as the default newline writes it: CRLF where that is the platform's.
+std::string withPlatformLineEnds(std::string text) {
+    if (PlatformNewline != NewlineCRLF) return text;
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.insert(at, 1, '\r');
+    return text;
+}
+
 TEST_F(ConfigTest, SaveWritesOnlyWhatDiffersFromTheDefaults) {
     EXPECT_EQ(saveToString(doc), "");
     setOptionValue(doc, OptNewline, NewlineCR);  // written with the stream's own line end
@@ -205,18 +212,17 @@ TEST_F(ConfigTest, SaveWritesOnlyWhatDiffersFromTheDefaults) {
     setOptionText(doc, OptNewInlineTags, "foo bar");
     setOptionText(doc, OptDoctype, "strict");
     setEncodingByName(doc, "latin1");
-    EXPECT_EQ(saveToString(doc),
-              "alt-text: a picture\n"
-              "char-encoding: latin1\n"
-              "doctype: strict\n"
-              "input-encoding: latin1\n"
-              "indent: auto\n"
-              "new-inline-tags: foo, bar\n"
-              "output-encoding: latin1\n"
-              "quiet: yes\n"
-              "wrap: 100\n");
+    EXPECT_EQ(saveToString(doc), withPlatformLineEnds("alt-text: a picture\n"
+                                                      "char-encoding: latin1\n"
+                                                      "doctype: strict\n"
+                                                      "input-encoding: latin1\n"
+                                                      "indent: auto\n"
+                                                      "new-inline-tags: foo, bar\n"
+                                                      "output-encoding: latin1\n"
+                                                      "quiet: yes\n"
+                                                      "wrap: 100\n"));
     setOptionText(doc, OptDoctype, "\"-//X//Y\"");
-    EXPECT_NE(saveToString(doc).find("doctype: \"-//X//Y\"\n"), std::string::npos);
+    EXPECT_NE(saveToString(doc).find(withPlatformLineEnds("doctype: \"-//X//Y\"\n")), std::string::npos);
 }
 
 TEST_F(ConfigTest, SavedConfigurationReadsBackTheSame) {

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
 #include <vector>
 
 #include "lexer/doctype.h"
+#include "support/temp_files.h"
 #include "tree/document_record.h"
 #include "vesk/document.h"
 #include "vesk/message_record.h"
@@ -53,11 +53,7 @@ protected:
     unsigned documentMessages() const { return doc->counters.documentMessages; }
 
     static std::string tempFolder() {
-        static std::string folder = [] {
-            std::string pattern = ::testing::TempDir() + "vesk-config-XXXXXX";
-            char* made = mkdtemp(pattern.data());
-            return std::string(made ? made : ::testing::TempDir().c_str()) + "/";
-        }();
+        static std::string folder = test::makeTempFolder("config");
         return folder;
     }
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "core/mapped_source.h"
+#include "support/temp_files.h"
 
 using namespace vesk;
 
@@ -12,16 +12,8 @@ namespace {
 
 struct TempFile {
     std::string path;
-    explicit TempFile(const std::string& content) {
-        char name[] = "/tmp/vesk-mapped-XXXXXX";
-        int fd = mkstemp(name);
-        path = name;
-        if (!content.empty()) {
-            EXPECT_EQ(write(fd, content.data(), content.size()), ssize_t(content.size()));
-        }
-        close(fd);
-    }
-    ~TempFile() { unlink(path.c_str()); }
+    explicit TempFile(const std::string& content) : path(test::makeTempFile("mapped", content)) {}
+    ~TempFile() { std::filesystem::remove(path); }
 };
 
 std::string patterned(size_t n) {

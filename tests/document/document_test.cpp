@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -9,20 +13,17 @@
 #include <string>
 
 #include "core/mapped_source.h"
+#include "encoding/output_stream.h"
+#include "support/temp_files.h"
 #include "tree/document_record.h"
 #include "vesk/vesk.h"
 
 using namespace vesk;
+namespace fs = std::filesystem;
 
 namespace {
 
-std::string tempPath(const char* tag) {
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/vesk-doc-%s-XXXXXX", tag);
-    int fd = mkstemp(name);
-    close(fd);
-    return name;
-}
+std::string tempPath(const char* tag) { return test::makeTempFile(std::string("doc-") + tag); }
 
 void writeFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary);
@@ -73,6 +74,56 @@ struct DocFixture : testing::Test {
         return s;
     }
 };
+
+// Points a standard stream at a fresh file for the life of the object. The file is opened
+// in text mode, as standard streams start out.
+struct Redirected {
+    FILE* stream;
+    int saved;
+    std::string path;
+
+    explicit Redirected(FILE* s) : stream(s), path(test::makeTempFile("stream")) {
+        fflush(stream);
+#ifdef _WIN32
+        int fd = _open(path.c_str(), _O_WRONLY | _O_TRUNC | _O_TEXT);
+        saved = _dup(_fileno(stream));
+        _dup2(fd, _fileno(stream));
+        _close(fd);
+#else
+        int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+        saved = dup(fileno(stream));
+        dup2(fd, fileno(stream));
+        close(fd);
+#endif
+    }
+
+    // Puts the stream back and returns what reached the file.
+    std::string finish() {
+        fflush(stream);
+#ifdef _WIN32
+        _dup2(saved, _fileno(stream));
+        _close(saved);
+#else
+        dup2(saved, fileno(stream));
+        close(saved);
+#endif
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        in.close();
+        std::filesystem::remove(path);
+        return bytes.str();
+    }
+};
+
+const std::string lineEnd = PlatformNewline == NewlineCRLF ? "\r\n" : "\n";
+
+// Writes one message line while the document is being printed.
+bool messageWritten = false;
+void messageDuringTheWrite(Document*, unsigned, unsigned, unsigned) {
+    if (!messageWritten) putMessageText(standardErrorStream(), "during\n", 7);
+    messageWritten = true;
+}
 
 }  // namespace
 
@@ -136,7 +187,7 @@ TEST_F(DocFixture, OptionsChangedBetweenReadAndWriteLastUntilTheWriteEnds) {
 
 TEST_F(DocFixture, ReadFromFileRefusesWhatIsNotAFile) {
     EXPECT_EQ(readFromFile(doc, "/nonexistent/dir/file.html"), StatusNoFile);
-    EXPECT_EQ(readFromFile(doc, "/tmp"), StatusNoFile);
+    EXPECT_EQ(readFromFile(doc, fs::temp_directory_path().string().c_str()), StatusNoFile);
     EXPECT_EQ(doc->counters.documentMessages, 2u);
 }
 
@@ -144,7 +195,7 @@ TEST_F(DocFixture, EmptyFileCannotBeMapped) {
     std::string path = tempPath("empty");
     EXPECT_EQ(readFromFile(doc, path.c_str()), StatusNoStream);
     EXPECT_EQ(doc->counters.documentMessages, 0u);  // no message for an empty file
-    unlink(path.c_str());
+    fs::remove(path);
 }
 
 TEST_F(DocFixture, LargeFilesReadThroughSmallWindows) {
@@ -156,42 +207,69 @@ TEST_F(DocFixture, LargeFilesReadThroughSmallWindows) {
     EXPECT_GE(readFromFile(doc, path.c_str()), 0);
     setMappedWindowSize(0);
     EXPECT_EQ(written(), render(content));
-    unlink(path.c_str());
+    fs::remove(path);
 }
 
 TEST_F(DocFixture, KeepTimeCarriesTheInputTimesOnce) {
     std::string in = tempPath("in"), out = tempPath("out"), again = tempPath("again");
     writeFile(in, "timed");
-    struct timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, in.c_str(), times, 0), 0);
+    ASSERT_TRUE(test::setTimesOfFile(in, 1000000000, 1200000000));
     setOptionValue(doc, OptKeepTime, 1);
     ASSERT_GE(readFromFile(doc, in.c_str()), 0);
     ASSERT_GE(writeToFile(doc, out.c_str()), 0);
-    struct stat st;
-    ASSERT_EQ(stat(out.c_str(), &st), 0);
-    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
-    EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+    int64_t accessTime = 0, modifyTime = 0;
+    ASSERT_TRUE(test::timesOfFile(out, &accessTime, &modifyTime));
+    EXPECT_EQ(accessTime, 1000000000);
+    EXPECT_EQ(modifyTime, 1200000000);
     EXPECT_EQ(readFile(out), render("timed"));
     ASSERT_GE(writeToFile(doc, again.c_str()), 0);  // the times are used once
-    ASSERT_EQ(stat(again.c_str(), &st), 0);
-    EXPECT_NE(st.st_mtim.tv_sec, 1200000000);
-    for (auto& p : {in, out, again}) unlink(p.c_str());
+    ASSERT_TRUE(test::timesOfFile(again, &accessTime, &modifyTime));
+    EXPECT_NE(modifyTime, 1200000000);
+    for (auto& p : {in, out, again}) fs::remove(p);
+}
+
+// The name may be the output-file option's own text, which the write itself replaces when it
+// restores the options: the times still go to that file, and a failure names it.
+TEST_F(DocFixture, KeepTimeReachesTheOutputFileOption) {
+    std::string in = tempPath("in"), out = tempPath("out");
+    writeFile(in, "timed");
+    ASSERT_TRUE(test::setTimesOfFile(in, 1000000000, 1200000000));
+    setOptionValue(doc, OptKeepTime, 1);
+    setOptionText(doc, OptOutputFile, out.c_str());
+    ASSERT_GE(readFromFile(doc, in.c_str()), 0);
+    ASSERT_GE(writeToFile(doc, getOptionText(doc, OptOutputFile)), 0);
+    int64_t accessTime = 0, modifyTime = 0;
+    ASSERT_TRUE(test::timesOfFile(out, &accessTime, &modifyTime));
+    EXPECT_EQ(modifyTime, 1200000000);
+    std::string missing = (fs::path(out).parent_path() / "no-such-folder" / "out.html").string();
+    setOptionText(doc, OptOutputFile, missing.c_str());
+    ASSERT_GE(readFromFile(doc, in.c_str()), 0);
+    messages.size = 0;
+    EXPECT_EQ(writeToFile(doc, getOptionText(doc, OptOutputFile)), StatusNoFile);
+    EXPECT_NE(std::string(reinterpret_cast<char*>(messages.bytes), messages.size).find(missing), std::string::npos);
+    for (auto& p : {in, out}) fs::remove(p);
 }
 
 TEST_F(DocFixture, WriteBackReplacesTheFileKeepingItsPermissions) {
     std::string path = tempPath("back");
     writeFile(path, "old content");
+#ifndef _WIN32
     chmod(path.c_str(), 0640);
-    struct stat before;
-    stat(path.c_str(), &before);
+#endif
     ASSERT_GE(readFromFile(doc, path.c_str()), 0);
     setOptionValue(doc, OptWriteBack, 1);
     ASSERT_GE(writeToFile(doc, path.c_str()), 0);
+#ifndef _WIN32
     struct stat after;
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
+#endif
     EXPECT_EQ(readFile(path), render("old content"));
-    unlink(path.c_str());
+    // Nothing is left beside it: the temporary file became the file.
+    for (auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(fs::path(path).filename().string() + ".vesk-", 0), 0u)
+            << entry.path();
+    fs::remove(path);
 }
 
 TEST_F(DocFixture, WriteBackWithErrorsLeavesTheFileAlone) {
@@ -202,7 +280,7 @@ TEST_F(DocFixture, WriteBackWithErrorsLeavesTheFileAlone) {
     setOptionValue(doc, OptWriteBack, 1);
     EXPECT_EQ(writeToFile(doc, path.c_str()), StatusErrors);
     EXPECT_EQ(readFile(path), "original");
-    unlink(path.c_str());
+    fs::remove(path);
 }
 
 TEST_F(DocFixture, AFailedWriteLeavesNoFileBehind) {
@@ -216,6 +294,45 @@ TEST_F(DocFixture, RepairWithXmlInputChangesNothing) {
     ASSERT_GE(readFromString(doc, "<a/>"), 0);
     doc->counters.warnings = 1;
     EXPECT_EQ(repairAndTransform(doc), StatusWarnings);
+}
+
+// Writing to standard output: the document's bytes leave exactly as encoded (the stream is
+// binary for the write), while text written before and after, and messages written before,
+// during and after the write, keep the platform's line ends.
+TEST_F(DocFixture, StandardOutputIsBinaryForTheDocumentOnly) {
+    setOptionByName(doc, "newline", "LF");
+    setOptionByName(doc, "show-body-only", "yes");
+    readFromString(doc, "<p>one</p><p>two</p>");
+    setPrintProgressCallback(doc, messageDuringTheWrite);
+
+    Redirected out(stdout), err(stderr);
+    printf("before\n");
+    putMessageText(standardErrorStream(), "before\n", 7);  // as the library writes messages
+    EXPECT_GE(writeToStdout(doc), 0);
+    printf("after\n");
+    fprintf(stderr, "after\n");
+    std::string written = out.finish(), errors = err.finish();
+
+    EXPECT_EQ(written, "before" + lineEnd + "<p>one</p>\n<p>two</p>\n" + "after" + lineEnd);
+    EXPECT_EQ(errors, "before" + lineEnd + "during" + lineEnd + "after" + lineEnd);
+}
+
+// Standard input is read as the bytes it holds: in UTF-16BE, U+0D0A is the byte pair CR LF
+// and U+041A ends in a Ctrl-Z (0x1A), and both reach the decoder untouched.
+TEST_F(DocFixture, StandardInputIsReadAsBytes) {
+    setOptionByName(doc, "newline", "LF");
+    setOptionByName(doc, "show-body-only", "yes");
+    const std::string utf16 = std::string("\0<\0p\0>\r\n\x04\x1A\0<\0/\0p\0>", 18);
+    std::string path = test::makeTempFile("stdin", utf16);
+    ASSERT_NE(freopen(path.c_str(), "r", stdin), nullptr);  // text mode, as standard input starts
+    setOptionByName(doc, "input-encoding", "utf16be");
+    ASSERT_GE(readFromStdin(doc), 0);
+    Buffer out;
+    bufferInit(&out, nullptr);
+    writeToBuffer(doc, &out);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out.bytes), out.size), "<p>\xE0\xB4\x8A\xD0\x9A</p>\n");
+    bufferFree(&out);
+    std::filesystem::remove(path);
 }
 
 TEST(Document, CallerAllocatorServesEveryAllocation) {
@@ -253,5 +370,14 @@ TEST(Document, CallerAllocatorServesEveryAllocation) {
 TEST(Document, VersionAndPlatform) {
     EXPECT_STREQ(libraryVersion(), "5.6.0");
     EXPECT_STREQ(libraryReleaseDate(), "2017/11/25");
+    // The platform decides its word and its line ends.
+    Document* doc = createDocument();
+#ifdef _WIN32
+    EXPECT_STREQ(platformName(), "Windows");
+    EXPECT_EQ(getOptionValue(doc, OptNewline), uint64_t(NewlineCRLF));
+#else
     EXPECT_STREQ(platformName(), "Linux");
+    EXPECT_EQ(getOptionValue(doc, OptNewline), uint64_t(NewlineLF));
+#endif
+    releaseDocument(doc);
 }

@@ -171,11 +171,7 @@ TEST(OutputStreamSinks, StandardErrorStream) {
     EXPECT_EQ(outputEncoding(err), EncAscii);
     EXPECT_EQ(outputSinkKind(err), OutputToStdio);
     EXPECT_EQ(outputFile(err), stderr);
-#ifdef _WIN32
-    EXPECT_EQ(outputNewline(err), NewlineCRLF);
-#else
-    EXPECT_EQ(outputNewline(err), NewlineLF);
-#endif
+    EXPECT_EQ(outputNewline(err), NewlineLF);  // a text stream where the platform wants CRLF
     freeOutputStream(err);  // never released or closed
     EXPECT_EQ(standardErrorStream(), err);
     EXPECT_NE(fileno(stderr), -1);

@@ -27,6 +27,7 @@ Printed runFragment(const std::string& body, const std::vector<std::pair<const c
     setMessageBuffer(doc, &messages);
     setOptionByName(doc, "vesk-mark", "no");
     setOptionByName(doc, "show-body-only", "yes");
+    setOptionByName(doc, "newline", "LF");  // the platform's line ends are not the point here
     for (auto& [name, value] : options) EXPECT_EQ(setOptionByName(doc, name, value), 1) << name;
     std::string text = "<!DOCTYPE html><html><head><title>t</title></head><body>" + body + "</body></html>";
     readFromString(doc, text.c_str());

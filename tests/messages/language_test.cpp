@@ -87,7 +87,7 @@ TEST_F(Language, LinksPointAtThisProjectOrPublicReferencesOnly) {
                              "https://w3c.github.io/", "https://www.unicode.org/"};
     int projectLinks = 0;
     uint32_t cursor = 1;
-    while (const LanguageRow* row = nextEnglishRow(&cursor)) {
+    while (const LanguageRow* row = nextStringRow(&cursor)) {
         std::string text = row->text;
         for (size_t at = text.find("http"); at != std::string::npos; at = text.find("http", at + 4)) {
             std::string url = text.substr(at, text.find_first_of(" \n\"<>", at) - at);
@@ -140,15 +140,16 @@ TEST_F(Language, SelectsBuiltInLanguagesOnly) {
     EXPECT_STREQ(currentLanguageName(), "en");
     EXPECT_TRUE(languageChosenExplicitly());
     EXPECT_TRUE(selectLanguage("english-uk"));
-    EXPECT_STREQ(currentLanguageName(), "en");
+    EXPECT_STREQ(currentLanguageName(), "en_gb");
     // Once chosen explicitly, the environment no longer decides.
     EXPECT_FALSE(selectLanguageFromEnvironment());
 }
 
 TEST_F(Language, IteratesInstalledLanguagesAndWindowsNames) {
     uint32_t cursor = 1;
-    EXPECT_STREQ(nextInstalledLanguage(&cursor), "en");
-    EXPECT_EQ(cursor, 0u);
+    std::string codes;
+    while (const char* code = nextInstalledLanguage(&cursor)) codes += std::string(code) + " ";
+    EXPECT_EQ(codes, "en en_gb es es_mx pt_br zh_cn fr ");
     EXPECT_EQ(nextInstalledLanguage(&cursor), nullptr);
 
     cursor = 1;

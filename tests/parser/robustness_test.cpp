@@ -136,7 +136,7 @@ TEST_F(RobustnessTest, EveryCorpusDocumentBuildsASoundTree) {
         if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
         Document* page = createDocument();
         setMessageCallback(page, quiet);
-        int status = readFromFile(page, entry.path().c_str());
+        int status = readFromFile(page, entry.path().string().c_str());
         if (entry.file_size() > 0) {
             EXPECT_GE(status, 0) << entry.path();
         }

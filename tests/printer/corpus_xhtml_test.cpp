@@ -1,7 +1,6 @@
 // XHTML output of every corpus page must be well-formed XML, as judged by xmllint
 // (skipped when xmllint or the corpus is absent).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_files.h"
 #include "tree/document_record.h"
 #include "vesk/vesk.h"
 
@@ -34,7 +34,7 @@ TEST(CorpusXhtml, EveryPageIsWellFormed) {
         setMessageBuffer(doc, &messages);
         setOptionByName(doc, "output-xhtml", "yes");
         setOptionByName(doc, "force-output", "yes");
-        ASSERT_GE(readFromFile(doc, entry.path().c_str()), 0) << entry.path();
+        ASSERT_GE(readFromFile(doc, entry.path().string().c_str()), 0) << entry.path();
         bool hasElements = false;
         for (Node* n = asNode(doc)->firstChild; n; n = n->next) hasElements |= isElement(n);
         if (!hasElements) {
@@ -46,19 +46,15 @@ TEST(CorpusXhtml, EveryPageIsWellFormed) {
         repairAndTransform(doc);
         writeToBuffer(doc, &output);
 
-        char path[] = "/tmp/vesk-xhtml-XXXXXX";
-        int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, output.bytes, output.size), ssize_t(output.size));
-        close(fd);
-        std::string command = std::string("xmllint --noout --nonet ") + path + " 2>&1";
+        std::string path = makeTempFile("xhtml", std::string(reinterpret_cast<char*>(output.bytes), output.size));
+        std::string command = "xmllint --noout --nonet " + path + " 2>&1";
         std::string report;
         FILE* pipe = popen(command.c_str(), "r");
         char line[512];
         while (pipe && fgets(line, sizeof line, pipe)) report += line;
         int status = pipe ? pclose(pipe) : -1;
         EXPECT_EQ(status, 0) << entry.path().filename() << ":\n" << report.substr(0, 2000);
-        unlink(path);
+        fs::remove(path);
         ++checked;
 
         releaseDocument(doc);

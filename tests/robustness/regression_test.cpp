@@ -1,11 +1,14 @@
 // Inputs on which the pipeline once crashed or never finished, found by the fuzz target and
 // cut down to a few bytes. Each runs in a child process with a time limit, so that a fault
 // coming back shows as a failed test naming the input, not as a test program that dies or
-// hangs.
+// hangs. Where there is no fork (Windows) they run in the test process, and the test
+// program's own time limit stands in.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -39,9 +42,18 @@ constexpr unsigned TimeLimitSeconds = 20;  // generous: the inputs are tiny, san
 
 bool quiet(MessageRecord*) { return false; }
 
-// In the child: the whole pipeline; the exit status says what went wrong.
-[[noreturn]] void runChild(const Regression& r) {
-    alarm(TimeLimitSeconds);
+// Outcomes double as the child's exit status.
+enum Outcome {
+    Finished = 0,
+    Unread = 10,
+    BrokenAfterRead = 11,
+    BrokenAfterRepair = 12,
+    BrokenAfterWrite = 13,
+    NoOutput = 14,
+};
+
+// The whole pipeline; the outcome says what went wrong.
+int runPipeline(const Regression& r) {
     Document* doc = createDocument();
     setMessageCallback(doc, quiet);
     setOptionByName(doc, "force-output", "yes");
@@ -55,29 +67,37 @@ bool quiet(MessageRecord*) { return false; }
     }
     Buffer output;
     bufferInit(&output, nullptr);
-    if (readFromString(doc, r.input) < 0) _exit(10);
-    if (!checkNodeIntegrity(documentRoot(doc))) _exit(11);
-    repairAndTransform(doc);
-    if (!checkNodeIntegrity(documentRoot(doc))) _exit(12);
-    reportDiagnostics(doc);
-    writeToBuffer(doc, &output);
-    if (!checkNodeIntegrity(documentRoot(doc))) _exit(13);
-    if (output.size == 0) _exit(14);
+    int outcome = Finished;
+    if (readFromString(doc, r.input) < 0) outcome = Unread;
+    else if (!checkNodeIntegrity(documentRoot(doc))) outcome = BrokenAfterRead;
+    if (outcome == Finished) {
+        repairAndTransform(doc);
+        if (!checkNodeIntegrity(documentRoot(doc))) outcome = BrokenAfterRepair;
+    }
+    if (outcome == Finished) {
+        reportDiagnostics(doc);
+        writeToBuffer(doc, &output);
+        if (!checkNodeIntegrity(documentRoot(doc))) outcome = BrokenAfterWrite;
+        else if (output.size == 0) outcome = NoOutput;
+    }
     bufferFree(&output);
     releaseDocument(doc);
-    _exit(0);
+    return outcome;
 }
 
-std::string describe(int status) {
-    if (WIFEXITED(status)) {
-        switch (WEXITSTATUS(status)) {
-            case 0: return "finished";
-            case 10: return "could not be read";
-            case 11: case 12: case 13: return "left a tree with broken links";
-            case 14: return "produced no output";
-            default: return "exited with status " + std::to_string(WEXITSTATUS(status));
-        }
+std::string describeOutcome(int outcome) {
+    switch (outcome) {
+        case Finished: return "finished";
+        case Unread: return "could not be read";
+        case BrokenAfterRead: case BrokenAfterRepair: case BrokenAfterWrite: return "left a tree with broken links";
+        case NoOutput: return "produced no output";
+        default: return "exited with status " + std::to_string(outcome);
     }
+}
+
+#ifndef _WIN32
+std::string describe(int status) {
+    if (WIFEXITED(status)) return describeOutcome(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) {
         if (WTERMSIG(status) == SIGALRM)
             return "did not finish within " + std::to_string(TimeLimitSeconds) + " s";
@@ -85,6 +105,7 @@ std::string describe(int status) {
     }
     return "ended oddly";
 }
+#endif
 
 void PrintTo(const Regression& r, std::ostream* out) { *out << r.input; }
 
@@ -92,13 +113,20 @@ class RegressionTest : public ::testing::TestWithParam<Regression> {};
 
 TEST_P(RegressionTest, FinishesWithAnIntactTree) {
     const Regression& r = GetParam();
+#ifdef _WIN32
+    EXPECT_EQ(describeOutcome(runPipeline(r)), "finished") << "input: " << r.input;
+#else
     fflush(nullptr);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) runChild(r);
+    if (pid == 0) {
+        alarm(TimeLimitSeconds);
+        _exit(runPipeline(r));
+    }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_EQ(describe(status), "finished") << "input: " << r.input;
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzFindings, RegressionTest, ::testing::ValuesIn(regressions),
