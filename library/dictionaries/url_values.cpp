@@ -1,5 +1,6 @@
 // URL values: backslashes typed for slashes, bytes a URI reference must carry escaped, and
 // code points it may not hold at all.
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -17,15 +18,38 @@ namespace {
 
 constexpr uint32_t InvalidUriAdvice = 0x20;  // charAdvice: the footnote on escaping URIs
 
-// Printable ASCII but the angle brackets goes into a URI as it is; anything else is
-// written as %XX.
-bool needsEscaping(unsigned char c) { return c < 0x21 || c > 0x7E || c == '<' || c == '>'; }
+// What a byte of a URL value is: most are none of these, and cost one load.
+enum : uint8_t {
+    ByteToEscape = 0x1,   // written as %XX under fix-uri: outside "!" to "~", or "<" or ">"
+    ByteIllegal = 0x2,    // an ASCII code point a URI reference may not hold
+    ByteBackslash = 0x4,
+    ByteMultibyte = 0x8,  // starts or continues a UTF-8 sequence
+};
 
-bool isUriCodePoint(uint32_t c) {
-    if (c < 0x80) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-        return c != 0 && strchr("!#$%&'()*+,-./:;=?@_~", int(c)) != nullptr;
+constexpr bool isUriAsciiCodePoint(unsigned c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    for (const char* p = "!#$%&'()*+,-./:;=?@_~"; *p; ++p)
+        if (unsigned(*p) == c) return true;
+    return false;
+}
+
+constexpr auto uriByteClasses = [] {
+    std::array<uint8_t, 256> classes{};
+    for (unsigned c = 0; c < 256; ++c) {
+        uint8_t bits = 0;
+        if (c < 0x21 || c > 0x7E || c == '<' || c == '>') bits |= ByteToEscape;
+        if (c < 0x80 && !isUriAsciiCodePoint(c)) bits |= ByteIllegal;
+        if (c == '\\') bits |= ByteBackslash;
+        if (c >= 0x80) bits |= ByteMultibyte;
+        classes[c] = bits;
     }
+    return classes;
+}();
+
+bool needsEscaping(unsigned char c) { return (uriByteClasses[c] & ByteToEscape) != 0; }
+
+// The code points above ASCII that a URI reference (an IRI) may hold.
+bool isUriCodePoint(uint32_t c) {
     if (c >= 0xA0 && c <= 0xD7FF) return true;
     if (c >= 0xE000 && c <= 0xFDCF) return true;
     if (c >= 0xFDF0 && c <= 0xFFEF) return true;
@@ -33,16 +57,44 @@ bool isUriCodePoint(uint32_t c) {
     return c >= 0x10000 && c <= 0x10FFFD && (c & 0xFFFF) <= 0xFFFD;
 }
 
-size_t countIllegalCodePoints(const char* value) {
-    size_t illegal = 0;
-    const auto* p = reinterpret_cast<const uint8_t*>(value);
+struct UrlScan {
+    size_t backslashes = 0;
+    size_t toEscape = 0;  // bytes
+    size_t illegal = 0;   // code points
+};
+
+// One pass over the value: counts what the messages need and, with fixBackslash, writes
+// slashes for backslashes (a slash is legal, so it is not counted as illegal).
+UrlScan scanUrl(char* value, bool fixBackslash) {
+    UrlScan scan;
+    auto* p = reinterpret_cast<uint8_t*>(value);
     while (*p) {
-        uint32_t c = 0;
-        int count = 1;
-        if (!decodeUtf8(p, SIZE_MAX, &c, &count) || !isUriCodePoint(c)) ++illegal;
-        p += count > 0 ? count : 1;
+        uint8_t bits = uriByteClasses[*p];
+        if (!bits) {
+            ++p;
+            continue;
+        }
+        if (bits & ByteMultibyte) {
+            uint32_t c = 0;
+            int count = 1;
+            if (!decodeUtf8(p, SIZE_MAX, &c, &count) || !isUriCodePoint(c)) ++scan.illegal;
+            if (count < 1) count = 1;
+            scan.toEscape += size_t(count);
+            p += count;
+            continue;
+        }
+        if (bits & ByteBackslash) {
+            ++scan.backslashes;
+            if (fixBackslash) {
+                *p++ = '/';
+                continue;
+            }
+        }
+        if (bits & ByteToEscape) ++scan.toEscape;
+        if (bits & ByteIllegal) ++scan.illegal;
+        ++p;
     }
-    return illegal;
+    return scan;
 }
 
 // The value with every byte that needs it written as %XX; spaces before the first
@@ -74,24 +126,15 @@ void checkUrlValue(Document* doc, Node* element, Attribute* attr) {
     // A script's backslashes are escapes, not path separators.
     bool isScript = strncmp(value, "javascript:", 11) == 0;
     bool fixBackslash = cfgBool(doc, OptFixBackslash) && !isScript;
-    size_t backslashes = 0, toEscape = 0;
-    for (char* p = value; *p; ++p) {
-        if (*p == '\\') {
-            ++backslashes;
-            if (fixBackslash) *p = '/';
-        } else if (needsEscaping((unsigned char)*p)) {
-            ++toEscape;
-        }
-    }
-    size_t illegal = countIllegalCodePoints(value);
+    UrlScan scan = scanUrl(value, fixBackslash);
     bool fixUri = cfgBool(doc, OptFixUri);
-    if (fixUri && toEscape) {
+    if (fixUri && scan.toEscape) {
         attr->value = escapedValue(doc, value);
         release(doc->allocator, value);
     }
 
-    if (backslashes) reportAttribute(doc, element, attr, fixBackslash ? FIXED_BACKSLASH : BACKSLASH_IN_URI);
-    if (toEscape) {
+    if (scan.backslashes) reportAttribute(doc, element, attr, fixBackslash ? FIXED_BACKSLASH : BACKSLASH_IN_URI);
+    if (scan.toEscape) {
         if (fixUri) {
             reportAttribute(doc, element, attr, ESCAPED_ILLEGAL_URI);
             doc->advice.charAdvice |= InvalidUriAdvice;
@@ -100,7 +143,7 @@ void checkUrlValue(Document* doc, Node* element, Attribute* attr) {
             doc->advice.charAdvice |= InvalidUriAdvice;
         }
     }
-    if (illegal) reportAttribute(doc, element, attr, ILLEGAL_URI_CODEPOINT);
+    if (scan.illegal) reportAttribute(doc, element, attr, ILLEGAL_URI_CODEPOINT);
 }
 
 }  // namespace vesk
