@@ -246,7 +246,7 @@ constexpr CheckerRow checkerRows[] = {
 
 constexpr size_t CheckerKinds = size_t(CheckRdfaPrefixValue) + 1;
 constexpr auto checkerByKind = routinesByKind<Checker, CheckerKinds>(checkerRows);
-static_assert(hasEveryRoutine(checkerByKind, 1) && !checkerByKind[NoValueCheck], "one row per ValueChecker kind");
+static_assert(namesEveryKindOnce<CheckerKinds>(checkerRows, 1), "one row per ValueChecker kind but NoValueCheck");
 
 }  // namespace
 

@@ -113,7 +113,7 @@ constexpr CheckerRow checkerRows[] = {
 
 constexpr size_t CheckerKinds = size_t(CheckHtml) + 1;
 constexpr auto checkerByKind = routinesByKind<ElementChecker, CheckerKinds>(checkerRows);
-static_assert(hasEveryRoutine(checkerByKind, 0), "one row per CheckerKind");
+static_assert(namesEveryKindOnce<CheckerKinds>(checkerRows, 0), "one row per CheckerKind");
 
 }  // namespace
 

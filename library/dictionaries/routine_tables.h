@@ -14,11 +14,18 @@ constexpr std::array<Routine, Kinds> routinesByKind(const Row (&rows)[Rows]) {
     return table;
 }
 
-// Every kind from `first` on has its routine.
-template <typename Routine, size_t Kinds>
-constexpr bool hasEveryRoutine(const std::array<Routine, Kinds>& table, size_t first) {
-    for (size_t kind = first; kind < Kinds; ++kind)
-        if (!table[kind]) return false;
+// The rows name every kind from `first` on exactly once, and no other kind. (The rows'
+// kinds are checked rather than the table's pointers: a function's address is not a
+// constant that every build may compare.)
+template <size_t Kinds, typename Row, size_t Rows>
+constexpr bool namesEveryKindOnce(const Row (&rows)[Rows], size_t first) {
+    for (const Row& row : rows)
+        if (size_t(row.kind) < first || size_t(row.kind) >= Kinds) return false;
+    for (size_t kind = first; kind < Kinds; ++kind) {
+        size_t seen = 0;
+        for (const Row& row : rows) seen += size_t(row.kind) == kind;
+        if (seen != 1) return false;
+    }
     return true;
 }
 
