@@ -114,6 +114,17 @@ const char* programName(const char* path) {
     const char* name = path;
     for (const char* p = path; *p; ++p)
         if ((*p == '/' || *p == '\\') && p[1]) name = p + 1;
+#ifdef _WIN32
+    // Windows hands the program its file name with the ".exe" the user need not type; the
+    // help shows the name as it is called.
+    static char called[260];
+    size_t length = strlen(name);
+    if (length > 4 && length < sizeof called && _stricmp(name + length - 4, ".exe") == 0) {
+        memcpy(called, name, length - 4);
+        called[length - 4] = '\0';
+        return called;
+    }
+#endif
     return name;
 }
 

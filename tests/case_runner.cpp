@@ -18,8 +18,10 @@
 //
 // With --windows LAUNCHER the command is a Windows program run through LAUNCHER (an
 // emulator). The expected outputs are then read with the two differences that platform
-// decides: any line end may be CRLF where LF is expected, and the platform word in the
-// texts that name it is "Windows" where "Linux" is expected.
+// decides: the newline is CRLF (any line end may be CRLF where LF is expected, and the
+// listings show the newline option as CRLF), and the platform word in the texts that name
+// it is "Windows" where "Linux" is expected (with a title's underline following the title's
+// length).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -103,13 +105,57 @@ std::vector<FileTimes> readTimes(const fs::path& p) {
     return all;
 }
 
-// What the expected text becomes on Windows: the platform word of the version line and the
-// generator meta ("... for %s version ...").
-std::string withWindowsWord(std::string text) {
-    static const std::string linuxWord = "for Linux version", windowsWord = "for Windows version";
-    for (size_t at = 0; (at = text.find(linuxWord, at)) != std::string::npos; at += windowsWord.size())
-        text.replace(at, linuxWord.size(), windowsWord);
-    return text;
+// Characters of a UTF-8 text (continuation bytes do not count).
+size_t characters(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// What the expected text becomes on Windows: the platform word, "Windows" wherever
+// "Linux" is expected (the version line, the generator meta, the help's title), and the
+// platform's newline, CRLF, as the value of the newline option in the listings. A title's
+// underline is as long as the title (at most 78 characters), so a rule of '=' or '-' right
+// under a line that names the platform follows it.
+std::string withWindowsWord(const std::string& text) {
+    static const std::string linuxWord = "Linux", windowsWord = "Windows";
+    std::string out;
+    size_t start = 0;
+    size_t titleBefore = 0, titleAfter = 0;  // lengths of the line just changed; 0 if none
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        size_t next = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(start, next - start);
+        std::string body = line.substr(0, line.find_first_of("\r\n"));
+        std::string ending = line.substr(body.size());
+        // The listings show the newline option's value, whose default is the platform's.
+        if (body.rfind("newline:", 0) == 0 || body.rfind("newline ", 0) == 0) {
+            size_t at = body.find(" LF");
+            bool value = at != std::string::npos && (at + 3 == body.size() || body[at + 3] == ' ');
+            if (value) {
+                bool padded = body.compare(at + 3, 2, "  ") == 0;
+                body.replace(at + 1, padded ? 4 : 2, "CRLF");
+            }
+        }
+        bool rule = !body.empty() && (body[0] == '=' || body[0] == '-') &&
+                    body.find_first_not_of(body[0]) == std::string::npos;
+        if (rule && titleBefore && body.size() == (titleBefore < 78 ? titleBefore : 78)) {
+            body.assign(titleAfter < 78 ? titleAfter : 78, body[0]);
+            titleBefore = 0;
+        } else {
+            size_t before = characters(body);
+            bool changed = false;
+            for (size_t at = 0; (at = body.find(linuxWord, at)) != std::string::npos; at += windowsWord.size()) {
+                body.replace(at, linuxWord.size(), windowsWord);
+                changed = true;
+            }
+            titleBefore = changed ? before : 0;
+            titleAfter = changed ? characters(body) : 0;
+        }
+        out += body + ending;
+        start = next;
+    }
+    return out;
 }
 
 // Equal but for line ends: each LF expected (one not already after a CR) may be CRLF.

@@ -271,8 +271,15 @@ bool languageChosenExplicitly() { return chosenExplicitly; }
 
 bool selectLanguageFromEnvironment() {
     if (chosenExplicitly) return false;
-    // Ask the C library which locale the environment names, then put the previous locale
-    // back: the library formats numbers itself and must not change the caller's locale.
+    // The variables that name the message language, in the order POSIX gives them. Read
+    // directly, they also work where the locale they name is not installed (containers and
+    // minimal systems) and on Windows, whose C library takes its locale from the system.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = getenv(variable);
+        if (value && *value) return selectLanguageQuietly(value);
+    }
+    // Otherwise ask the C library which locale the system names, then put the previous
+    // locale back: the library formats numbers itself and must not change the caller's.
     const char* previous = setlocale(LC_ALL, nullptr);
     char saved[256] = "C";
     if (previous) {
@@ -286,14 +293,7 @@ bool selectLanguageFromEnvironment() {
         name[sizeof name - 1] = '\0';
     }
     setlocale(LC_ALL, saved);
-    if (fromEnvironment && selectLanguageQuietly(name)) return true;
-    // Containers and minimal systems often set LANG without installing the locale; the
-    // user still asked for that language.
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = getenv(variable);
-        if (value && *value) return selectLanguageQuietly(value);
-    }
-    return false;
+    return fromEnvironment && selectLanguageQuietly(name);
 }
 
 void resetLanguageSelection() {

@@ -17,7 +17,13 @@ struct CommandRun {
 };
 
 // Runs the command with the given arguments (no quoting needed) in a neutral environment.
+// Through a POSIX shell only: on Windows the listings are the same texts, and the Windows
+// stage checks them through the end-to-end cases.
 CommandRun runVesk(const std::string& args) {
+#ifdef _WIN32
+    (void)args;
+    return CommandRun{};
+#else
     unsetenv("HTML_VESK");
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
@@ -39,7 +45,14 @@ CommandRun runVesk(const std::string& args) {
     }
     remove(errName);
     return run;
+#endif
 }
+
+#ifdef _WIN32
+#define SKIP_WITHOUT_POSIX_SHELL() GTEST_SKIP() << "runs the command through a POSIX shell"
+#else
+#define SKIP_WITHOUT_POSIX_SHELL() (void)0
+#endif
 
 // A small well-formedness check: one root element, matching tags, quoted attributes, no
 // bare "<" or "&" in text or values, only the predefined and numeric references.
@@ -148,6 +161,7 @@ TEST(XmlChecker, CatchesWhatAParserWouldRefuse) {
 }
 
 TEST(XmlListings, AreWellFormedInEveryLanguage) {
+    SKIP_WITHOUT_POSIX_SHELL();
     for (const char* language : {"en", "en_gb", "es", "es_mx", "pt_br", "zh_cn", "fr"}) {
         for (const char* listing : {"-xml-help", "-xml-config", "-xml-strings", "-xml-error-strings",
                                     "-xml-options-strings"}) {
@@ -160,6 +174,7 @@ TEST(XmlListings, AreWellFormedInEveryLanguage) {
 }
 
 TEST(XmlListings, EscapeTextsThatHoldMarkupCharacters) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // Message texts such as "missing </%s>" and the switch labels reach XML escaped.
     CommandRun strings = runVesk("-language fr -xml-strings");
     EXPECT_NE(strings.out.find("<string class=\"en\">missing &lt;/%s&gt;</string>"), std::string::npos);
@@ -172,6 +187,7 @@ TEST(XmlListings, EscapeTextsThatHoldMarkupCharacters) {
 }
 
 TEST(XmlListings, ConfigurationShowsCurrentValues) {
+    SKIP_WITHOUT_POSIX_SHELL();
     CommandRun run = runVesk("-i --alt-text 'a<b&c' -xml-config");
     size_t indent = run.out.find("  <name>indent</name>");
     ASSERT_NE(indent, std::string::npos);

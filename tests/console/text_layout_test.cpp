@@ -121,7 +121,11 @@ TEST(ProgramName, TakesTheLastComponentThatHasOne) {
     EXPECT_STREQ(programName("/usr/local/bin/vesk"), "vesk");
     EXPECT_STREQ(programName("vesk"), "vesk");
     EXPECT_STREQ(programName("tools/vesk/"), "vesk/");
+#ifdef _WIN32
+    EXPECT_STREQ(programName("C:\\bin\\vesk.exe"), "vesk");  // as it is called
+#else
     EXPECT_STREQ(programName("C:\\bin\\vesk.exe"), "vesk.exe");
+#endif
     EXPECT_STREQ(programName(nullptr), "");
 }
 

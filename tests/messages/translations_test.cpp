@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "localisation/language.h"
+#include "support/temp_files.h"
 #include "vesk/message_codes.h"
 #include "vesk/messages.h"
 #include "vesk/option_ids.h"
@@ -174,21 +175,16 @@ TEST_F(Translations, AnUninstalledLocaleStillChoosesItsLanguage) {
         saved[i] = getenv(names[i]);
         if (saved[i]) copies[i] = saved[i];
     }
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    setenv("LANG", "pt_BR.UTF-8", 1);
+    test::setEnvironment("LC_ALL", nullptr);
+    test::setEnvironment("LC_MESSAGES", nullptr);
+    test::setEnvironment("LANG", "pt_BR.UTF-8");
     EXPECT_TRUE(selectLanguageFromEnvironment());
     EXPECT_STREQ(currentLanguageName(), "pt_br");
-    setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    test::setEnvironment("LC_ALL", "fr_FR.UTF-8");
     EXPECT_TRUE(selectLanguageFromEnvironment());
     EXPECT_STREQ(currentLanguageName(), "fr");
     EXPECT_FALSE(languageChosenExplicitly());
-    for (int i = 0; i < 3; ++i) {
-        if (saved[i])
-            setenv(names[i], copies[i].c_str(), 1);
-        else
-            unsetenv(names[i]);
-    }
+    for (int i = 0; i < 3; ++i) test::setEnvironment(names[i], saved[i] ? copies[i].c_str() : nullptr);
 }
 
 }  // namespace
