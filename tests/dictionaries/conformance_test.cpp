@@ -24,12 +24,9 @@ struct ConformanceFixture : DictionaryFixture {
         writtenAs(Html5);
     }
     void writtenAs(VersionSet version) { doc->lexer->versionEmitted = version; }
-    void option(const char* name, const char* value) { ASSERT_EQ(setOptionByName(doc, name, value), 1) << name; }
-    Node* make(const char* name, std::initializer_list<std::pair<const char*, const char*>> attrs = {},
-               Node* parent = nullptr) {
-        Node* node = element(name, parent ? parent : body);
-        for (const auto& [attr, value] : attrs) addAttribute(doc, node, attr, value);
-        return node;
+    // An element in the body.
+    Node* make(const char* name, std::initializer_list<std::pair<const char*, const char*>> attrs = {}) {
+        return element(name, attrs, body);
     }
     using Texts = std::vector<std::string>;
     Texts html5Walk() {

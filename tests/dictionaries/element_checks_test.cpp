@@ -14,12 +14,9 @@ using vesk::testing_support::DictionaryFixture;
 namespace {
 
 struct ElementFixture : DictionaryFixture {
-    // An element with attributes given as name, value pairs (a value of nothing: no "=").
     Node* make(const char* name, std::initializer_list<std::pair<const char*, const char*>> attrs = {},
                Node* parent = nullptr) {
-        Node* node = element(name, parent);
-        for (const auto& [attr, value] : attrs) addAttribute(doc, node, attr, value);
-        return node;
+        return element(name, attrs, parent);
     }
     // Runs the element's checker; answers the messages' texts.
     std::vector<std::string> checked(Node* node) {
@@ -27,11 +24,6 @@ struct ElementFixture : DictionaryFixture {
         texts.clear();
         checkElement(doc, node);
         return texts;
-    }
-    void option(const char* name, const char* value) { ASSERT_EQ(setOptionByName(doc, name, value), 1) << name; }
-    void looksLikeHtml401() {
-        doc->lexer->doctypeVersion = Html401Transitional;
-        doc->lexer->versions = Html401Transitional;
     }
     using Texts = std::vector<std::string>;
 };

@@ -24,11 +24,6 @@ struct ValueFixture : DictionaryFixture {
         checkAttribute(doc, node, attr);
         return attr->value ? attr->value : "-";
     }
-    void option(const char* name, const char* value) { ASSERT_EQ(setOptionByName(doc, name, value), 1) << name; }
-    void looksLikeHtml401() {
-        doc->lexer->doctypeVersion = Html401Transitional;
-        doc->lexer->versions = Html401Transitional;
-    }
 };
 
 struct ValueCase {
