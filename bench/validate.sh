@@ -147,9 +147,10 @@ if markdown:
     how = f"`vesk {options}`" if options else "vesk with its default options"
     intro = (
         "Errors the Nu Html Checker (`vnu.jar --errors-only`) finds in each page of the corpus as it\n"
-        f"is and as each tool writes it back ({how}). Each cell holds the markup errors and, in\n"
-        "brackets, the errors inside the page's own style sheets (texts beginning \"CSS:\" or\n"
-        "\"Style rule\"), which no markup repair touches. `bench/validate.sh` makes this table.\n\n")
+        f"is and as each tool writes it back ({how}).\n"
+        "Each cell holds the markup errors and, in brackets, the errors inside the page's own style\n"
+        "sheets (texts beginning \"CSS:\" or \"Style rule\"), which no markup repair touches.\n"
+        "`bench/validate.sh` makes this table.\n\n")
     with open(markdown, "w", encoding="utf-8") as f:
         f.write("### Valid output (Nu Html Checker)\n\n" + intro + table + "\n\n")
         f.write("| goal | reached |\n|---|---|\n")
