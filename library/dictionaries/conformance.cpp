@@ -162,9 +162,10 @@ void checkHtml5Conformance(Document* doc, Node* node) {
 void checkVersionConformance(Document* doc, Node* node) {
     if (!doc || !doc->lexer) return;
     VersionSet version = doc->lexer->versionEmitted ? doc->lexer->versionEmitted : doc->lexer->doctypeVersion;
+    // Without a version (a user's doctype names none) there is nothing to be outside of.
     VersionWalk w{doc,
                   version,
-                  cfgBool(doc, OptStrictTagsAttributes),
+                  cfgBool(doc, OptStrictTagsAttributes) && version != 0,
                   cfgBool(doc, OptClean),
                   cfgBool(doc, OptInputXml),
                   cfgBool(doc, OptWarnProprietaryAttributes),

@@ -129,6 +129,15 @@ TEST_F(ConformanceFixture, StrictTagsAndAttributesReportMarkupOutsideTheVersion)
     EXPECT_EQ(doc->counters.errors, errors);
 }
 
+TEST_F(ConformanceFixture, WithoutAVersionNothingIsOutsideIt) {
+    // A user's doctype leaves the version written unknown.
+    option("strict-tags-attributes", "yes");
+    writtenAs(0);
+    make("p", {{"align", "left"}});
+    make("center");
+    EXPECT_TRUE(versionWalk().empty());
+}
+
 TEST_F(ConformanceFixture, ProprietaryAttributesAreReportedAndDroppedOnRequest) {
     Node* td = make("td", {{"background", "x.gif"}, {"wdfield", "1"}, {"class", "c"}});
     EXPECT_EQ(versionWalk(), (Texts{"<td> proprietary attribute \"background\"", "<td> proprietary attribute \"wdfield\""}));
