@@ -11,8 +11,9 @@
 # the defaults (for instance "--clean yes"); --markdown also writes the table as a
 # BENCHMARKS.md section; --details keeps every output and the checker's messages.
 # Installs what is missing: Java and the two peer tools with apt-get, the checker with npm
-# (the vnu-jar package, into bench/.vnu, which git ignores). VNU_JAR names a vnu.jar to use
-# instead.
+# (the vnu-jar package at a fixed version, into bench/.vnu, which git ignores; its install
+# script is not run, and the jar must have the checksum recorded below before it runs).
+# VNU_JAR names a vnu.jar of your own to use instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -49,20 +50,30 @@ command -v python3 >/dev/null 2>&1 || need+=(python3)
 source "$root/bench/install_missing.sh"
 install_missing "${need[@]}"
 
+vnu_version=26.10.12
+vnu_sha256=fce588daa21269fc0ab1090da7e28a4455ca785fd460ca9c754f1351c129f138
 jar="${VNU_JAR:-$root/bench/.vnu/node_modules/vnu-jar/build/dist/vnu.jar}"
-if [ ! -f "$jar" ]; then
+if [ -z "${VNU_JAR:-}" ] && [ ! -f "$jar" ]; then
   if ! command -v npm >/dev/null 2>&1; then
     echo "the Nu Html Checker is missing: install npm (apt-get install npm) or set VNU_JAR to a vnu.jar" >&2
     exit 1
   fi
-  echo "installing the Nu Html Checker (npm package vnu-jar) into bench/.vnu"
+  echo "installing the Nu Html Checker (npm package vnu-jar $vnu_version) into bench/.vnu"
   mkdir -p "$root/bench/.vnu"
   # The package's install script only fetches a Java runtime, which Debian's provides.
-  (cd "$root/bench/.vnu" && npm install --no-save --ignore-scripts vnu-jar >/dev/null)
+  (cd "$root/bench/.vnu" && npm install --no-save --ignore-scripts "vnu-jar@$vnu_version" >/dev/null)
   if [ ! -f "$jar" ]; then
     echo "npm installed vnu-jar but $jar is not there" >&2
     exit 1
   fi
+fi
+if [ -z "${VNU_JAR:-}" ] && [ "$(sha256sum "$jar" | cut -d' ' -f1)" != "$vnu_sha256" ]; then
+  echo "$jar is not the vnu.jar of vnu-jar $vnu_version (its checksum differs): not running it" >&2
+  exit 1
+fi
+if [ ! -f "$jar" ]; then
+  echo "no vnu.jar at $jar" >&2
+  exit 1
 fi
 
 work=$(mktemp -d /tmp/vesk-validate-XXXXXX)
