@@ -6,6 +6,7 @@
 #include "core/strings.h"
 #include "dictionaries/attr_defs.h"
 #include "dictionaries/dictionary_state.h"
+#include "dictionaries/element_checks.h"
 #include "dictionaries/node_building.h"
 #include "lexer/doctype.h"
 #include "lexer/inline_stack.h"
@@ -117,26 +118,6 @@ Node* documentBody(TreeBuilder& b) {
     if (b.body && b.body->parent && tagIs(b.body, TagBody)) return b.body;
     b.body = findBody(b.doc);
     return b.body;
-}
-
-// The element checks: every element's checker, or the default attribute checks.
-// PLACEHOLDER until the element checkers (img, link, area, table, caption) land: they run
-// the default checks, link none.
-void checkElements(Document* doc, Node* first) {
-    Node* node = first;
-    while (node) {
-        Node* next = node->next;
-        if (isElement(node) && !(node->tag && node->tag->checker == CheckLink)) checkAttributes(doc, node);
-        if (node->firstChild) {
-            node = node->firstChild;
-            continue;
-        }
-        while (!next && node->parent && node->parent != first->parent) {
-            node = node->parent;
-            next = node->next;
-        }
-        node = next;
-    }
 }
 
 }  // namespace
