@@ -533,9 +533,13 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
             // fit before the line reaches the width go in at once.
             // Scanned and copied in one pass, at most a few hundred at a time so that the
             // line buffer grows only as far as the text really goes.
+            // A line already past the width without a wrap point cannot be broken before
+            // the run ends (a long line of script): the whole run goes in as well.
             uint32_t used = lineIndent(p) + p->lineLength;
-            if (used < p->opt.wrap) {
-                size_t room = p->opt.wrap - used;
+            const bool unbreakable = used >= p->opt.wrap && p->wrapPoint == 0;
+            if (unbreakable && p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
+            if (used < p->opt.wrap || unbreakable) {
+                size_t room = unbreakable ? size_t(end - s) : p->opt.wrap - used;
                 size_t most = size_t(end - s) < room ? size_t(end - s) : room;
                 if (most > 512) most = 512;
                 if (p->lineLength + most + 1 >= p->bufferCapacity) growLineBuffer(p, p->lineLength + uint32_t(most));
