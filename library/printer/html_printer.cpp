@@ -2,6 +2,8 @@
 // comments and the doctype, with line breaks and indentation chosen per element. Used for
 // HTML and XHTML output; pure XML goes through xml_printer.cpp, which shares the tag,
 // attribute, text, comment and doctype printers defined here.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/strings.h"
@@ -175,11 +177,15 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
     const uint8_t* s = reinterpret_cast<const uint8_t*>(value);
     const uint8_t* end = s + strlen(value);
     while (s < end) {
-        if (plainTextByte.yes[*s]) {
-            // A run of characters that are themselves (no quote, no space): as many as may
-            // go in before the line would have to be broken, at once.
+        if (plainTextByte.yes[*s] || (*s == ' ' && !wrappable)) {
+            // A run of characters that are themselves (no quote; no space where a space is
+            // a wrap point): as many as may go in before the line would have to be broken,
+            // at once.
             const uint8_t* run = s + 1;
-            while (run < end && plainTextByte.yes[*run]) ++run;
+            if (wrappable)
+                while (run < end && plainTextByte.yes[*run]) ++run;
+            else
+                while (run < end && (plainTextByte.yes[*run] || *run == ' ')) ++run;
             size_t n = size_t(run - s);
             if (wrappable && p->wrapPoint > 0) {
                 uint32_t used = lineIndent(p) + p->lineLength;
@@ -187,10 +193,7 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
                 if (n > room) n = room;
             }
             if (n > 0) {
-                if (p->lineLength + n + 1 >= p->bufferCapacity) growLineBuffer(p, p->lineLength + uint32_t(n));
-                uint32_t* to = p->lineBuffer + p->lineLength;
-                for (size_t k = 0; k < n; ++k) to[k] = s[k];
-                p->lineLength += uint32_t(n);
+                addAscii(p, s, n);
                 s += n;
                 continue;
             }
@@ -394,10 +397,19 @@ void printName(PrinterState* p, const char* name, bool upper) {
             uint32_t c;
             s = decodeChar(s, end, &c);
             addChar(p, c);
-        } else {
-            uint8_t c = *s++;
-            addChar(p, upper && c >= 'a' && c <= 'z' ? c - 32u : c);
+            continue;
         }
+        size_t n = 1;
+        while (s + n < end && s[n] < 0x80) ++n;
+        reserveLine(p, n);
+        uint8_t* to = p->lineBuffer + p->lineBytes;
+        if (upper)
+            for (size_t k = 0; k < n; ++k) to[k] = s[k] >= 'a' && s[k] <= 'z' ? uint8_t(s[k] - 32) : s[k];
+        else
+            memcpy(to, s, n);
+        p->lineBytes += uint32_t(n);
+        p->lineLength += uint32_t(n);
+        s += n;
     }
 }
 
@@ -450,7 +462,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     if (indent + p->lineLength >= o.wrap) {
         if ((mode & ModeNoWrap) || isBr || followsSpace(doc, node)) flushPending(p, indent);
     } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node)) {
-        p->wrapPoint = p->lineLength;
+        markWrapPoint(p);
         p->wrapAtSpace = false;
     }
 }
@@ -526,31 +538,42 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     const bool html5 = p->opt.html5;
     constexpr unsigned spaceModes = ModePreformatted | ModeComment | ModeAttrValue | ModeNoWrap | ModeCData;
     const bool* plain = raw ? plainRawByte.yes : plainTextByte.yes;
+    const bool spaceWraps = !raw && !(mode & spaceModes);  // a space is itself and a wrap point
     while (s < end) {
         uint8_t b = *s;
-        if (plain[b]) {
-            // A run of characters that are themselves whatever the options: as many as
-            // fit before the line reaches the width go in at once.
-            // Scanned and copied in one pass, at most a few hundred at a time so that the
-            // line buffer grows only as far as the text really goes.
-            // A line already past the width without a wrap point cannot be broken before
-            // the run ends (a long line of script): the whole run goes in as well.
-            uint32_t used = lineIndent(p) + p->lineLength;
-            const bool unbreakable = used >= p->opt.wrap && p->wrapPoint == 0;
-            if (unbreakable && p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
-            if (used < p->opt.wrap || unbreakable) {
-                size_t room = unbreakable ? size_t(end - s) : p->opt.wrap - used;
-                size_t most = size_t(end - s) < room ? size_t(end - s) : room;
-                if (most > 512) most = 512;
-                if (p->lineLength + most + 1 >= p->bufferCapacity) growLineBuffer(p, p->lineLength + uint32_t(most));
-                uint32_t* to = p->lineBuffer + p->lineLength;
-                size_t n = 1;
-                to[0] = b;
-                while (n < most && plain[s[n]]) {
-                    to[n] = s[n];
-                    ++n;
+        if (plain[b] || (b == ' ' && spaceWraps)) {
+            const uint32_t used = lineIndent(p) + p->lineLength;
+            if (used < p->opt.wrap) {
+                // Up to the width nothing breaks the line: every character that is itself
+                // goes in at once, and the last space among them is the wrap point.
+                const size_t most = std::min(size_t(end - s), size_t(p->opt.wrap - used));
+                size_t n = 0;
+                size_t lastSpace = SIZE_MAX;
+                if (spaceWraps) {
+                    for (; n < most; ++n) {
+                        if (s[n] == ' ')
+                            lastSpace = n;
+                        else if (!plain[s[n]])
+                            break;
+                    }
+                } else {
+                    while (n < most && plain[s[n]]) ++n;
                 }
-                p->lineLength += uint32_t(n);
+                if (lastSpace != SIZE_MAX) {
+                    setWrapPointAt(p, p->lineLength + uint32_t(lastSpace), p->lineBytes + uint32_t(lastSpace));
+                    p->wrapAtSpace = true;
+                }
+                addAscii(p, s, n);
+                s += n;
+                continue;
+            }
+            if (p->wrapPoint == 0 && plain[b]) {
+                // A line already past the width without a wrap point cannot be broken
+                // before the run ends (a long line of script): the whole run goes in.
+                if (p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
+                size_t n = 1;
+                while (s + n < end && plain[s[n]]) ++n;
+                addAscii(p, s, n);
                 s += n;
                 continue;
             }
@@ -567,7 +590,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
             if (plain[b]) {
                 addChar(p, b);
             } else if (b == ' ' && !(mode & spaceModes)) {
-                p->wrapPoint = p->lineLength;  // a break before the space
+                markWrapPoint(p);  // a break before the space
                 p->wrapAtSpace = true;
                 addChar(p, b);
             } else if (b == '&' && html5 && (s + 1 == end || isWhiteByte(s[1]))) {
