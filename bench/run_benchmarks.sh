@@ -92,6 +92,38 @@ Goal: \`clean\` costs at most 25% more than the default run (a ratio of at most 
   fi
 fi
 
+word=""
+if [ "$quick" -eq 0 ]; then
+  echo "== Word 2000 cleanup =="
+  # The sample letter's body repeated to 2 and 20 MB, with word-2000, and the 20 MB one with
+  # default options; each the best CPU time of the rounds, as above.
+  declare -A best_word=()
+  for _ in $(seq "$repeat"); do
+    while read -r name ms; do
+      old=${best_word[$name]:-}
+      best_word[$name]=$(awk -v a="$ms" -v b="$old" 'BEGIN { print (b == "" || a < b) ? a : b }')
+    done < <("$build/bench/pipeline_bench" --benchmark_filter='^wordLetters/' 2>/dev/null |
+      awk 'index($1, "wordLetters/") == 1 { split($1, p, "/"); print p[2] "/" p[3], $4 }')
+  done
+  small=${best_word[word2000/2]:-}
+  big=${best_word[word2000/20]:-}
+  plain=${best_word[defaults/20]:-}
+  if [ -n "$small" ] && [ -n "$big" ] && [ -n "$plain" ]; then
+    scale=$(awk -v b="$big" -v s="$small" 'BEGIN { printf "%.1f", b / s }')
+    cost=$(awk -v b="$big" -v p="$plain" 'BEGIN { printf "%.2f", b / p }')
+    mbs() { awk -v ms="$1" -v mb="$2" 'BEGIN { printf "%.1f", mb / (ms / 1000) }'; }
+    reached=$(awk -v r="$scale" 'BEGIN { print (r >= 8 && r <= 12) ? "yes" : "no" }')
+    echo "word-2000: 2 MB $small ms, 20 MB $big ms (x$scale); defaults 20 MB $plain ms"
+    word="| document | options | CPU ms | MB/s | relative |
+|---|---|---:|---:|---:|
+| 2 MB | \`word-2000\` | $small | $(mbs "$small" 2) | |
+| 20 MB | defaults | $plain | $(mbs "$plain" 20) | 1.00 |
+| 20 MB | \`word-2000\` | $big | $(mbs "$big" 20) | $cost |
+
+Time in proportion to size: the 20 MB document takes $scale times as long as the 2 MB one (10 is proportional; between 8 and 12 counts): $reached."
+  fi
+fi
+
 cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo unknown)
 {
   echo "# Benchmarks"
@@ -126,6 +158,16 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
     echo "time of $repeat rounds each)."
     echo
     echo "$cleaning"
+    echo
+  fi
+  if [ -n "$word" ]; then
+    echo "### Word 2000 cleanup"
+    echo
+    echo "The sample letter of the end-to-end case \`office-word2000-letter\` (headings, two lists, a"
+    echo "table, a code block), its body repeated to 2 and 20 MB, through the whole pipeline in process"
+    echo "(\`pipeline_bench\`, benchmarks \`wordLetters\`; the best CPU time of $repeat rounds each)."
+    echo
+    echo "$word"
     echo
   fi
   if [ -f "$root/bench/findings.md" ]; then
