@@ -245,5 +245,42 @@ TEST(Word2000Cleanup, LeavesOtherDocumentsAsTheyWere) {
     }
 }
 
+std::string repeat(const std::string& piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t n = 0; n < times; ++n) out += piece;
+    return out;
+}
+
+size_t count(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+    return n;
+}
+
+// Absurd Word 2000 documents: sections nested a hundred thousand deep, list and code
+// paragraphs in elements nested past the builder's bound, and a hundred thousand list
+// paragraphs in a row. Each is cleaned without losing a letter of its text.
+TEST(Word2000Cleanup, AbsurdDocumentsKeepTheirText) {
+    const size_t n = 100'000;
+    struct Absurd {
+        const char* name;
+        std::string body;
+        const char* piece;  // what the output holds n times
+    };
+    const Absurd absurd[] = {
+        {"nested_sections", "<p>" + repeat("<![if x]><b>-</b>Q", n) + repeat("<![endif]>", n) + "</p>", "Q"},
+        {"deep_list_paragraphs", repeat("<div><span><p class=MsoListBullet>Q<o:p></o:p></p><p class=Code>Q</p>", n / 2),
+         "Q"},
+        {"long_list", repeat("<p class=MsoListBullet>Q</p>", n), "<li>Q</li>"},
+    };
+    for (const Absurd& a : absurd) {
+        PipelineRun run(OptionList{{"word-2000", "yes"}, {"show-warnings", "no"}});
+        PipelineResult result = run.runText(a.name, WORD_HEAD + a.body);
+        EXPECT_EQ(count(result.output, a.piece), n) << a.name;
+        EXPECT_EQ(result.output.find("o:p"), std::string::npos) << a.name;
+    }
+}
+
 }  // namespace
 }  // namespace vesk::test
