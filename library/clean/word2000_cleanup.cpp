@@ -198,7 +198,8 @@ struct Cleanup {
     FrameStack stack;
     Block block;  // of the sibling list being walked
 
-    // Goes into the element's children; `next` is where the walk goes on.
+    // Goes into the element's children: returns the first (nothing, for an element without
+    // children, finishes it at once).
     Node* enter(Node* element, Role role) {
         stack.push({element, block, role});
         block = {};
