@@ -3,20 +3,24 @@
 # tools on the same inputs in the same run, runs the in-process pipeline benchmark, and
 # writes BENCHMARKS.md at the project root.
 #
-#   bench/run_benchmarks.sh [--repeat N] [--quick]
+#   bench/run_benchmarks.sh [--repeat N] [--quick] [--no-validate]
 #
-# --quick skips the in-process benchmark. Installs what is missing with apt-get: the
-# benchmark library, xmllint (libxml2-utils) and hxnormalize (html-xml-utils).
+# --quick skips the in-process benchmark; --no-validate skips checking the outputs with the
+# Nu Html Checker (bench/validate.sh). Installs what is missing with apt-get: the benchmark
+# library, xmllint (libxml2-utils) and hxnormalize (html-xml-utils); validate.sh installs
+# what it needs itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 repeat=5
 quick=0
+validate=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --repeat) repeat="$2"; shift 2 ;;
     --quick) quick=1; shift ;;
+    --no-validate) validate=0; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -33,13 +37,8 @@ command -v g++ >/dev/null 2>&1 || need+=(g++)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
 command -v hxnormalize >/dev/null 2>&1 || need+=(html-xml-utils)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${need[@]}"
-fi
+source "$root/bench/install_missing.sh"
+install_missing "${need[@]}"
 
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVESK_BENCH=ON -DVESK_TESTS=OFF >/dev/null
@@ -51,6 +50,11 @@ trap 'rm -rf "$work"' EXIT
 echo "== the command against the peers =="
 "$build/bench/compare_tools" --vesk "$build/vesk" --corpus "$corpus" --work "$work" \
   --repeat "$repeat" --markdown "$work/compare.md"
+
+if [ "$validate" -eq 1 ]; then
+  echo "== valid output =="
+  "$root/bench/validate.sh" --vesk "$build/vesk" --markdown "$work/validate.md"
+fi
 
 inprocess=""
 if [ "$quick" -eq 0 ]; then
@@ -124,6 +128,15 @@ Time in proportion to size: the 20 MB document takes $scale times as long as the
   fi
 fi
 
+echo "== text and attributes kept =="
+# Every page read before and after each tool by Python's html.parser: the words of visible
+# text and the attributes the output no longer has.
+fidelity=""
+if python3 "$root/tools/compare_text.py" --vesk "$build/vesk" --corpus "$corpus/pages" --details 0 \
+  --markdown "$work/fidelity.md"; then
+  fidelity=$(cat "$work/fidelity.md")
+fi
+
 cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo unknown)
 {
   echo "# Benchmarks"
@@ -138,6 +151,9 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo "Measured on $(date -u +%Y-%m-%d), $(nproc) cores ($cpu), with \`bench/run_benchmarks.sh --repeat $repeat\`."
   echo
   cat "$work/compare.md"
+  if [ -f "$work/validate.md" ]; then
+    cat "$work/validate.md"
+  fi
   if [ -n "$inprocess" ]; then
     echo "### In process (library only, no process start or file output)"
     echo
@@ -170,6 +186,20 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
     echo "$word"
     echo
   fi
+  if [ -n "$fidelity" ]; then
+    echo "### Text and attributes kept"
+    echo
+    echo "\`tools/compare_text.py\` reads every page and each tool's output with Python's html.parser"
+    echo "(a parser independent of ours) and counts the words of visible text (outside script,"
+    echo "style and comments) and the attributes (element, name and value; white space in the value"
+    echo "normalised, colours compared without case and URLs without their escapes) that the output no"
+    echo "longer has. For vesk, run with \`--force-output yes\`, a loss"
+    echo "counts as reported when one of its messages names the attribute with its value or element,"
+    echo "or quotes the text of the word."
+    echo
+    echo "$fidelity"
+    echo
+  fi
   if [ -f "$root/bench/findings.md" ]; then
     cat "$root/bench/findings.md"
   fi
@@ -177,8 +207,10 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo
   echo '```'
   echo "bench/run_benchmarks.sh              # builds build-bench (Release), installs missing tools, writes this file"
+  echo "bench/validate.sh                    # the Nu Html Checker table alone (vesk from build/vesk)"
   echo "build-bench/bench/compare_tools --vesk build-bench/vesk --corpus ../shared/corpus --work /tmp/w --repeat 5"
   echo "build-bench/bench/pipeline_bench --benchmark_filter=large   # one benchmark alone, for its own peak memory"
+  echo "tools/compare_text.py --vesk build-bench/vesk            # text and attributes kept, per tool"
   echo '```'
 } > "$root/BENCHMARKS.md"
 echo "wrote $root/BENCHMARKS.md"

@@ -56,6 +56,17 @@ inline std::string manyAttributes(size_t n) {
     return out + ">x</p>";
 }
 
+// n elements with an id each and n anchors named alike but for case, then n elements that
+// repeat an id: every one is entered in or looked up in the anchor table.
+inline std::string manyIds(size_t n) {
+    std::string out = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p>";
+    out.reserve(64 * n + 64);
+    for (size_t i = 0; i < n; ++i) out += "<span id=\"s" + std::to_string(i) + "\">x</span>";
+    for (size_t i = 0; i < n; ++i) out += "<a name=\"S" + std::to_string(i) + "\">y</a>";
+    for (size_t i = 0; i < n; ++i) out += "<b id=\"s" + std::to_string(i % 100) + "\">z</b>";
+    return out + "</p>";
+}
+
 // n comments, none of them terminated.
 inline std::string unterminatedComments(size_t n) { return "<p>" + repeat("<!-- x -", n); }
 
@@ -72,6 +83,7 @@ inline constexpr Case cases[] = {
     {"long_text_line", longLine, 10'000'000, 2'000'000},
     {"long_attribute_value", longAttributeValue, 10'000'000, 2'000'000},
     {"many_attributes", manyAttributes, 100'000, 100'000},
+    {"many_ids", manyIds, 100'000, 100'000},
     {"unterminated_comments", unterminatedComments, 100'000, 100'000},
 };
 

@@ -1,5 +1,5 @@
 // The XML name-character productions over full code points.
-#include "lexer/char_classes.h"
+#include "encoding/xml_names.h"
 
 #include <cstddef>
 
@@ -12,7 +12,7 @@ struct CodeRange {
     uint32_t last;
 };
 
-#include "lexer/xml_name_chars.inc"
+#include "encoding/xml_name_chars.inc"
 
 template <size_t N>
 bool inRanges(const CodeRange (&ranges)[N], uint32_t c) {
@@ -62,15 +62,17 @@ bool nextCodePoint(const unsigned char*& p, uint32_t* out) {
     return true;
 }
 
+constexpr bool isAsciiLetter(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 }  // namespace
 
 bool isXmlLetter(uint32_t c) {
-    if (c < 128) return isLetter(int(c));
+    if (c < 128) return isAsciiLetter(c);
     return inRanges(xmlBaseChars, c) || inRanges(xmlIdeographics, c);
 }
 
 bool isXmlNameChar(uint32_t c) {
-    if (c < 128) return isNameChar(int(c));
+    if (c < 128) return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':' || c == '_';
     return isXmlLetter(c) || inRanges(xmlDigits, c) || inRanges(xmlCombiningChars, c) ||
            inRanges(xmlExtenders, c);
 }
@@ -84,6 +86,15 @@ bool isValidXmlName(const char* name) {
     while (*p) {
         if (!nextCodePoint(p, &c) || !isXmlNameChar(c)) return false;
     }
+    return true;
+}
+
+bool hasOnlyXmlNameChars(const char* text) {
+    if (!text) return true;
+    auto* p = reinterpret_cast<const unsigned char*>(text);
+    uint32_t c;
+    while (*p)
+        if (!nextCodePoint(p, &c) || !isXmlNameChar(c)) return false;
     return true;
 }
 
