@@ -164,7 +164,7 @@ BENCHMARK(perPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(large)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(large_clean)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wordLetters, word2000, word2000)->Arg(2)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(wordLetters, defaults, defaults)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wordLetters, defaults, defaults)->Arg(2)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(pathological)
     ->DenseRange(0, int(std::size(vesk::pathological::cases)) - 1)
     ->Iterations(1)

@@ -99,8 +99,8 @@ fi
 word=""
 if [ "$quick" -eq 0 ]; then
   echo "== Word 2000 cleanup =="
-  # The sample letter's body repeated to 2 and 20 MB, with word-2000, and the 20 MB one with
-  # default options; each the best CPU time of the rounds, as above.
+  # The sample letter's body repeated to 2 and 20 MB, with default options and with
+  # word-2000; each the best CPU time of the rounds, as above.
   declare -A best_word=()
   for _ in $(seq "$repeat"); do
     while read -r name ms; do
@@ -109,22 +109,24 @@ if [ "$quick" -eq 0 ]; then
     done < <("$build/bench/pipeline_bench" --benchmark_filter='^wordLetters/' 2>/dev/null |
       awk 'index($1, "wordLetters/") == 1 { split($1, p, "/"); print p[2] "/" p[3], $4 }')
   done
+  plain_small=${best_word[defaults/2]:-}
+  plain_big=${best_word[defaults/20]:-}
   small=${best_word[word2000/2]:-}
   big=${best_word[word2000/20]:-}
-  plain=${best_word[defaults/20]:-}
-  if [ -n "$small" ] && [ -n "$big" ] && [ -n "$plain" ]; then
-    scale=$(awk -v b="$big" -v s="$small" 'BEGIN { printf "%.1f", b / s }')
-    cost=$(awk -v b="$big" -v p="$plain" 'BEGIN { printf "%.2f", b / p }')
-    mbs() { awk -v ms="$1" -v mb="$2" 'BEGIN { printf "%.1f", mb / (ms / 1000) }'; }
-    reached=$(awk -v r="$scale" 'BEGIN { print (r >= 8 && r <= 12) ? "yes" : "no" }')
-    echo "word-2000: 2 MB $small ms, 20 MB $big ms (x$scale); defaults 20 MB $plain ms"
-    word="| document | options | CPU ms | MB/s | relative |
-|---|---|---:|---:|---:|
-| 2 MB | \`word-2000\` | $small | $(mbs "$small" 2) | |
-| 20 MB | defaults | $plain | $(mbs "$plain" 20) | 1.00 |
-| 20 MB | \`word-2000\` | $big | $(mbs "$big" 20) | $cost |
+  if [ -n "$plain_small" ] && [ -n "$plain_big" ] && [ -n "$small" ] && [ -n "$big" ]; then
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+    mbs() { awk -v ms="$1" 'BEGIN { printf "%.1f", 20 / (ms / 1000) }'; }
+    plain_scale=$(ratio "$plain_big" "$plain_small")
+    scale=$(ratio "$big" "$small")
+    cost=$(awk -v a="$big" -v b="$plain_big" 'BEGIN { printf "%.2f", a / b }')
+    reached=$(awk -v w="$scale" -v d="$plain_scale" 'BEGIN { print (w <= 1.15 * d) ? "yes" : "no" }')
+    echo "defaults $plain_small / $plain_big ms (x$plain_scale), word-2000 $small / $big ms (x$scale)"
+    word="| options | 2 MB, CPU ms | 20 MB, CPU ms | 20 MB / 2 MB | 20 MB, MB/s | relative at 20 MB |
+|---|---:|---:|---:|---:|---:|
+| defaults | $plain_small | $plain_big | $plain_scale | $(mbs "$plain_big") | 1.00 |
+| \`word-2000\` | $small | $big | $scale | $(mbs "$big") | $cost |
 
-Time in proportion to size: the 20 MB document takes $scale times as long as the 2 MB one (10 is proportional; between 8 and 12 counts): $reached."
+Time in proportion to size: with \`word-2000\` the 20 MB document takes $scale times as long as the 2 MB one, against $plain_scale times for the default run, whose steps are all linear (10 is proportional; the larger tree fits the caches less well). Goal, at most 15% above the default run's growth: $reached."
   fi
 fi
 
@@ -181,7 +183,8 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
     echo
     echo "The sample letter of the end-to-end case \`office-word2000-letter\` (headings, two lists, a"
     echo "table, a code block), its body repeated to 2 and 20 MB, through the whole pipeline in process"
-    echo "(\`pipeline_bench\`, benchmarks \`wordLetters\`; the best CPU time of $repeat rounds each)."
+    echo "with default options and with \`word-2000\` (\`pipeline_bench\`, benchmarks \`wordLetters\`;"
+    echo "the best CPU time of $repeat rounds each)."
     echo
     echo "$word"
     echo
