@@ -93,15 +93,20 @@ const std::string& largeDocument() {
     return text;
 }
 
-void largeWith(benchmark::State& state, const char* const* options) {
-    const std::string& text = largeDocument();
+// One document through the pipeline on each iteration; `missing` says why there is none.
+void measureDocument(benchmark::State& state, const std::string& text, const char* const* options,
+                     const char* missing) {
     if (text.empty()) {
-        state.SkipWithError("no corpus pages found");
+        state.SkipWithError(missing);
         return;
     }
     for (auto _ : state) runPipeline(text, options);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
     reportPeakMemory(state);
+}
+
+void largeWith(benchmark::State& state, const char* const* options) {
+    measureDocument(state, largeDocument(), options, "no corpus pages found");
 }
 
 void large(benchmark::State& state) { largeWith(state, defaults); }
@@ -133,14 +138,7 @@ std::string wordDocument(size_t megabytes) {
 // The Word 2000 document at the size of the argument (MB), with the options given: the
 // cleanup's cost in proportion to the size, and against the run without it.
 void wordLetters(benchmark::State& state, const char* const* options) {
-    const std::string text = wordDocument(size_t(state.range(0)));
-    if (text.empty()) {
-        state.SkipWithError("no sample letter found");
-        return;
-    }
-    for (auto _ : state) runPipeline(text, options);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-    reportPeakMemory(state);
+    measureDocument(state, wordDocument(size_t(state.range(0))), options, "no sample letter found");
 }
 
 constexpr const char* word2000[] = {"word-2000", "yes", nullptr};

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "robustness/pathological_inputs.h"
 #include "robustness/pipeline_fixture.h"
+#include "support/message_order.h"
 
 namespace vesk::test {
 namespace {
@@ -44,15 +46,7 @@ TEST_P(OfficeCleanup, RewritesAsExpected) {
     PipelineRun run(options);
     PipelineResult result = run.runText(c.name, c.input);
     EXPECT_EQ(bodyOf(result.output), c.body);
-    size_t at = 0;
-    for (const char* text : c.messages) {
-        size_t found = result.messages.find(text, at);
-        EXPECT_NE(found, std::string::npos) << "no \"" << text << "\" in order in:\n" << result.messages;
-        if (found != std::string::npos) at = found;
-    }
-    if (c.absent) {
-        EXPECT_EQ(result.messages.find(c.absent), std::string::npos) << result.messages;
-    }
+    expectMessages(result.messages, c.messages, c.absent);
 }
 
 #define WORD_HEAD "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"><head><title>t</title></head><body>"
@@ -245,13 +239,6 @@ TEST(Word2000Cleanup, LeavesOtherDocumentsAsTheyWere) {
     }
 }
 
-std::string repeat(const std::string& piece, size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (size_t n = 0; n < times; ++n) out += piece;
-    return out;
-}
-
 size_t count(const std::string& text, const std::string& piece) {
     size_t n = 0;
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
@@ -262,6 +249,7 @@ size_t count(const std::string& text, const std::string& piece) {
 // paragraphs in elements nested past the builder's bound, and a hundred thousand list
 // paragraphs in a row. Each is cleaned without losing a letter of its text.
 TEST(Word2000Cleanup, AbsurdDocumentsKeepTheirText) {
+    using pathological::repeat;
     const size_t n = 100'000;
     struct Absurd {
         const char* name;
