@@ -7,6 +7,7 @@
 #include "clean/tree_edits.h"
 #include "dictionaries/node_building.h"
 #include "parser/parser.h"
+#include "parser/tree_builder.h"
 #include "tree/anchors.h"
 #include "tree/attr_ids.h"
 #include "tree/document_record.h"
@@ -50,7 +51,7 @@ void cleanGoogleDocsNodes(Document* doc, Node* top) {
         } else if (isTag(node, TagSpan)) {
             // Its children take its place and are walked in it.
             Node* next = empty ? nextSkippingChildren(node, top) : node->firstChild;
-            dissolveElement(doc, node);
+            dissolveInText(doc, node);
             node = next;
         } else if (isTag(node, TagA) && empty) {
             Node* next = nextSkippingChildren(node, top);
@@ -64,19 +65,28 @@ void cleanGoogleDocsNodes(Document* doc, Node* top) {
     }
 }
 
+// The declaration goes first in the head, after the generator meta of an earlier run: the
+// generator meta goes first when it is added, and a second run keeps the same order.
 void addUtf8Meta(Document* doc) {
     Node* head = findHead(doc);
     if (!head) return;
     Node* meta = inferElement(doc, TagMeta);
     addAttribute(doc, meta, "http-equiv", "Content-Type");
     addAttribute(doc, meta, "content", "text/html; charset=UTF-8");
-    insertAtStart(head, meta);
+    if (isGeneratorMeta(head->firstChild))
+        insertAfter(head->firstChild, meta);
+    else
+        insertAtStart(head, meta);
 }
 
 }  // namespace
 
 void cleanGoogleDocs(Document* doc) {
-    cleanGoogleDocsNodes(doc, asNode(doc));
+    Node* root = asNode(doc);
+    cleanGoogleDocsNodes(doc, root);
+    // The spans' white space left at the edges of blocks is trimmed as after parsing, so
+    // that the output reads back as the same tree.
+    if (doc->lexer) cleanWhiteSpace(doc, root->firstChild);
     addUtf8Meta(doc);
 }
 

@@ -225,7 +225,7 @@ struct Cleanup {
                 return container->next;
             case Role::Unwrapped: {
                 Node* next = element->next;
-                dissolveElement(doc, element);
+                dissolveInText(doc, element);
                 block = frame.outer;
                 return next;
             }
@@ -286,7 +286,7 @@ struct Cleanup {
         if (isElement(node) && node->element && strcmp(node->element, "o:p") == 0) {
             report(doc, nullptr, node, PROPRIETARY_ELEMENT);
             Node* next = node->firstChild ? node->firstChild : node->next;
-            dissolveElement(doc, node);
+            dissolveInText(doc, node);
             return next;
         }
         if (isTag(node, TagP) && !node->firstChild) {

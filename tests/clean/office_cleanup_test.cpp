@@ -186,9 +186,12 @@ void expectNone(const std::string& output, const std::vector<const char*>& piece
 }
 
 struct LetterRun {
+    const char* name;
     const char* file;  // below tests/cases
     OptionList options;
 };
+
+void PrintTo(const LetterRun& c, std::ostream* out) { *out << c.name; }
 
 class SampleLetters : public ::testing::TestWithParam<LetterRun> {};
 
@@ -210,11 +213,39 @@ TEST_P(SampleLetters, LoseTheVendorMarkupKeepTheTextAndStayStable) {
     EXPECT_EQ(second.runText("its own output", once).output, once);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SampleLetters,
-                         ::testing::Values(LetterRun{"office-word2000-letter/letter.html", {{"word-2000", "yes"}}},
-                                           LetterRun{"office-word2000-letter/letter.html",
-                                                     {{"word-2000", "yes"}, {"clean", "yes"}}},
-                                           LetterRun{"office-gdoc-letter/letter.html", {{"gdoc", "yes"}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SampleLetters,
+    ::testing::Values(LetterRun{"word2000", "office-word2000-letter/letter.html", {{"word-2000", "yes"}}},
+                      LetterRun{"word2000_clean", "office-word2000-letter/letter.html", {{"word-2000", "yes"}, {"clean", "yes"}}},
+                      LetterRun{"gdoc", "office-gdoc-letter/letter.html", {{"gdoc", "yes"}}}),
+    [](const ::testing::TestParamInfo<LetterRun>& info) { return std::string(info.param.name); });
+
+// Dissolved spans leave white space at their seams and at the edges of the elements that
+// held them: it is kept once, and moved out of inline elements, as a second reading would.
+TEST(OfficeCleanup, SecondRunChangesNothing) {
+    struct Case {
+        const char* input;
+        OptionList options;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"<p><a href=x><span class=\"c3\">link </span></a><span class=\"c1\"> more</span> <b><span> bold</span></b>x</p>"
+         "<h1><span> T </span></h1>",
+         {{"gdoc", "yes"}}, "<body>\n<p><a href=\"x\">link</a> more <b>bold</b>x</p>\n<h1>T</h1>\n</body>"},
+        {WORD_HEAD "<p>a <span style=x> b </span> c<o:p> </o:p> d <b><span>e </span></b>f</p>"
+                   "<pre>x <span>  y </span>  z</pre><p class=Code>k <span> l</span></p>",
+         {{"word-2000", "yes"}}, "<body>\n<p>a b c d <b>e</b> f</p>\n<pre>x   y   z</pre>\n<pre>k l\n</pre>\n</body>"},
+    };
+    for (const Case& c : cases) {
+        OptionList options = c.options;
+        options.push_back({"vesk-mark", "no"});
+        PipelineRun first(options);
+        std::string once = first.runText(c.input, c.input).output;
+        EXPECT_EQ(bodyOf(once), c.body);
+        PipelineRun second(options);
+        EXPECT_EQ(second.runText("its own output", once).output, once) << c.input;
+    }
+}
 
 // A document that is not a Word 2000 document comes out of word-2000 exactly as without
 // it, messages included, however much it holds of what the cleanup would touch.
