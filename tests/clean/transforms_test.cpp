@@ -8,6 +8,7 @@
 
 #include "clean/transforms.h"
 #include "robustness/pipeline_fixture.h"
+#include "support/message_order.h"
 
 namespace vesk::test {
 namespace {
@@ -34,15 +35,7 @@ TEST_P(Transforms, RewriteAsExpected) {
     size_t html = result.output.find("<html");
     size_t start = html == std::string::npos ? html : result.output.find('\n', html);
     EXPECT_EQ(start == std::string::npos ? "(no html element)" : result.output.substr(start + 1), c.output);
-    size_t at = 0;
-    for (const char* text : c.messages) {
-        size_t found = result.messages.find(text, at);
-        EXPECT_NE(found, std::string::npos) << "no \"" << text << "\" in order in:\n" << result.messages;
-        if (found != std::string::npos) at = found;
-    }
-    if (c.absent) {
-        EXPECT_EQ(result.messages.find(c.absent), std::string::npos) << result.messages;
-    }
+    expectMessages(result.messages, c.messages, c.absent);
 }
 
 const TransformCase transformCases[] = {
@@ -99,6 +92,12 @@ const TransformCase transformCases[] = {
      "<head>\n<title>t</title>\n</head>\n<body>\n<p><a name=\"top\" id=\"top\">a</a><a name=\"two words\">b</a>"
      "<a id=\"i\" name=\"n\">c</a></p>\n</body>\n</html>\n",
      {"<a> cannot copy name attribute to id", "<a> id and name attribute value mismatch"}, nullptr},
+    {"a_repeated_name_gives_only_its_first_holder_an_id",
+     "<!DOCTYPE html><title>t</title><p><a name=\"x\">a</a><a name=\"x\">b</a><span id=\"y\">c</span><a name=\"y\">d</a>",
+     {},
+     "<head>\n<title>t</title>\n</head>\n<body>\n<p><a name=\"x\" id=\"x\">a</a><a name=\"x\">b</a><span id=\"y\">c</span>"
+     "<a name=\"y\">d</a></p>\n</body>\n</html>\n",
+     {"<a> anchor \"x\" already defined", "<a> anchor \"y\" already defined"}, nullptr},
     {"anchor_as_name_no_drops_names", "<!DOCTYPE html><title>t</title><p><a name=\"n\">a</a><a id=\"i\" name=\"i\">b</a>",
      {{"anchor-as-name", "no"}},
      "<head>\n<title>t</title>\n</head>\n<body>\n<p><a id=\"n\">a</a><a id=\"i\">b</a></p>\n</body>\n</html>\n", {},
