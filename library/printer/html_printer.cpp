@@ -15,6 +15,7 @@
 #include "parser/tree_builder.h"
 #include "printer/printer.h"
 #include "printer/printer_state.h"
+#include "printer/text_runs.h"
 #include "tree/document_record.h"
 #include "vesk/options.h"
 
@@ -181,12 +182,8 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
             // A run of characters that are themselves (no quote; no space where a space is
             // a wrap point): as many as may go in before the line would have to be broken,
             // at once.
-            const uint8_t* run = s + 1;
-            if (wrappable)
-                while (run < end && plainTextByte.yes[*run]) ++run;
-            else
-                while (run < end && (plainTextByte.yes[*run] || *run == ' ')) ++run;
-            size_t n = size_t(run - s);
+            size_t unused;
+            size_t n = plainTextRun(s, size_t(end - s), !wrappable, &unused);
             if (wrappable && p->wrapPoint > 0) {
                 uint32_t used = lineIndent(p) + p->lineLength;
                 size_t room = used < o.wrap ? o.wrap - used : 0;
@@ -547,18 +544,8 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
                 // Up to the width nothing breaks the line: every character that is itself
                 // goes in at once, and the last space among them is the wrap point.
                 const size_t most = std::min(size_t(end - s), size_t(p->opt.wrap - used));
-                size_t n = 0;
                 size_t lastSpace = SIZE_MAX;
-                if (spaceWraps) {
-                    for (; n < most; ++n) {
-                        if (s[n] == ' ')
-                            lastSpace = n;
-                        else if (!plain[s[n]])
-                            break;
-                    }
-                } else {
-                    while (n < most && plain[s[n]]) ++n;
-                }
+                const size_t n = raw ? plainRawRun(s, most) : plainTextRun(s, most, spaceWraps, &lastSpace);
                 if (lastSpace != SIZE_MAX) {
                     setWrapPointAt(p, p->lineLength + uint32_t(lastSpace), p->lineBytes + uint32_t(lastSpace));
                     p->wrapAtSpace = true;
@@ -571,8 +558,8 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
                 // A line already past the width without a wrap point cannot be broken
                 // before the run ends (a long line of script): the whole run goes in.
                 if (p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
-                size_t n = 1;
-                while (s + n < end && plain[s[n]]) ++n;
+                size_t unused;
+                const size_t n = raw ? plainRawRun(s, size_t(end - s)) : plainTextRun(s, size_t(end - s), false, &unused);
                 addAscii(p, s, n);
                 s += n;
                 continue;
