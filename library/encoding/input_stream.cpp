@@ -622,6 +622,58 @@ size_t readAsciiRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
     return slot.count >= 0 ? scanRun(in, slot, run) : scanRunByTable(in, stop, run);
 }
 
+size_t skipWhiteSpace(InputStream* in) {
+    size_t taken = 0;
+    for (;;) {
+        if (in->pendingTabSpaces > 0 && in->pushCount == 0) {
+            // The spaces a tab still owes, at the columns that follow it.
+            settle(in);
+            int owed = in->pendingTabSpaces;
+            historyAdd(in, in->column, owed);
+            in->column += owed;
+            in->pendingTabSpaces = 0;
+            taken += size_t(owed);
+            resume(in);
+            continue;
+        }
+        if (!runAvailable(in)) break;  // also where a raw character is pending
+        const uint8_t* p = in->cur;
+        const unsigned b = *p;
+        if (b == ' ') {
+            // The fast path's own characters: their columns follow from the pointer.
+            const uint8_t* q = p + 1;
+            while (q < in->end && *q == ' ') ++q;
+            taken += size_t(q - p);
+            in->cur = q;
+            continue;
+        }
+        if (b != '\n' && b != '\r' && b != '\t') break;
+        if (b == '\r' && p + 1 == in->end) break;  // whether LF follows is in the next window
+        settle(in);
+        const int column = in->column;
+        in->cur = p + 1;
+        if (b == '\t') {
+            int width = 1;
+            if (!in->keepTabs && in->tabSize > 0) {
+                int t = in->tabSize;
+                width = t - ((column - 1) % t + t) % t;
+            }
+            historyAdd(in, column, width);
+            in->column += width;
+            taken += size_t(width);
+        } else {
+            // CR LF is one line end; the byte after a lone CR is read in its own turn.
+            if (b == '\r' && in->cur < in->end && *in->cur == '\n') ++in->cur;
+            historyAdd(in, column, 1);
+            ++in->line;
+            in->column = 1;
+            ++taken;
+        }
+        in->fastMark = in->cur;
+    }
+    return taken;
+}
+
 size_t readAsciiRunUntil(InputStream* in, const char* stops, const uint8_t** run) {
     if (!runAvailable(in)) return 0;
     RunStops set;

@@ -192,6 +192,14 @@ size_t readAsciiRun(InputStream* in, const uint8_t* stop, const uint8_t** run);
 // "<& "; further ones are ignored; may be nothing).
 size_t readAsciiRunUntil(InputStream* in, const char* stops, const uint8_t** run);
 
+// Consumes the white space at the read position (spaces, tabs with the spaces they expand
+// to, line ends of every form, and the spaces still owed for a tab) exactly as readChar
+// would deliver it one character at a time, columns, lines and the history for ungetChar
+// included; returns how many characters that was. Stops at anything else, and at once
+// where readChar has to take the slow way (pushback, an encoding whose bytes are not
+// ASCII). For readers that drop or collapse white space.
+size_t skipWhiteSpace(InputStream* in);
+
 inline int inputLine(const InputStream* in) { return in->line; }
 inline int inputColumn(const InputStream* in) { return in->column + int(in->cur - in->fastMark); }
 inline void setInputLine(InputStream* in, int line) { in->line = line; }

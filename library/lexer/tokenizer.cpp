@@ -416,9 +416,13 @@ Node* lexToken(Document* doc, LexMode mode) {
 
         switch (lexer->state) {
             case LexContent:
+                // Where white space collapses, all that follows the first character of it
+                // goes at once (tabs and line ends included) as each of its characters would
+                // go on its own.
                 if (isWhite(c) && mode == LexSkipWhitespace && lexer->size == lexer->txtStart + 1) {
                     truncateText(lexer, charStart);
                     lexer->wasWhite = false;
+                    skipWhiteSpace(in);
                     recordPosition(lexer, in);
                     continue;
                 }
@@ -432,6 +436,7 @@ Node* lexToken(Document* doc, LexMode mode) {
                             lexer->wasWhite = true;
                             if (!keep && c != ' ') changeLastByte(lexer, ' ');
                         }
+                        if (!keep) skipWhiteSpace(in);
                         continue;
                     }
                     if (c == '&' && mode != LexRawText) parseEntity(doc, mode);

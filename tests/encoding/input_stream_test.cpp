@@ -519,6 +519,60 @@ TEST(InputStreamSources, AllPathsAgree) {
     }
 }
 
+// What skipWhiteSpace leaves is what reading the white space character by character
+// leaves: the same characters after it at the same positions, and the same columns when
+// one of them is pushed back; whatever the tab options, line ends and window edges. (It
+// may stop early, where readChar has to take the slow way: what it leaves is then read
+// the ordinary way.)
+TEST(InputStreamSources, SkippingWhiteSpaceAgreesWithReadingIt) {
+    auto isWhiteChar = [](int c) { return c == ' ' || c == '\t' || c == '\n'; };
+    // The first character of each stretch of white space and everything else.
+    auto squeezed = [&](const std::vector<Positioned>& chars) {
+        std::vector<Positioned> out;
+        for (size_t i = 0; i < chars.size(); ++i)
+            if (!(i > 0 && isWhiteChar(chars[i].c) && isWhiteChar(chars[i - 1].c))) out.push_back(chars[i]);
+        return out;
+    };
+    Bytes white = bytesOf("a \t\tb\r\n\t c\r\r\n d  \t\n\n\t\te\t\r f\r");
+    Bytes mixed = awkwardBytes();
+    for (int e : {int(EncUtf8), int(EncWin1252), int(EncUtf16le)}) {
+        for (int tabs : {8, 3, 0, -1}) {  // -1: keep-tabs
+            for (const Bytes& bytes : {white, mixed}) {
+                for (size_t window : {size_t(0), size_t(1), size_t(2), size_t(5)}) {
+                    SCOPED_TRACE(testing::Message() << "encoding " << e << " tabs " << tabs << " window " << window
+                                                    << " bytes " << bytes.size());
+                    CharEncoding enc = CharEncoding(e);
+                    TestDocument t(tabs < 0, tabs < 0 ? 8 : tabs);
+                    BufferInput whole(t.doc, bytes, enc);
+                    std::vector<Positioned> expected = squeezed(readPositioned(whole.in));
+                    VectorSource vs{bytes, 0, window ? window : bytes.size()};
+                    ByteSource src = vs.source();
+                    InputStream* in = newDocumentInputOverSource(t.doc, &src, enc);
+                    std::vector<Positioned> got;
+                    for (int step = 0;; ++step) {
+                        int line = inputLine(in), column = inputColumn(in);
+                        int c = readChar(in);
+                        if (c == EndOfStream) break;
+                        got.push_back({c, line, column});
+                        if (!isWhiteChar(c)) continue;
+                        skipWhiteSpace(in);
+                        if (step % 3 == 0) {
+                            // The history covers what was skipped.
+                            int before = inputColumn(in);
+                            int next = readChar(in);
+                            ungetChar(in, next);
+                            EXPECT_EQ(inputColumn(in), before);
+                        }
+                    }
+                    freeInputStream(in);
+                    EXPECT_TRUE(squeezed(got) == expected);
+                    EXPECT_EQ(vs.pos, bytes.size());
+                }
+            }
+        }
+    }
+}
+
 TEST(InputStreamSources, AsciiRunsStopWhereAsked) {
     TestDocument t;
     BufferInput b(t.doc, bytesOf("hello world<p>\tx"), EncUtf8);
