@@ -487,7 +487,7 @@ Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
             // its entry takes the entry's name, any other gets a copy.
             const uint32_t start = lexer->size - len;
             const char* scanned = reinterpret_cast<const char*>(lexer->textBuffer + start);
-            const AttrDef* def = lookupAttrByName(doc, scanned);
+            const AttrDef* def = lookupAttrByName(doc, scanned, len);
             const bool valid = isValidAttrName(scanned) || (xml && isValidXmlName(scanned));
             Attribute* attr = nullptr;
             char* name = nullptr;

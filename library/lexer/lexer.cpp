@@ -55,9 +55,10 @@ Node* newTagNode(Document* doc, NodeKind kind) {
         node->start = node->end = lx->txtStart;
         if (isTag && len && bytes[len] == '\0') {
             // The name is looked up where the tokenizer left it; a built-in element spelt
-            // exactly as its entry shares the entry's name instead of owning a copy.
-            node->tag = findTag(doc, bytes);
-            if (isBuiltinTag(node->tag) && strlen(node->tag->name) == len && memcmp(node->tag->name, bytes, len) == 0) {
+            // exactly as its entry (the lookup is exact) shares the entry's name instead of
+            // owning a copy.
+            node->tag = findTag(doc, bytes, len);
+            if (isBuiltinTag(node->tag)) {
                 node->element = const_cast<char*>(node->tag->name);
                 node->sharedName = true;
                 return node;

@@ -268,7 +268,7 @@ int traverseTree(void* context, Node* node, TraverseCallback callback, void* use
 
 void setAttrName(Document* doc, Attribute* attr, const char* name, size_t len) {
     const AttrDef* def = attr->dict;
-    if (def && def->id && strlen(def->name) == len && memcmp(def->name, name, len) == 0) {
+    if (def && def->id && strncmp(def->name, name, len) == 0 && def->name[len] == '\0') {
         attr->name = const_cast<char*>(def->name);
         attr->sharedName = true;
         return;

@@ -70,7 +70,9 @@ TEST_F(TagFixture, EveryIdRoundTripsThroughItsName) {
         ASSERT_NE(tag, nullptr) << id;
         EXPECT_EQ(tag->id, id);
         EXPECT_EQ(lookupTagByName(doc, tag->name), tag) << tag->name;
-        EXPECT_EQ(lookupTagByName(nullptr, tag->name), tag) << tag->name;  // without a cache
+        EXPECT_EQ(lookupTagByName(nullptr, tag->name), tag) << tag->name;  // without a document
+        std::string longer = std::string(tag->name) + "x";
+        EXPECT_EQ(lookupTagByName(doc, longer.c_str(), longer.size() - 1), tag) << tag->name;
     }
     EXPECT_EQ(lookupTagDef(TagUnknown), nullptr);
     EXPECT_EQ(lookupTagDef(TagCount), nullptr);
