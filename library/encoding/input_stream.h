@@ -214,6 +214,23 @@ ByteSource* inputSource(InputStream* in);
 // Asks the owner for keep-tabs and tab-size again.
 void refreshInputOptions(InputStream* in);
 
+// Consumes the run at the read position of characters that readChar would return one by
+// one as themselves and whose entry in accept (256 entries) is nonzero; accept must hold
+// nothing but printable ASCII (0x20-0x7E). Points *run at their bytes, valid until the
+// next call on the stream. Nothing when the fast path is closed; a run may also stop short
+// at the end of the window, where readChar goes on. For short runs (names): no setup.
+inline size_t readAcceptedRun(InputStream* in, const uint8_t* accept, const uint8_t** run);
+
+// The bytes from the read position to the end of the window while the fast path is open
+// (nothing otherwise), for a reader that decides on several at once; takeFastBytes then
+// consumes n of them, all of which must be printable ASCII (0x20-0x7E): exactly what n
+// calls of readChar would have consumed.
+inline size_t fastWindow(const InputStream* in, const uint8_t** bytes) {
+    *bytes = in->cur;
+    return in->fastEnd > in->cur ? size_t(in->fastEnd - in->cur) : 0;
+}
+inline void takeFastBytes(InputStream* in, size_t n) { in->cur += n; }
+
 // ---- inline fast path ----
 
 inline int readChar(InputStream* in) {
@@ -226,6 +243,16 @@ inline int readChar(InputStream* in) {
         }
     }
     return readCharSlow(in);
+}
+
+inline size_t readAcceptedRun(InputStream* in, const uint8_t* accept, const uint8_t** run) {
+    const uint8_t* p = in->cur;
+    const uint8_t* q = p;
+    const uint8_t* e = in->fastEnd;  // at or before cur when the fast path is closed
+    while (q < e && accept[*q]) ++q;
+    in->cur = q;  // their columns follow from the pointer
+    *run = p;
+    return size_t(q - p);
 }
 
 }  // namespace vesk

@@ -18,6 +18,7 @@
 #include "lexer/char_classes.h"
 #include "lexer/char_refs.h"
 #include "lexer/lexer.h"
+#include "lexer/name_runs.h"
 #include "lexer/stop_tables.h"
 #include "messages/report.h"
 #include "tree/document_record.h"
@@ -58,6 +59,19 @@ struct Reader {
     void flush() {
         if (held != NoChar) ungetChar(in, held);
         held = NoChar;
+    }
+    // After a white character: the rest of the white space, all at once where it can be.
+    void skipWhite() {
+        if (held == NoChar) skipWhiteSpace(in);
+    }
+    // The next character that is not white space.
+    int nextAfterWhite() {
+        int c = next();
+        while (isWhite(c)) {
+            skipWhite();
+            c = next();
+        }
+        return c;
     }
     bool atEnd() const { return held == NoChar && inputAtEnd(in); }
     size_t run(const StopTable& stops, const uint8_t** bytes) {
@@ -162,6 +176,7 @@ uint32_t scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Nod
             return 0;
         }
         if (!isWhite(c)) break;
+        reader.skipWhite();
     }
 
     const bool xml = cfgBool(doc, OptInputXml);
@@ -169,11 +184,12 @@ uint32_t scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Nod
     const uint32_t start = lexer->size;
     int last = 0;
     for (;;) {
-        // Letters, digits and -.:_ need no decision (names are short: no run).
+        // Letters, digits and -.:_ need no decision: after the first, the rest of them go
+        // in one step.
         while (isNameChar(c)) {
-            if (lexer->size + 2 >= lexer->capacity) growTextBuffer(lexer, uint64_t(lexer->size) + 1);
-            lexer->textBuffer[lexer->size++] = uint8_t(lower ? toLower(c) : c);
+            appendTextByte(lexer, uint8_t(lower ? toLower(c) : c));
             last = c;
+            if (reader.held == Reader::NoChar && appendNameRun(lexer, reader.in, lower)) last = lexer->textBuffer[lexer->size - 1];
             c = reader.next();
         }
         lexer->textBuffer[lexer->size] = '\0';
@@ -216,15 +232,12 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
     const bool literal = cfgBool(doc, OptLiteralAttributes);
     *delimiter = '"';
 
-    int c;
-    do c = reader.next();
-    while (isWhite(c));
+    int c = reader.nextAfterWhite();
     if (c != '=' && c != '"' && c != '\'') {
         reader.unget(c);
         return nullptr;
     }
-    do c = reader.next();
-    while (isWhite(c));
+    c = reader.nextAfterWhite();
 
     int delim = 0;
     if (c == '"' || c == '\'') {
@@ -393,6 +406,68 @@ Attribute* newScannedAttribute(Document* doc) {
     return attr;
 }
 
+// Bytes a quoted value takes as they stand: printable ASCII other than the characters the
+// value scanner decides on ('&', '\\', '<', '>'); the closing quote is looked for apart.
+struct PlainValueBytes {
+    bool yes[256];
+    constexpr PlainValueBytes() : yes{} {
+        for (unsigned b = 0x20; b < 0x7F; ++b) yes[b] = b != '&' && b != '\\' && b != '<' && b != '>';
+    }
+};
+constexpr PlainValueBytes plainValueBytes{};
+
+// The common attribute, name="value" or name='value' with nothing in it that needs a
+// decision, taken from the input window in one step: the same attribute the scanners make
+// of it, at the same cost to the input, without their character-by-character work. Nothing
+// is consumed and nothing is returned for anything else (white space other than spaces,
+// references, a quote missing, the window ending first, a name or value the scanners
+// would report on), which then goes to the scanners.
+Attribute* takePlainAttribute(Document* doc, bool lower, bool literal) {
+    const uint8_t* p;
+    const size_t available = fastWindow(doc->input, &p);
+    const uint8_t* const end = p + available;
+    const uint8_t* q = p;
+    while (q < end && *q == ' ') ++q;
+    // A name of name characters that begins with a letter.
+    const uint8_t* name = q;
+    if (q == end || !isLetter(*q)) return nullptr;
+    while (q < end && nameChars.yes[*q]) ++q;
+    const size_t nameLength = size_t(q - name);
+    while (q < end && *q == ' ') ++q;
+    if (q == end || *q != '=') return nullptr;
+    ++q;
+    while (q < end && *q == ' ') ++q;
+    if (q == end || (*q != '"' && *q != '\'')) return nullptr;
+    const uint8_t quote = *q++;
+    const uint8_t* value = q;
+    bool doubleSpace = false;
+    for (; q < end && *q != quote && plainValueBytes.yes[*q]; ++q) doubleSpace |= q[0] == ' ' && q > value && q[-1] == ' ';
+    if (q == end || *q != quote || (doubleSpace && !literal)) return nullptr;
+    const uint8_t* valueEnd = q++;
+
+    Lexer* lexer = doc->lexer;
+    const uint32_t start = lexer->size;
+    reserveText(lexer, nameLength);
+    uint8_t* to = lexer->textBuffer + start;
+    for (size_t i = 0; i < nameLength; ++i) to[i] = uint8_t(lower ? toLower(name[i]) : name[i]);
+    to[nameLength] = '\0';
+    const char* scanned = reinterpret_cast<const char*>(to);
+    const AttrDef* def = lookupAttrByName(doc, scanned, nameLength);
+    Attribute* attr = newScannedAttribute(doc);
+    attr->dict = def;
+    setAttrName(doc, attr, scanned, nameLength);
+    lexer->textBuffer[start] = '\0';
+    // The white space around the value goes, as the value scanner drops it.
+    if (!literal && !keepsOuterWhiteSpace(def)) {
+        while (valueEnd > value && valueEnd[-1] == ' ') --valueEnd;
+        while (value < valueEnd && *value == ' ') ++value;
+    }
+    attr->value = copyBytes(doc, value, size_t(valueEnd - value));
+    attr->delimiter = quote;
+    takeFastBytes(doc->input, size_t(q - p));
+    return attr;
+}
+
 }  // namespace
 
 bool isValidAttrName(const char* name) {
@@ -477,8 +552,18 @@ Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
     Reader reader{doc->input, first};
     Attribute* list = nullptr;
     Attribute** tail = &list;
+    const bool lower = UppercaseAttributes(cfg(doc, OptUppercaseAttributes)) != UpperAttrPreserve && !xml;
+    const bool literal = cfgBool(doc, OptLiteralAttributes);
 
-    while (!reader.atEnd()) {
+    for (;;) {
+        if (reader.held == Reader::NoChar) {
+            if (Attribute* attr = takePlainAttribute(doc, lower, literal)) {
+                *tail = attr;
+                tail = &attr->next;
+                continue;
+            }
+        }
+        if (reader.atEnd()) break;
         Node* asp;
         Node* php;
         Lexer* lexer = doc->lexer;

@@ -312,7 +312,7 @@ int parseTagName(Document* doc) {
         uint8_t& first = lexer->textBuffer[lexer->txtStart];
         first = uint8_t(toLower(first));
     }
-    // Names are short: character by character is faster here than a run.
+    // Element names are short: character by character is faster here than a run.
     int c;
     if (xml) {
         while (isXmlNameChar(c = readChar(in))) appendTextChar(lexer, c);

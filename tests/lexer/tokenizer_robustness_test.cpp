@@ -132,7 +132,9 @@ TEST_F(RunsAgreeWithCharacters, OnGeneratedMarkup) {
         "=", " ", "  ", "   ", "\n", "\t", "\\", "a", "b c", "p", "B", "script", "style", "title=", "href=",
         "class=", "onclick=", "DOCTYPE", "html", "PUBLIC", "php", "xml ", "\xC3\xA9", "\xC2\xA0", "/>", "<!--",
         "-->", "<![", "]>", "<%", "%>", "<?", "?>", "</", "x  y", "\n\n  ", "<p title=\"  a  b \"",
-        "<a href=\" x  y\" ", "<b class='  c  d'>", "<i alt=\"&amp;  x\"/>"};
+        "<a href=\" x  y\" ", "<b class='  c  d'>", "<i alt=\"&amp;  x\"/>", "<p CLASS = \"A b\" ",
+        "<img ALT=\"  a \" src='x y'", " data-x=\"1\"", "a=\"b\"c='d'", " x-=\"1\" ", " v=\"\"", " n='\"'",
+        "<td nowrap class=\"c\">", " 1a=\"x\"", " id=\" a \"", "<i\ttitle=\"t\"\n>"};
     static constexpr LexMode modes[] = {LexSkipWhitespace, LexMixed, LexPreformatted, LexRawText, LexForeign};
     std::mt19937 random(7031);
     for (int round = 0; round < 1500; ++round) {
@@ -143,10 +145,12 @@ TEST_F(RunsAgreeWithCharacters, OnGeneratedMarkup) {
         for (int i = 0; i < 6; ++i) sequence.push_back(modes[random() % std::size(modes)]);
         setOptionValue(doc, OptLiteralAttributes, random() % 2);
         setOptionValue(doc, OptFixBadComments, random() % 3);
+        setOptionValue(doc, OptUppercaseAttributes, random() % 3);
         SCOPED_TRACE(input);
         compare(input, sequence);
         if (HasFailure()) break;
     }
+    resetOption(doc, OptUppercaseAttributes);
     resetOption(doc, OptLiteralAttributes);
     resetOption(doc, OptFixBadComments);
 }
