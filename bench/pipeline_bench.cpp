@@ -1,7 +1,8 @@
 // The whole pipeline in process: read, repair, diagnose and write every page of the shared
-// corpus, one 40 MB document made by concatenating the pages, and the absurd documents of
-// the robustness tests at full size, reporting throughput over the input bytes and the
-// peak resident memory (of the whole process so far: run one benchmark alone, with
+// corpus, one 40 MB document made by concatenating the pages (also with clean, and with
+// every accessibility check), the absurd documents of the robustness tests at full size and
+// those of the accessibility checks, reporting throughput over the input bytes and the peak
+// resident memory (of the whole process so far: run one benchmark alone, with
 // --benchmark_filter, for the peak of that one).
 //
 //   pipeline_bench [--benchmark_filter=...]      (pages from ../shared/corpus/pages)
@@ -108,6 +109,20 @@ void large(benchmark::State& state) { largeWith(state, defaults); }
 constexpr const char* cleaned[] = {"clean", "yes", nullptr};
 void large_clean(benchmark::State& state) { largeWith(state, cleaned); }
 
+// The same document with every accessibility check (level 3).
+constexpr const char* accessible[] = {"accessibility-check", "3", nullptr};
+void large_access(benchmark::State& state) { largeWith(state, accessible); }
+
+// The documents built against the accessibility checks, with every check, at full size
+// (argument 1) or at a tenth of it (argument 10).
+void access_absurd(benchmark::State& state) {
+    const vesk::pathological::Case& c = vesk::pathological::accessCases[size_t(state.range(0))];
+    const std::string text = c.make(c.fullSize / size_t(state.range(1)));
+    state.SetLabel(std::string(c.name) + (state.range(1) == 1 ? "" : "/10"));
+    for (auto _ : state) runPipeline(text, accessible);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
 // One absurd document at full size.
 void pathological(benchmark::State& state) {
     const vesk::pathological::Case& c = vesk::pathological::cases[size_t(state.range(0))];
@@ -126,6 +141,11 @@ BENCHMARK_CAPTURE(pipeline, xhtml_indent, xhtml)->Unit(benchmark::kMillisecond);
 BENCHMARK(perPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(large)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(large_clean)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(large_access)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(access_absurd)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(vesk::pathological::accessCases)) - 1, 1), {10, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(pathological)
     ->DenseRange(0, int(std::size(vesk::pathological::cases)) - 1)
     ->Iterations(1)

@@ -96,6 +96,67 @@ Goal: \`clean\` costs at most 25% more than the default run (a ratio of at most 
   fi
 fi
 
+accessibility=""
+if [ "$quick" -eq 0 ]; then
+  echo "== accessibility checks =="
+  # The 40 MB document with default options and with every accessibility check, in turns,
+  # each the best CPU time of the rounds, as for cleaning.
+  best_default=""
+  best_access=""
+  for _ in $(seq "$repeat"); do
+    for name in large large_access; do
+      ms=$("$build/bench/pipeline_bench" --benchmark_filter="^$name/" 2>/dev/null |
+        awk -v n="$name/" 'index($1, n) == 1 { print $4 }')
+      [ -n "$ms" ] || continue
+      if [ "$name" = large ]; then
+        best_default=$(awk -v a="$ms" -v b="$best_default" 'BEGIN { print (b == "" || a < b) ? a : b }')
+      else
+        best_access=$(awk -v a="$ms" -v b="$best_access" 'BEGIN { print (b == "" || a < b) ? a : b }')
+      fi
+    done
+  done
+  # The documents built against the checks, at a tenth of their size and at full size.
+  absurd=$("$build/bench/pipeline_bench" --benchmark_filter='^access_absurd/' 2>/dev/null |
+    awk '$1 ~ /^access_absurd\// { split($1, p, "/"); print p[2], p[3], $4 }')
+  # Instructions of the command over the pages, which a shared machine does not disturb.
+  instructions=""
+  if command -v valgrind >/dev/null 2>&1; then
+    count() {
+      valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/vesk" -q "$@" "$corpus"/pages/*.html \
+        2>&1 >/dev/null | awk '/Collected/ { print $4 }'
+    }
+    plain=$(count)
+    checked=$(count -access 3)
+    if [ -n "$plain" ] && [ -n "$checked" ]; then
+      instructions="Instructions of the command over the four pages (callgrind): $plain with default options, $checked with \`-access 3\` ($(awk -v c="$checked" -v d="$plain" 'BEGIN { printf "%.2f", c / d }') times)."
+    fi
+  fi
+  if [ -n "$best_default" ] && [ -n "$best_access" ]; then
+    ratio=$(awk -v c="$best_access" -v d="$best_default" 'BEGIN { printf "%.2f", c / d }')
+    echo "default $best_default ms, -access 3 $best_access ms, ratio $ratio"
+    accessibility="| options | CPU ms | relative |
+|---|---:|---:|
+| defaults | $best_default | 1.00 |
+| \`accessibility-check: 3\` | $best_access | $ratio |
+"
+    if [ -n "$absurd" ]; then
+      accessibility="$accessibility
+Documents built against the checks, with \`accessibility-check: 3\`, at a tenth of their size and at full size
+(CPU ms of the whole pipeline, 3 iterations each); for time in proportion to size the last column is near 10.
+
+| input | CPU ms at a tenth | CPU ms | ratio |
+|---|---:|---:|---:|
+$(echo "$absurd" | awk '{ k = $1 ; if ($2 == 10) tenth[k] = $3; else full[k] = $3 }
+  END { n = split("0 1", order, " "); names[0] = "1,000 rows of 100 cells (a tenth: 100 rows)"; names[1] = "100,000 links and a map of 100,000 areas (a tenth: 10,000)";
+        for (i = 1; i <= n; ++i) { k = order[i]; if (k in full) printf "| %s | %s | %s | %.1f |\n", names[k], tenth[k], full[k], full[k] / tenth[k] } }')"
+    fi
+    if [ -n "$instructions" ]; then
+      accessibility="$accessibility
+$instructions"
+    fi
+  fi
+fi
+
 cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo unknown)
 {
   echo "# Benchmarks"
@@ -133,6 +194,16 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
     echo "time of $repeat rounds each)."
     echo
     echo "$cleaning"
+    echo
+  fi
+  if [ -n "$accessibility" ]; then
+    echo "### Accessibility checks"
+    echo
+    echo "The 40 MB document through the whole pipeline in process with default options and with every"
+    echo "accessibility check (\`pipeline_bench\`, benchmarks \`large\` and \`large_access\`, run in turns; the"
+    echo "best CPU time of $repeat rounds each)."
+    echo
+    echo "$accessibility"
     echo
   fi
   if [ -f "$root/bench/findings.md" ]; then

@@ -109,18 +109,22 @@ bool isPathLike(const char* reference) {
 
 namespace {
 
-bool extensionIn(const char* reference, const char* const* list, size_t count) {
-    if (!isPathLike(reference)) return false;
-    char extension[20];
-    fileExtension(reference, extension);
-    for (size_t i = 0; i < count; ++i)
-        if (compareCaseless(extension, list[i]) == 0) return true;
-    return false;
+// The reference's extension in lower case; the empty text when it has none or is no path.
+// The extension is looked at first: most links have none, and it is the cheaper test.
+const char* lowerExtension(const char* reference, char out[20]) {
+    if (!*fileExtension(reference, out)) return out;
+    toLowerInPlace(out);
+    if (!isPathLike(reference)) out[0] = '\0';
+    return out;
 }
 
 template <size_t N>
 bool extensionIn(const char* reference, const char* const (&list)[N]) {
-    return extensionIn(reference, list, N);
+    char extension[20];
+    if (!*lowerExtension(reference, extension)) return false;
+    for (const char* known : list)
+        if (strcmp(extension, known) == 0) return true;
+    return false;
 }
 
 constexpr const char* imageExtensions[] = {".jpg",  ".gif", ".tif",  ".pct",  ".pic", ".iff", ".dib",
@@ -143,16 +147,19 @@ constexpr AudioRow audioRows[] = {
 }  // namespace
 
 bool isImageFile(const char* reference) { return extensionIn(reference, imageExtensions); }
-bool isMultimediaFile(const char* reference) { return extensionIn(reference, multimediaExtensions); }
+bool isMultimediaFile(const char* reference) { return mediaClassOf(reference).multimedia; }
 bool isWebPageFile(const char* reference) { return extensionIn(reference, webPageExtensions); }
+MessageCode audioFindingFor(const char* reference) { return mediaClassOf(reference).audio; }
 
-MessageCode audioFindingFor(const char* reference) {
-    if (!isPathLike(reference)) return MessageCode(0);
+MediaClass mediaClassOf(const char* reference) {
+    MediaClass media{false, MessageCode(0)};
     char extension[20];
-    fileExtension(reference, extension);
+    if (!*lowerExtension(reference, extension)) return media;
+    for (const char* known : multimediaExtensions)
+        if (strcmp(extension, known) == 0) media.multimedia = true;
     for (const AudioRow& row : audioRows)
-        if (compareCaseless(extension, row.extension) == 0) return row.finding;
-    return MessageCode(0);
+        if (strcmp(extension, row.extension) == 0) media.audio = row.finding;
+    return media;
 }
 
 // ---- colours ----

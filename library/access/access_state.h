@@ -90,6 +90,12 @@ bool isMultimediaFile(const char* reference);
 bool isWebPageFile(const char* reference);
 // The finding for an audio file's missing transcript; 0 when the reference is no audio file.
 MessageCode audioFindingFor(const char* reference);
+// Both of the above from one look at the reference, for links.
+struct MediaClass {
+    bool multimedia;
+    MessageCode audio;  // 0 for no audio file
+};
+MediaClass mediaClassOf(const char* reference);
 
 // ---- colours ----
 

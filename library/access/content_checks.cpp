@@ -250,9 +250,9 @@ void checkLink(AccessState& state, Node* a) {
     for (const Attribute* attr = a->attributes; attr; attr = attr->next) {
         unsigned id = attrIdOf(attr);
         if (id == AttrHref && atPriority(state, 1) && hasValue(attr)) {
-            if (isMultimediaFile(attr->value)) reportFinding(state, a, MULTIMEDIA_REQUIRES_TEXT);
-            MessageCode audio = audioFindingFor(attr->value);
-            if (audio && !transcript) {
+            MediaClass media = mediaClassOf(attr->value);
+            if (media.multimedia) reportFinding(state, a, MULTIMEDIA_REQUIRES_TEXT);
+            if (MessageCode audio = media.audio; audio && !transcript) {
                 // Words right after the link are taken for its transcript.
                 Node* next = a->next;
                 if (hasNonBlankText(state, next))
