@@ -114,7 +114,8 @@ constexpr const char* accessible[] = {"accessibility-check", "3", nullptr};
 void large_access(benchmark::State& state) { largeWith(state, accessible); }
 
 // The documents built against the accessibility checks, with every check, at full size
-// (argument 1) or at a tenth of it (argument 10).
+// (argument 1) or at a tenth of it (argument 10). One iteration each, so that counting the
+// instructions of one run (callgrind) is quick; repetitions give the time.
 void access_absurd(benchmark::State& state) {
     const vesk::pathological::Case& c = vesk::pathological::accessCases[size_t(state.range(0))];
     const std::string text = c.make(c.fullSize / size_t(state.range(1)));
@@ -144,7 +145,7 @@ BENCHMARK(large_clean)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(large_access)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(access_absurd)
     ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(vesk::pathological::accessCases)) - 1, 1), {10, 1}})
-    ->Iterations(3)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(pathological)
     ->DenseRange(0, int(std::size(vesk::pathological::cases)) - 1)

@@ -115,21 +115,48 @@ if [ "$quick" -eq 0 ]; then
       fi
     done
   done
-  # The documents built against the checks, at a tenth of their size and at full size.
-  absurd=$("$build/bench/pipeline_bench" --benchmark_filter='^access_absurd/' 2>/dev/null |
-    awk '$1 ~ /^access_absurd\// { split($1, p, "/"); print p[2], p[3], $4 }')
-  # Instructions of the command over the pages, which a shared machine does not disturb.
+  # The documents built against the checks, at a tenth of their size and at full size: the
+  # median CPU time of the repetitions, and the instructions of one run of the pipeline
+  # (callgrind, when it is there), which a shared machine does not disturb.
+  absurd=""
+  for k in 0 1; do
+    for d in 10 1; do
+      ms=$("$build/bench/pipeline_bench" --benchmark_filter="^access_absurd/$k/$d/" \
+        --benchmark_repetitions="$repeat" --benchmark_report_aggregates_only=true 2>/dev/null |
+        awk '$1 ~ /_median$/ { print $4 }')
+      ins="-"
+      if command -v valgrind >/dev/null 2>&1; then
+        ins=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='*runPipeline*' \
+          "$build/bench/pipeline_bench" --benchmark_filter="^access_absurd/$k/$d/" 2>&1 >/dev/null |
+          awk '/Collected/ { print $4 }' || true)
+      fi
+      absurd="$absurd$k $d ${ms:--} ${ins:--}
+"
+    done
+  done
+  # Instructions of the command over the pages and over the 40 MB document (the pages
+  # concatenated in the in-process benchmark's order until it is that long).
   instructions=""
   if command -v valgrind >/dev/null 2>&1; then
     count() {
-      valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/vesk" -q "$@" "$corpus"/pages/*.html \
-        2>&1 >/dev/null | awk '/Collected/ { print $4 }'
+      valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/vesk" -q "$@" \
+        2>&1 >/dev/null | awk '/Collected/ { print $4 }' || true
     }
-    plain=$(count)
-    checked=$(count -access 3)
-    if [ -n "$plain" ] && [ -n "$checked" ]; then
-      instructions="Instructions of the command over the four pages (callgrind): $plain with default options, $checked with \`-access 3\` ($(awk -v c="$checked" -v d="$plain" 'BEGIN { printf "%.2f", c / d }') times)."
-    fi
+    large_file="$work/large40.html"
+    : > "$large_file"
+    while [ "$(stat -c %s "$large_file")" -lt 40000000 ]; do
+      for page in wikipedia.html bbc.html baidu.html hacker_news.html; do cat "$corpus/pages/$page" >> "$large_file"; done
+    done
+    for what in pages large; do
+      if [ "$what" = pages ]; then files=("$corpus"/pages/*.html); label="the four pages"; else files=("$large_file"); label="the 40 MB document"; fi
+      plain=$(count "${files[@]}")
+      checked=$(count -access 3 "${files[@]}")
+      if [ -n "$plain" ] && [ -n "$checked" ]; then
+        instructions="$instructions| $label | $plain | $checked | $(awk -v c="$checked" -v d="$plain" 'BEGIN { printf "%.2f", c / d }') |
+"
+      fi
+    done
+    rm -f "$large_file"
   fi
   if [ -n "$best_default" ] && [ -n "$best_access" ]; then
     ratio=$(awk -v c="$best_access" -v d="$best_default" 'BEGIN { printf "%.2f", c / d }')
@@ -142,16 +169,30 @@ if [ "$quick" -eq 0 ]; then
     if [ -n "$absurd" ]; then
       accessibility="$accessibility
 Documents built against the checks, with \`accessibility-check: 3\`, at a tenth of their size and at full size
-(CPU ms of the whole pipeline, 3 iterations each); for time in proportion to size the last column is near 10.
+(the whole pipeline: median CPU ms of $repeat runs, and the instructions of one run counted by callgrind);
+for work in proportion to size the ratios are near 10.
 
-| input | CPU ms at a tenth | CPU ms | ratio |
-|---|---:|---:|---:|
-$(echo "$absurd" | awk '{ k = $1 ; if ($2 == 10) tenth[k] = $3; else full[k] = $3 }
-  END { n = split("0 1", order, " "); names[0] = "1,000 rows of 100 cells (a tenth: 100 rows)"; names[1] = "100,000 links and a map of 100,000 areas (a tenth: 10,000)";
-        for (i = 1; i <= n; ++i) { k = order[i]; if (k in full) printf "| %s | %s | %s | %.1f |\n", names[k], tenth[k], full[k], full[k] / tenth[k] } }')"
+| input | ms at a tenth | ms | ratio | instructions at a tenth | instructions | ratio |
+|---|---:|---:|---:|---:|---:|---:|
+$(echo "$absurd" | awk 'NF == 4 { k = $1; if ($2 == 10) { tm[k] = $3; ti[k] = $4 } else { fm[k] = $3; fi[k] = $4 } }
+  END {
+    names[0] = "10,000 rows of 100 cells (a tenth: 1,000 rows)"
+    names[1] = "100,000 links and a map of 100,000 areas (a tenth: 10,000 of each)"
+    for (k = 0; k <= 1; ++k) {
+      if (!(k in fm)) continue
+      r1 = (tm[k] + 0 > 0) ? sprintf("%.1f", fm[k] / tm[k]) : "-"
+      r2 = (ti[k] + 0 > 0) ? sprintf("%.1f", fi[k] / ti[k]) : "-"
+      printf "| %s | %s | %s | %s | %s | %s | %s |\n", names[k], tm[k], fm[k], r1, ti[k], fi[k], r2
+    }
+  }')"
     fi
     if [ -n "$instructions" ]; then
       accessibility="$accessibility
+
+Instructions of the command (callgrind), which a shared machine does not disturb:
+
+| input | default options | \`-access 3\` | relative |
+|---|---:|---:|---:|
 $instructions"
     fi
   fi

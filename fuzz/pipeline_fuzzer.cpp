@@ -1,6 +1,7 @@
 // Fuzz target: the whole pipeline over arbitrary bytes. The first bytes choose the options
-// (encodings, XML input, XHTML output, cleaning, indentation and wrapping); the rest is the
-// document, read from memory, repaired, diagnosed and written to memory.
+// (encodings, XML input, XHTML output, cleaning, indentation and wrapping, the accessibility
+// level); the rest is the document, read from memory, repaired, diagnosed and written to
+// memory.
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     uint8_t flags = data[0], layout = data[1];
     CharEncoding in = encodings[data[2] % 14], out = encodings[data[3] % 14];
+    unsigned accessLevel = (data[2] / 14) % 4;  // what the choice of encoding leaves of its byte
     data += 4;
     size -= 4;
 
@@ -43,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setOptionValue(doc, OptHideComments, (flags >> 5) & 1);
     setOptionValue(doc, OptNumericEntities, (flags >> 6) & 1);
     setOptionValue(doc, OptShowBodyOnly, (flags >> 7) & 1);
+    setOptionValue(doc, OptAccessibilityCheck, accessLevel);
 
     Buffer input;
     bufferInit(&input, nullptr);
