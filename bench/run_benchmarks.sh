@@ -64,25 +64,34 @@ if [ "$quick" -eq 0 ]; then
   inprocess=$(grep -E '^(pipeline|large)' "$work/inprocess.txt" || true)
 fi
 
-cleaning=""
-if [ "$quick" -eq 0 ]; then
-  echo "== cleaning =="
-  # The 40 MB document with default options and with clean, run in turns, each the best CPU
-  # time of the rounds: a shared machine makes single runs wander by a tenth.
-  best_default=""
-  best_clean=""
+# Two in-process benchmarks run in turns for $repeat rounds, each the best CPU time of its
+# rounds (a shared machine makes single runs wander by a tenth): sets best_first and
+# best_second, empty for a benchmark that gave no time.
+best_in_turns() {
+  best_first=""
+  best_second=""
+  local name ms
   for _ in $(seq "$repeat"); do
-    for name in large large_clean; do
+    for name in "$1" "$2"; do
       ms=$("$build/bench/pipeline_bench" --benchmark_filter="^$name/" 2>/dev/null |
         awk -v n="$name/" 'index($1, n) == 1 { print $4 }')
       [ -n "$ms" ] || continue
-      if [ "$name" = large ]; then
-        best_default=$(awk -v a="$ms" -v b="$best_default" 'BEGIN { print (b == "" || a < b) ? a : b }')
+      if [ "$name" = "$1" ]; then
+        best_first=$(awk -v a="$ms" -v b="$best_first" 'BEGIN { print (b == "" || a < b) ? a : b }')
       else
-        best_clean=$(awk -v a="$ms" -v b="$best_clean" 'BEGIN { print (b == "" || a < b) ? a : b }')
+        best_second=$(awk -v a="$ms" -v b="$best_second" 'BEGIN { print (b == "" || a < b) ? a : b }')
       fi
     done
   done
+}
+
+cleaning=""
+if [ "$quick" -eq 0 ]; then
+  echo "== cleaning =="
+  # The 40 MB document with default options and with clean.
+  best_in_turns large large_clean
+  best_default=$best_first
+  best_clean=$best_second
   if [ -n "$best_default" ] && [ -n "$best_clean" ]; then
     ratio=$(awk -v c="$best_clean" -v d="$best_default" 'BEGIN { printf "%.2f", c / d }')
     reached=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.25) ? "yes" : "no" }')
@@ -99,22 +108,10 @@ fi
 accessibility=""
 if [ "$quick" -eq 0 ]; then
   echo "== accessibility checks =="
-  # The 40 MB document with default options and with every accessibility check, in turns,
-  # each the best CPU time of the rounds, as for cleaning.
-  best_default=""
-  best_access=""
-  for _ in $(seq "$repeat"); do
-    for name in large large_access; do
-      ms=$("$build/bench/pipeline_bench" --benchmark_filter="^$name/" 2>/dev/null |
-        awk -v n="$name/" 'index($1, n) == 1 { print $4 }')
-      [ -n "$ms" ] || continue
-      if [ "$name" = large ]; then
-        best_default=$(awk -v a="$ms" -v b="$best_default" 'BEGIN { print (b == "" || a < b) ? a : b }')
-      else
-        best_access=$(awk -v a="$ms" -v b="$best_access" 'BEGIN { print (b == "" || a < b) ? a : b }')
-      fi
-    done
-  done
+  # The 40 MB document with default options and with every accessibility check.
+  best_in_turns large large_access
+  best_default=$best_first
+  best_access=$best_second
   # The documents built against the checks, at a tenth of their size and at full size: the
   # median CPU time of the repetitions, and the instructions of one run of the pipeline
   # (callgrind, when it is there), which a shared machine does not disturb.
