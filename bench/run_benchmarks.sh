@@ -195,6 +195,15 @@ $instructions"
   fi
 fi
 
+echo "== text and attributes kept =="
+# Every page read before and after each tool by Python's html.parser: the words of visible
+# text and the attributes the output no longer has.
+fidelity=""
+if python3 "$root/tools/compare_text.py" --vesk "$build/vesk" --corpus "$corpus/pages" --details 0 \
+  --markdown "$work/fidelity.md"; then
+  fidelity=$(cat "$work/fidelity.md")
+fi
+
 cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo unknown)
 {
   echo "# Benchmarks"
@@ -244,6 +253,20 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
     echo "$accessibility"
     echo
   fi
+  if [ -n "$fidelity" ]; then
+    echo "### Text and attributes kept"
+    echo
+    echo "\`tools/compare_text.py\` reads every page and each tool's output with Python's html.parser"
+    echo "(a parser independent of ours) and counts the words of visible text (outside script,"
+    echo "style and comments) and the attributes (element, name and value; white space in the value"
+    echo "normalised, colours compared without case and URLs without their escapes) that the output no"
+    echo "longer has. For vesk, run with \`--force-output yes\`, a loss"
+    echo "counts as reported when one of its messages names the attribute with its value or element,"
+    echo "or quotes the text of the word."
+    echo
+    echo "$fidelity"
+    echo
+  fi
   if [ -f "$root/bench/findings.md" ]; then
     cat "$root/bench/findings.md"
   fi
@@ -254,6 +277,7 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo "bench/validate.sh                    # the Nu Html Checker table alone (vesk from build/vesk)"
   echo "build-bench/bench/compare_tools --vesk build-bench/vesk --corpus ../shared/corpus --work /tmp/w --repeat 5"
   echo "build-bench/bench/pipeline_bench --benchmark_filter=large   # one benchmark alone, for its own peak memory"
+  echo "tools/compare_text.py --vesk build-bench/vesk            # text and attributes kept, per tool"
   echo '```'
 } > "$root/BENCHMARKS.md"
 echo "wrote $root/BENCHMARKS.md"

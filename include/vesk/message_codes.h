@@ -397,6 +397,11 @@ enum MessageCode : unsigned {
     TC_TXT_HELP_LANG_2 = 863,
     TC_TXT_HELP_LANG_3 = 864,
     VESKSTRINGS_LAST = 865,
+    // Report messages added after the original catalogue.
+    INVALID_ENCODED_BYTES = 866,
+    ENCODING_NOT_CONVERTED = 867,
+    FILE_NOT_REPLACED = 868,
+    MessageCodeEnd = 869,  // one past the highest code
 };
 
 }  // namespace vesk

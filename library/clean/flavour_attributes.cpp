@@ -6,8 +6,10 @@
 #include "clean/tree_edits.h"
 #include "core/strings.h"
 #include "dictionaries/attr_defs.h"
+#include "dictionaries/attr_value_checks.h"
 #include "dictionaries/node_building.h"
 #include "messages/report.h"
+#include "tree/anchors.h"
 #include "tree/attr_def.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
@@ -60,7 +62,9 @@ void fixAnchor(Document* doc, Node* node, bool anchorAsName) {
         if (name->value && *name->value && allowedForOutput(doc, node, AttrIdAttr)) {
             if (hasWhiteSpace(name->value))
                 reportAttribute(doc, node, name, INVALID_XML_ID);
-            else
+            else if (!anchorHeldByOther(doc, name->value, node, anchorsAreCaseSensitive(doc)))
+                // A name that another element holds too (reported as not unique when it was
+                // checked) would give the document the same id twice.
                 id = addAttribute(doc, node, "id", name->value);
         }
     } else if (id && anchorAsName && allowedForOutput(doc, node, AttrName)) {

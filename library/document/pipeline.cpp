@@ -48,6 +48,9 @@ int repairAndTransform(Document* doc) {
     if (cfgBool(doc, OptClean)) cleanPresentation(doc);
     if (cfgBool(doc, OptGdoc)) cleanGoogleDocs(doc);
     fixCharsetMeta(doc);
+    // What the rewrites left empty goes as what the parse left empty went: printed, it
+    // would be pruned when the output is read again.
+    pruneEmptyElements(doc, root->firstChild);
 
     checkTreeOrPanic(doc);
     keepGivenDoctype(doc);
@@ -71,6 +74,7 @@ int repairAndTransform(Document* doc) {
     }
 
     if (cfgBool(doc, OptOutputXml) && cfgBool(doc, OptAddXmlDecl)) fixXmlDecl(doc);
+    matchXmlDeclEncoding(doc);
 
     if (Lexer* lexer = doc->lexer) {
         if (lexer->versionEmitted & (Html5 | Xhtml5)) checkHtml5Conformance(doc, root);

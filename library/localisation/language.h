@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "vesk/language.h"
+#include "vesk/message_codes.h"
 #include "vesk/messages.h"
 
 namespace vesk {
@@ -25,8 +26,8 @@ using LanguageRow = StringRow;
 // Maps a count to the plural index a language uses for it.
 using PluralRule = uint32_t (*)(unsigned long count);
 
-// Codes are below this bound (VESKSTRINGS_LAST + 1).
-constexpr uint32_t LanguageCodeLimit = 866;
+// Codes are below this bound.
+constexpr uint32_t LanguageCodeLimit = MessageCodeEnd;
 
 struct LanguageTable {
     const char* code;           // the text of the table's LANGUAGE_CODE row ("en", "fr", ...)

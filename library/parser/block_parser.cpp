@@ -102,6 +102,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
         }
         if (tagIs(node, TagHtml) || tagIs(node, TagHead) || tagIs(node, TagBody)) {
             if (isElement(node)) report(doc, element, node, DISCARDING_UNEXPECTED);
+            mergeRepeatedStartTag(b, node);
             freeNode(doc, node);
             continue;
         }

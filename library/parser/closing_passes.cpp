@@ -66,9 +66,10 @@ bool isPrunable(Document* doc, const Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return false;
     if (isText(node)) return true;
     if (node->firstChild || !node->tag) return false;
+    // An empty element with an attribute is there for what the attribute does: an icon
+    // font's <i class>, a close button, a separator, an anchor, a script's source.
+    if (node->attributes) return false;
     const TagDef* tag = node->tag;
-    if ((tag->model & ModelBlock) && node->attributes) return false;
-    if (tag->id == TagA && node->attributes) return false;
     if (tag->id == TagP && !cfgBool(doc, OptDropEmptyParas)) return false;
     if (tag->model & (ModelRow | ModelEmpty)) return false;
     switch (tag->id) {
@@ -83,21 +84,40 @@ bool isPrunable(Document* doc, const Node* node) {
         case TagBody:
         case TagColgroup:
         case TagDd: return false;
-        case TagScript:
-            if (hasAttribute(node, AttrSrc, "src")) return false;
-            break;
-        case TagOption:
-            if (node->attributes) return false;
-            break;
-        default: break;
+        case TagFrameset: {
+            // The document's frameset stands where its body would; later ones may go.
+            for (const Node* n = node->prev; n; n = n->prev)
+                if (tagIs(n, TagFrameset)) return true;
+            return !tagIs(node->parent, TagHtml);
+        }
+        default: return true;
     }
-    return !hasAttribute(node, AttrIdAttr, "id") && !hasAttribute(node, AttrName, "name") &&
-           !hasAttribute(node, AttrDatafld, "datafld");
+}
+
+// An element pruned at the edge of an inline element leaves text at that edge: its spaces
+// get the treatment the element's edges got when it was parsed, as they would when the
+// output is read again. The leading space moves out before the element; the trailing one
+// moves out after it.
+void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
+    if (!isPlainInline(parent) || !parent->parent || b.preElements > 0) return;
+    for (const Node* n = parent; n; n = n->parent)
+        if (parserOf(n) == ParsePre) return;
+    if (wasFirst && isText(parent->firstChild)) moveLeadingSpaceOut(b, parent, parent->firstChild);
+    Node* text = parent->lastChild;
+    if (!wasLast || !isText(text) || text->end <= text->start || b.lexer->textBuffer[text->end - 1] != ' ') return;
+    --text->end;
+    Node* next = parent->next;
+    if (isText(next) && next->end > next->start && isWhiteByte(b.lexer->textBuffer[next->start])) return;
+    Node* space = newNode(b.doc->allocator, b.lexer);
+    space->start = text->end;
+    space->end = text->end + 1;
+    insertAfter(parent, space);
 }
 
 void pruneEmptyElements(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return;
-    walkChildrenFirst(node, [doc](Node* n) {
+    TreeBuilder b = passBuilder(doc);
+    walkChildrenFirst(node, [&](Node* n) {
         bool emptyText = isText(n) && n->start == n->end;
         if (!isElement(n) && !emptyText) return;
         if (!isPrunable(doc, n)) return;
@@ -105,8 +125,11 @@ void pruneEmptyElements(Document* doc, Node* node) {
             doc->advice.footnoteAdvice |= 0x1;
             report(doc, n, nullptr, TRIM_EMPTY_ELEMENT);
         }
+        Node* parent = n->parent;
+        bool first = !n->prev, last = !n->next;
         removeNode(n);
         freeNode(doc, n);
+        if (parent && !emptyText) retrimEdges(b, parent, first, last);
     });
 }
 
@@ -114,9 +137,15 @@ void cleanWhiteSpace(Document* doc, Node* node) {
     const uint8_t* bytes = doc->lexer->textBuffer;
     const Node* stopParent = node ? node->parent : nullptr;
     // Pre-kind elements among the ancestors of `node`: their text keeps its white space.
+    // Inside the head (a noscript there) text that is only white space says nothing; the
+    // line ends the printer puts around what such a noscript holds must not come back as
+    // spaces beside it.
     int preDepth = 0;
-    for (const Node* n = stopParent; n; n = n->parent)
+    int headDepth = 0;
+    for (const Node* n = stopParent; n; n = n->parent) {
         if (parserOf(n) == ParsePre) ++preDepth;
+        if (tagIs(n, TagHead)) ++headDepth;
+    }
 
     while (node) {
         Node* parent = node->parent;
@@ -135,7 +164,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
                 trailing = tagIs(next, TagBr) || (!isInlineNode(next) && isElement(next)) ||
                            (!isInlineNode(next) && isText(next) && next->end > next->start &&
                             isWhiteByte(bytes[next->start]));
-            if (leading)
+            if (leading || headDepth > 0)
                 while (node->start < node->end && isWhiteByte(bytes[node->start])) ++node->start;
             if (trailing)
                 while (node->end > node->start && isWhiteByte(bytes[node->end - 1])) --node->end;
@@ -143,6 +172,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
         }
         if (!emptied && node->firstChild) {
             if (parserOf(node) == ParsePre) ++preDepth;
+            if (tagIs(node, TagHead)) ++headDepth;
             node = node->firstChild;
             continue;
         }
@@ -156,6 +186,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
                 break;
             }
             if (parserOf(n) == ParsePre) --preDepth;
+            if (tagIs(n, TagHead)) --headDepth;
         }
         node = n ? n->next : nullptr;
         if (emptied) {

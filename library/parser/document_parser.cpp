@@ -159,7 +159,23 @@ void removeVersions(TreeBuilder& b, VersionSet bits) { b.lexer->versions &= ~(bi
 
 void discardToken(TreeBuilder& b, Node* element, Node* node) {
     report(b.doc, element, node, DISCARDING_UNEXPECTED);
+    mergeRepeatedStartTag(b, node);
     freeNode(b.doc, node);
+}
+
+void mergeRepeatedStartTag(TreeBuilder& b, Node* node) {
+    if (!node || !node->attributes || !isElement(node)) return;
+    Node* target = tagIs(node, TagHtml) ? htmlElement(b.doc) : tagIs(node, TagBody) ? documentBody(b) : nullptr;
+    if (!target || target == node) return;
+    for (Attribute** link = &node->attributes; Attribute* attr = *link;) {
+        if (attr->name && !getAttrByName(target, attr->name)) {
+            *link = attr->next;
+            attr->next = nullptr;
+            appendAttribute(target, attr);
+        } else {
+            link = &attr->next;
+        }
+    }
 }
 
 bool canNestChild(const TreeBuilder& b) {
@@ -493,6 +509,7 @@ void parseHtml(TreeBuilder& b, Node* html, LexMode) {
     for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
         if (tagIs(node, TagHtml)) {
             if (node->kind != StartTagNode && !frameset) report(doc, html, node, DISCARDING_UNEXPECTED);
+            mergeRepeatedStartTag(b, node);
             freeNode(doc, node);
             continue;
         }
@@ -829,10 +846,7 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
             (!doc->html5Mode && (tagIs(node, TagInput) || !hasModel(node, ModelBlock | ModelInline)))) {
             if (!hasModel(node, ModelHead)) report(doc, body, node, TAG_NOT_ALLOWED_IN);
             if (hasModel(node, ModelHtml)) {
-                if (node->kind == StartEndTagNode && tagIs(node, TagBody) && body->implicit && !body->attributes) {
-                    body->attributes = node->attributes;
-                    node->attributes = nullptr;
-                }
+                mergeRepeatedStartTag(b, node);
                 freeNode(doc, node);
                 continue;
             }
@@ -973,6 +987,7 @@ void parseNoFrames(TreeBuilder& b, Node* noframes, LexMode) {
         }
         if (tagIs(node, TagHtml)) {
             if (isElement(node)) report(doc, noframes, node, DISCARDING_UNEXPECTED);
+            mergeRepeatedStartTag(b, node);
             freeNode(doc, node);
             continue;
         }

@@ -51,6 +51,10 @@ namespace vesk {
 
 // Adds or completes the XML declaration for XML output.
 void fixXmlDecl(Document* doc);
+// An XML declaration's encoding names the output encoding: the document is written in
+// that one, whatever it was read in (the replaced value is reported). Nothing changes for
+// output encodings without a name (raw, iso2022).
+void matchXmlDeclEncoding(Document* doc);
 // Whether an element's content is kept exactly: xml:space="preserve" (any other xml:space
 // value says no), pre, script, style (by tag, or by name in XML input, where every element
 // has the generic entry), declared pre tags and xsl:text.

@@ -99,6 +99,12 @@ const TransformCase transformCases[] = {
      "<head>\n<title>t</title>\n</head>\n<body>\n<p><a name=\"top\" id=\"top\">a</a><a name=\"two words\">b</a>"
      "<a id=\"i\" name=\"n\">c</a></p>\n</body>\n</html>\n",
      {"<a> cannot copy name attribute to id", "<a> id and name attribute value mismatch"}, nullptr},
+    {"a_repeated_name_gives_only_its_first_holder_an_id",
+     "<!DOCTYPE html><title>t</title><p><a name=\"x\">a</a><a name=\"x\">b</a><span id=\"y\">c</span><a name=\"y\">d</a>",
+     {},
+     "<head>\n<title>t</title>\n</head>\n<body>\n<p><a name=\"x\" id=\"x\">a</a><a name=\"x\">b</a><span id=\"y\">c</span>"
+     "<a name=\"y\">d</a></p>\n</body>\n</html>\n",
+     {"<a> anchor \"x\" already defined", "<a> anchor \"y\" already defined"}, nullptr},
     {"anchor_as_name_no_drops_names", "<!DOCTYPE html><title>t</title><p><a name=\"n\">a</a><a id=\"i\" name=\"i\">b</a>",
      {{"anchor-as-name", "no"}},
      "<head>\n<title>t</title>\n</head>\n<body>\n<p><a id=\"n\">a</a><a id=\"i\">b</a></p>\n</body>\n</html>\n", {},

@@ -24,7 +24,7 @@ TEST_F(Language, EnglishTableRowsInListingOrder) {
     uint32_t cursor = 1;
     std::vector<uint32_t> codes;
     while (cursor) codes.push_back(nextStringCode(&cursor));
-    ASSERT_EQ(codes.size(), 472u);
+    ASSERT_EQ(codes.size(), 475u);
     EXPECT_EQ(codes[0], uint32_t(LANGUAGE_CODE));
     EXPECT_EQ(codes[1], uint32_t(OptAccessibilityCheck));
     // Options 11, 14 and 20 have no description; 53, 76 and 81 come last among them.
@@ -38,10 +38,11 @@ TEST_F(Language, EnglishTableRowsInListingOrder) {
     // 503 and 504 have a plural row each.
     EXPECT_EQ(codes[112], uint32_t(STRING_ERROR_COUNT_ERROR));
     EXPECT_EQ(codes[113], uint32_t(STRING_ERROR_COUNT_ERROR));
-    EXPECT_EQ(codes.back(), uint32_t(TC_TXT_HELP_LANG_3));
+    EXPECT_EQ(codes[471], uint32_t(TC_TXT_HELP_LANG_3));
+    EXPECT_EQ(codes.back(), uint32_t(FILE_NOT_REPLACED));
     EXPECT_FALSE(seen.count(TC_STRING_CONF_NOTE));
     EXPECT_FALSE(seen.count(TEXT_WINDOWS_CHARS));
-    EXPECT_EQ(seen.size(), 470u);
+    EXPECT_EQ(seen.size(), 473u);
 }
 
 TEST_F(Language, LookupsAndPluralForms) {
@@ -62,7 +63,7 @@ TEST_F(Language, LookupsAndPluralForms) {
     EXPECT_STREQ(getPluralString(STRING_PLAIN_TEXT, 7), "plain text");
     // Codes with a key but no text, and codes outside the table.
     for (uint32_t code : {uint32_t(TEXT_WINDOWS_CHARS), uint32_t(TC_STRING_CONF_NOTE), uint32_t(VeskDiagnostics),
-                          544u, 0u, 866u, 4000000000u}) {
+                          544u, 0u, uint32_t(MessageCodeEnd), 4000000000u}) {
         EXPECT_EQ(getString(code), nullptr) << code;
         EXPECT_EQ(getDefaultString(code), nullptr) << code;
     }

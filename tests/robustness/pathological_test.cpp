@@ -117,8 +117,8 @@ TEST(PathologicalContent, EveryIdIsKeptAndEveryRepeatReported) {
     const size_t n = 20'000;
     PipelineRun run({});
     PipelineResult result = run.runText("many ids", pathological::manyIds(n));
-    // Each anchor name also gains its id.
-    EXPECT_EQ(count(result.output, "id="), 3 * n);
+    // No anchor name gains an id: each repeats one already held (case folds in HTML 4.01).
+    EXPECT_EQ(count(result.output, "id="), 2 * n);
     EXPECT_EQ(count(result.output, "<a name="), n);
     // In HTML 4.01 anchors fold case: each name repeats an id, and so does each b.
     EXPECT_EQ(count(result.messages, "already defined"), 2 * n);
