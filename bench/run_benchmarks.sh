@@ -195,6 +195,40 @@ $instructions"
   fi
 fi
 
+word=""
+if [ "$quick" -eq 0 ]; then
+  echo "== Word 2000 cleanup =="
+  # The sample letter's body repeated to 2 and 20 MB, with default options and with
+  # word-2000; each the best CPU time of the rounds, as above.
+  declare -A best_word=()
+  for _ in $(seq "$repeat"); do
+    while read -r name ms; do
+      old=${best_word[$name]:-}
+      best_word[$name]=$(awk -v a="$ms" -v b="$old" 'BEGIN { print (b == "" || a < b) ? a : b }')
+    done < <("$build/bench/pipeline_bench" --benchmark_filter='^wordLetters/' 2>/dev/null |
+      awk 'index($1, "wordLetters/") == 1 { split($1, p, "/"); print p[2] "/" p[3], $4 }')
+  done
+  plain_small=${best_word[defaults/2]:-}
+  plain_big=${best_word[defaults/20]:-}
+  small=${best_word[word2000/2]:-}
+  big=${best_word[word2000/20]:-}
+  if [ -n "$plain_small" ] && [ -n "$plain_big" ] && [ -n "$small" ] && [ -n "$big" ]; then
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+    mbs() { awk -v ms="$1" 'BEGIN { printf "%.1f", 20 / (ms / 1000) }'; }
+    plain_scale=$(ratio "$plain_big" "$plain_small")
+    scale=$(ratio "$big" "$small")
+    cost=$(awk -v a="$big" -v b="$plain_big" 'BEGIN { printf "%.2f", a / b }')
+    reached=$(awk -v w="$scale" -v d="$plain_scale" 'BEGIN { print (w <= 1.15 * d) ? "yes" : "no" }')
+    echo "defaults $plain_small / $plain_big ms (x$plain_scale), word-2000 $small / $big ms (x$scale)"
+    word="| options | 2 MB, CPU ms | 20 MB, CPU ms | 20 MB / 2 MB | 20 MB, MB/s | relative at 20 MB |
+|---|---:|---:|---:|---:|---:|
+| defaults | $plain_small | $plain_big | $plain_scale | $(mbs "$plain_big") | 1.00 |
+| \`word-2000\` | $small | $big | $scale | $(mbs "$big") | $cost |
+
+Time in proportion to size: with \`word-2000\` the 20 MB document takes $scale times as long as the 2 MB one, against $plain_scale times for the default run, whose steps are all linear (10 is proportional; the larger tree fits the caches less well). Goal, at most 15% above the default run's growth: $reached."
+  fi
+fi
+
 echo "== text and attributes kept =="
 # Every page read before and after each tool by Python's html.parser: the words of visible
 # text and the attributes the output no longer has.
@@ -253,6 +287,17 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
     echo "$accessibility"
     echo
   fi
+  if [ -n "$word" ]; then
+    echo "### Word 2000 cleanup"
+    echo
+    echo "The sample letter of the end-to-end case \`office-word2000-letter\` (headings, two lists, a"
+    echo "table, a code block), its body repeated to 2 and 20 MB, through the whole pipeline in process"
+    echo "with default options and with \`word-2000\` (\`pipeline_bench\`, benchmarks \`wordLetters\`;"
+    echo "the best CPU time of $repeat rounds each)."
+    echo
+    echo "$word"
+    echo
+  fi
   if [ -n "$fidelity" ]; then
     echo "### Text and attributes kept"
     echo
@@ -277,6 +322,7 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo "bench/validate.sh                    # the Nu Html Checker table alone (vesk from build/vesk)"
   echo "build-bench/bench/compare_tools --vesk build-bench/vesk --corpus ../shared/corpus --work /tmp/w --repeat 5"
   echo "build-bench/bench/pipeline_bench --benchmark_filter=large   # one benchmark alone, for its own peak memory"
+  echo "build-bench/bench/pipeline_bench --benchmark_filter=wordLetters   # the Word 2000 cleanup, 2 and 20 MB"
   echo "tools/compare_text.py --vesk build-bench/vesk            # text and attributes kept, per tool"
   echo '```'
 } > "$root/BENCHMARKS.md"

@@ -29,16 +29,8 @@ bool declaresCharset(const char* content, const char* name) {
     return length == stringLength(name) && compareCaselessN(at, name, length) == 0;
 }
 
-// The generator meta this program writes; it goes first in the head, before the charset
-// declaration, so a declaration right after it already stands first.
-bool isGeneratorMeta(const Node* node) {
-    if (!isTag(node, TagMeta)) return false;
-    const Attribute* name = getAttrById(node, AttrName);
-    const Attribute* content = getAttrById(node, AttrContent);
-    return name && name->value && compareCaseless(name->value, "generator") == 0 && content && content->value &&
-           compareCaselessN(content->value, "HTML Vesk", 9) == 0;
-}
-
+// The generator meta goes first in the head, before the charset declaration, so a
+// declaration right after it already stands first.
 bool standsFirst(const Node* head, const Node* meta) {
     const Node* first = head->firstChild;
     return first == meta || (isGeneratorMeta(first) && first->next == meta);

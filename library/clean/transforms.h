@@ -25,11 +25,20 @@ bool listsToBlockquotes(Document* doc, Node* node);
 void blockquotesToDivs(Document* doc, Node* node);
 // i becomes em and b becomes strong (logical-emphasis).
 void logicalEmphasis(Document* doc, Node* node);
-bool isWord2000(Document* doc);           // PLACEHOLDER: always false for now
-void cleanWord2000(Document* doc);        // PLACEHOLDER: conditional sections, cleanup, empty elements
+// Word 2000 documents (word-2000): whether the html element declares the office namespace
+// (xmlns:o) or a generator meta names Microsoft.
+bool looksLikeWord2000(Document* doc);
+// Conditional sections: those of an "if" block keep only their text; the others go.
+void resolveConditionalSections(Document* doc);
+// The vendor namespaces, classes, styles and spacers go; paragraphs styled as list items
+// or code become lists and pre. Stops at an html element without xmlns:o unless bare is
+// set. Leaves empty elements for pruneEmptyElements.
+void cleanWord2000(Document* doc);
 // Presentational markup to style rules (clean): clean/presentation.h.
 void cleanPresentation(Document* doc);
-void cleanGoogleDocs(Document* doc);      // PLACEHOLDER: gdoc
+// Google Docs exports (gdoc): generated styles, spans, classes, empty anchors and empty
+// paragraphs go, and a UTF-8 declaration goes first in the head.
+void cleanGoogleDocs(Document* doc);
 // The charset meta elements of the head against the output encoding; add-meta-charset
 // adds one where there is none.
 void fixCharsetMeta(Document* doc);

@@ -6,9 +6,12 @@
 #include "core/strings.h"
 
 #include "dictionaries/tag_defs.h"
+#include "parser/tree_builder.h"
 #include "tree/anchors.h"
 #include "tree/attr_def.h"
+#include "tree/attr_ids.h"
 #include "tree/document_record.h"
+#include "tree/lexer_state.h"
 
 namespace vesk {
 
@@ -31,6 +34,45 @@ void dissolveElement(Document* doc, Node* element) {
     }
     removeNode(element);
     freeNode(doc, element);
+}
+
+namespace {
+
+bool isWhiteByte(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool insidePre(const Node* node) {
+    for (const Node* n = node; n; n = n->parent)
+        if (n->tag && n->tag->parser == ParsePre) return true;
+    return false;
+}
+
+// Where text ending in white space meets text starting with it, the later text loses its
+// leading white space, and so on past the texts that this empties. Emptied texts stay in
+// place (the pruning of empty nodes takes them), so no walk loses the node it is on.
+void joinSeam(const uint8_t* bytes, Node* before, Node* after) {
+    if (!isText(before) || before->end == before->start || !isWhiteByte(bytes[before->end - 1])) return;
+    for (Node* text = after; isText(text); text = text->next) {
+        while (text->start < text->end && isWhiteByte(bytes[text->start])) ++text->start;
+        if (text->start < text->end) return;
+    }
+}
+
+}  // namespace
+
+void dissolveInText(Document* doc, Node* element) {
+    Node* parent = element->parent;
+    Node* before = element->prev;
+    Node* first = element->firstChild;
+    Node* last = element->lastChild;
+    Node* after = element->next;
+    bool joins = doc->lexer && !insidePre(parent);
+    dissolveElement(doc, element);
+    if (!joins) return;
+    const uint8_t* bytes = doc->lexer->textBuffer;
+    if (last) joinSeam(bytes, last, after);
+    joinSeam(bytes, before, first ? first : after);
+    // Content that now starts or ends an inline element gives up its edge spaces to it.
+    if (!before || !after) retrimInlineEdges(doc, parent, !before, !after);
 }
 
 void renameElement(Document* doc, Node* element, TagId tag) {
@@ -128,6 +170,14 @@ void moveAttributesOnto(Document* doc, Node* from, Node* to, bool (*move)(const 
     *link = nullptr;
     release(doc->allocator, order);
     release(doc->allocator, slots);
+}
+
+bool isGeneratorMeta(const Node* node) {
+    if (!isTag(node, TagMeta)) return false;
+    const Attribute* name = getAttrById(node, AttrName);
+    const Attribute* content = getAttrById(node, AttrContent);
+    return name && name->value && compareCaseless(name->value, "generator") == 0 && content && content->value &&
+           compareCaselessN(content->value, "HTML Vesk", 9) == 0;
 }
 
 Node* findHtmlElement(Document* doc) {

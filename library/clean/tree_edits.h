@@ -22,6 +22,10 @@ inline Node* onlyChild(const Node* node) {
 
 // Puts the element's children in its place, in order, and frees the element.
 void dissolveElement(Document* doc, Node* element);
+// The same, for an element in running text: where its content meets the text around it,
+// white space on both sides of a seam is kept once, as the tokenizer would have read it
+// without the element (inside preformatted content every space stays).
+void dissolveInText(Document* doc, Node* element);
 // Gives the element the built-in tag and that tag's own name (attributes stay).
 void renameElement(Document* doc, Node* element, TagId tag);
 // Removes and frees one attribute of the node; an id or name value leaves the anchor table
@@ -32,6 +36,10 @@ void dropAttribute(Document* doc, Node* node, Attribute* attr);
 // the same name, ignoring case), which is freed, or else goes at the end. Lists of any
 // length cost a sort, not a comparison of every pair.
 void moveAttributesOnto(Document* doc, Node* from, Node* to, bool (*move)(const Attribute*));
+
+// The generator meta this program writes (name "generator", content from "HTML Vesk" on);
+// it goes first in the head.
+bool isGeneratorMeta(const Node* node);
 
 // The html element among the root's children, or nothing.
 Node* findHtmlElement(Document* doc);

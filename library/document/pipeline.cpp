@@ -44,7 +44,14 @@ int repairAndTransform(Document* doc) {
     if (cfgBool(doc, OptMergeEmphasis)) mergeNestedEmphasis(doc, root);
     if (listsToBlockquotes(doc, root)) blockquotesToDivs(doc, root);
     if (cfgBool(doc, OptLogicalEmphasis)) logicalEmphasis(doc, root);
-    if (cfgBool(doc, OptWord2000) && isWord2000(doc)) cleanWord2000(doc);
+    if (cfgBool(doc, OptWord2000) && doc->lexer && looksLikeWord2000(doc)) {
+        resolveConditionalSections(doc);
+        cleanWord2000(doc);
+        // What the cleanup leaves at the edges of blocks is trimmed as after parsing, so
+        // that the output reads back as the same tree.
+        cleanWhiteSpace(doc, root->firstChild);
+        pruneEmptyElements(doc, root->firstChild);
+    }
     if (cfgBool(doc, OptClean)) cleanPresentation(doc);
     if (cfgBool(doc, OptGdoc)) cleanGoogleDocs(doc);
     fixCharsetMeta(doc);

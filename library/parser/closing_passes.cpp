@@ -114,6 +114,12 @@ void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
     insertAfter(parent, space);
 }
 
+void retrimInlineEdges(Document* doc, Node* parent, bool wasFirst, bool wasLast) {
+    if (!doc->lexer || !parent) return;
+    TreeBuilder b = passBuilder(doc);
+    retrimEdges(b, parent, wasFirst, wasLast);
+}
+
 void pruneEmptyElements(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return;
     TreeBuilder b = passBuilder(doc);

@@ -20,6 +20,9 @@ bool isPrunable(Document* doc, const Node* node);
 // Removes the prunable empty elements (children first; TRIM_EMPTY_ELEMENT for each) and
 // empty text nodes.
 void pruneEmptyElements(Document* doc, Node* node);
+// The spaces at the edges of an inline element whose first or last child went (a rewrite
+// dissolved or removed it) get the treatment the element's edges got when it was parsed.
+void retrimInlineEdges(Document* doc, Node* parent, bool wasFirst, bool wasLast);
 // Strips white space from text at the edges of blocks and around line breaks, outside
 // preformatted content, scripts and textareas; drops text left empty.
 void cleanWhiteSpace(Document* doc, Node* node);

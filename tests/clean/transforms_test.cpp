@@ -8,6 +8,7 @@
 
 #include "clean/transforms.h"
 #include "robustness/pipeline_fixture.h"
+#include "support/message_order.h"
 
 namespace vesk::test {
 namespace {
@@ -34,15 +35,7 @@ TEST_P(Transforms, RewriteAsExpected) {
     size_t html = result.output.find("<html");
     size_t start = html == std::string::npos ? html : result.output.find('\n', html);
     EXPECT_EQ(start == std::string::npos ? "(no html element)" : result.output.substr(start + 1), c.output);
-    size_t at = 0;
-    for (const char* text : c.messages) {
-        size_t found = result.messages.find(text, at);
-        EXPECT_NE(found, std::string::npos) << "no \"" << text << "\" in order in:\n" << result.messages;
-        if (found != std::string::npos) at = found;
-    }
-    if (c.absent) {
-        EXPECT_EQ(result.messages.find(c.absent), std::string::npos) << result.messages;
-    }
+    expectMessages(result.messages, c.messages, c.absent);
 }
 
 const TransformCase transformCases[] = {

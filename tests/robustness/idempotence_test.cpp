@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, IdempotenceTest,
                                            Setting{"asxhtml", {{"output-xhtml", "yes"}}},
                                            Setting{"indent", {{"indent", "auto"}}},
                                            Setting{"clean", {{"clean", "yes"}}},
+                                           Setting{"gdoc", {{"gdoc", "yes"}}},
                                            Setting{"xml", {{"input-xml", "yes"}}}),
                          [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
