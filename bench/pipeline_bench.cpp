@@ -23,8 +23,9 @@ namespace {
 
 using vesk::bench::corpus;
 
-// One document through every step, with messages collected (and dropped) in memory.
-void runPipeline(const std::string& text, const char* const* options) {
+// One document through every step, with messages collected (and dropped) in memory. Kept
+// out of line, so that callgrind can count its instructions alone (--toggle-collect).
+[[gnu::noinline]] void runPipeline(const std::string& text, const char* const* options) {
     vesk::Document* doc = vesk::createDocument();
     vesk::Buffer messages, output;
     vesk::bufferInit(&messages, nullptr);
