@@ -1,7 +1,8 @@
 // The whole pipeline in process: read, repair, diagnose and write every page of the shared
-// corpus, one 40 MB document made by concatenating the pages, and the absurd documents of
-// the robustness tests at full size, reporting throughput over the input bytes and the
-// peak resident memory (of the whole process so far: run one benchmark alone, with
+// corpus, one 40 MB document made by concatenating the pages (also with clean, and with
+// every accessibility check), the absurd documents of the robustness tests at full size and
+// those of the accessibility checks, reporting throughput over the input bytes and the peak
+// resident memory (of the whole process so far: run one benchmark alone, with
 // --benchmark_filter, for the peak of that one). A Word 2000 document made from the sample
 // letter of the end-to-end cases measures the word-2000 cleanup.
 //
@@ -22,8 +23,9 @@ namespace {
 
 using vesk::bench::corpus;
 
-// One document through every step, with messages collected (and dropped) in memory.
-void runPipeline(const std::string& text, const char* const* options) {
+// One document through every step, with messages collected (and dropped) in memory. Kept
+// out of line, so that callgrind can count its instructions alone (--toggle-collect).
+[[gnu::noinline]] void runPipeline(const std::string& text, const char* const* options) {
     vesk::Document* doc = vesk::createDocument();
     vesk::Buffer messages, output;
     vesk::bufferInit(&messages, nullptr);
@@ -116,6 +118,19 @@ void large(benchmark::State& state) { largeWith(state, defaults); }
 constexpr const char* cleaned[] = {"clean", "yes", nullptr};
 void large_clean(benchmark::State& state) { largeWith(state, cleaned); }
 
+// The same document with every accessibility check (level 3).
+constexpr const char* accessible[] = {"accessibility-check", "3", nullptr};
+void large_access(benchmark::State& state) { largeWith(state, accessible); }
+
+// The documents built against the accessibility checks, with every check, at full size
+// (argument 1) or at a tenth of it (argument 10). One iteration each, so that counting the
+// instructions of one run (callgrind) is quick; repetitions give the time.
+void access_absurd(benchmark::State& state) {
+    const vesk::pathological::Case& c = vesk::pathological::accessCases[size_t(state.range(0))];
+    state.SetLabel(std::string(c.name) + (state.range(1) == 1 ? "" : "/10"));
+    measureDocument(state, c.make(c.fullSize / size_t(state.range(1))), accessible, "no document");
+}
+
 // A Word 2000 document of `megabytes` MB made from the sample letter of the end-to-end
 // cases: its head, then the content of its body over and over.
 std::string wordDocument(size_t megabytes) {
@@ -161,6 +176,11 @@ BENCHMARK_CAPTURE(pipeline, xhtml_indent, xhtml)->Unit(benchmark::kMillisecond);
 BENCHMARK(perPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(large)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(large_clean)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(large_access)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(access_absurd)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(vesk::pathological::accessCases)) - 1, 1), {10, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wordLetters, word2000, word2000)->Arg(2)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wordLetters, defaults, defaults)->Arg(2)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(pathological)

@@ -64,25 +64,34 @@ if [ "$quick" -eq 0 ]; then
   inprocess=$(grep -E '^(pipeline|large)' "$work/inprocess.txt" || true)
 fi
 
-cleaning=""
-if [ "$quick" -eq 0 ]; then
-  echo "== cleaning =="
-  # The 40 MB document with default options and with clean, run in turns, each the best CPU
-  # time of the rounds: a shared machine makes single runs wander by a tenth.
-  best_default=""
-  best_clean=""
+# Two in-process benchmarks run in turns for $repeat rounds, each the best CPU time of its
+# rounds (a shared machine makes single runs wander by a tenth): sets best_first and
+# best_second, empty for a benchmark that gave no time.
+best_in_turns() {
+  best_first=""
+  best_second=""
+  local name ms
   for _ in $(seq "$repeat"); do
-    for name in large large_clean; do
+    for name in "$1" "$2"; do
       ms=$("$build/bench/pipeline_bench" --benchmark_filter="^$name/" 2>/dev/null |
         awk -v n="$name/" 'index($1, n) == 1 { print $4 }')
       [ -n "$ms" ] || continue
-      if [ "$name" = large ]; then
-        best_default=$(awk -v a="$ms" -v b="$best_default" 'BEGIN { print (b == "" || a < b) ? a : b }')
+      if [ "$name" = "$1" ]; then
+        best_first=$(awk -v a="$ms" -v b="$best_first" 'BEGIN { print (b == "" || a < b) ? a : b }')
       else
-        best_clean=$(awk -v a="$ms" -v b="$best_clean" 'BEGIN { print (b == "" || a < b) ? a : b }')
+        best_second=$(awk -v a="$ms" -v b="$best_second" 'BEGIN { print (b == "" || a < b) ? a : b }')
       fi
     done
   done
+}
+
+cleaning=""
+if [ "$quick" -eq 0 ]; then
+  echo "== cleaning =="
+  # The 40 MB document with default options and with clean.
+  best_in_turns large large_clean
+  best_default=$best_first
+  best_clean=$best_second
   if [ -n "$best_default" ] && [ -n "$best_clean" ]; then
     ratio=$(awk -v c="$best_clean" -v d="$best_default" 'BEGIN { printf "%.2f", c / d }')
     reached=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.25) ? "yes" : "no" }')
@@ -93,6 +102,96 @@ if [ "$quick" -eq 0 ]; then
 | \`clean\` | $best_clean | $ratio |
 
 Goal: \`clean\` costs at most 25% more than the default run (a ratio of at most 1.25): $reached."
+  fi
+fi
+
+accessibility=""
+if [ "$quick" -eq 0 ]; then
+  echo "== accessibility checks =="
+  # The 40 MB document with default options and with every accessibility check.
+  best_in_turns large large_access
+  best_default=$best_first
+  best_access=$best_second
+  # The documents built against the checks, at a tenth of their size and at full size: the
+  # median CPU time of the repetitions, and the instructions of one run of the pipeline
+  # (callgrind, when it is there), which a shared machine does not disturb.
+  absurd=""
+  for k in 0 1; do
+    for d in 10 1; do
+      ms=$("$build/bench/pipeline_bench" --benchmark_filter="^access_absurd/$k/$d/" \
+        --benchmark_repetitions="$repeat" --benchmark_report_aggregates_only=true 2>/dev/null |
+        awk '$1 ~ /_median$/ { print $4 }')
+      ins="-"
+      if command -v valgrind >/dev/null 2>&1; then
+        ins=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='*runPipeline*' \
+          "$build/bench/pipeline_bench" --benchmark_filter="^access_absurd/$k/$d/" 2>&1 >/dev/null |
+          awk '/Collected/ { print $4 }' || true)
+      fi
+      absurd="$absurd$k $d ${ms:--} ${ins:--}
+"
+    done
+  done
+  # Instructions of the command over the pages and over the 40 MB document (the pages
+  # concatenated in the in-process benchmark's order until it is that long).
+  instructions=""
+  if command -v valgrind >/dev/null 2>&1; then
+    count() {
+      valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/vesk" -q "$@" \
+        2>&1 >/dev/null | awk '/Collected/ { print $4 }' || true
+    }
+    large_file="$work/large40.html"
+    : > "$large_file"
+    while [ "$(stat -c %s "$large_file")" -lt 40000000 ]; do
+      for page in wikipedia.html bbc.html baidu.html hacker_news.html; do cat "$corpus/pages/$page" >> "$large_file"; done
+    done
+    for what in pages large; do
+      if [ "$what" = pages ]; then files=("$corpus"/pages/*.html); label="the four pages"; else files=("$large_file"); label="the 40 MB document"; fi
+      plain=$(count "${files[@]}")
+      checked=$(count -access 3 "${files[@]}")
+      if [ -n "$plain" ] && [ -n "$checked" ]; then
+        instructions="$instructions| $label | $plain | $checked | $(awk -v c="$checked" -v d="$plain" 'BEGIN { printf "%.2f", c / d }') |
+"
+      fi
+    done
+    rm -f "$large_file"
+  fi
+  if [ -n "$best_default" ] && [ -n "$best_access" ]; then
+    ratio=$(awk -v c="$best_access" -v d="$best_default" 'BEGIN { printf "%.2f", c / d }')
+    echo "default $best_default ms, -access 3 $best_access ms, ratio $ratio"
+    accessibility="| options | CPU ms | relative |
+|---|---:|---:|
+| defaults | $best_default | 1.00 |
+| \`accessibility-check: 3\` | $best_access | $ratio |
+"
+    if [ -n "$absurd" ]; then
+      accessibility="$accessibility
+Documents built against the checks, with \`accessibility-check: 3\`, at a tenth of their size and at full size
+(the whole pipeline: median CPU ms of $repeat runs, and the instructions of one run counted by callgrind);
+for work in proportion to size the ratios are near 10.
+
+| input | ms at a tenth | ms | ratio | instructions at a tenth | instructions | ratio |
+|---|---:|---:|---:|---:|---:|---:|
+$(echo "$absurd" | awk 'NF == 4 { k = $1; if ($2 == 10) { tm[k] = $3; ti[k] = $4 } else { fm[k] = $3; fi[k] = $4 } }
+  END {
+    names[0] = "10,000 rows of 100 cells (a tenth: 1,000 rows)"
+    names[1] = "100,000 links and a map of 100,000 areas (a tenth: 10,000 of each)"
+    for (k = 0; k <= 1; ++k) {
+      if (!(k in fm)) continue
+      r1 = (tm[k] + 0 > 0) ? sprintf("%.1f", fm[k] / tm[k]) : "-"
+      r2 = (ti[k] + 0 > 0) ? sprintf("%.1f", fi[k] / ti[k]) : "-"
+      printf "| %s | %s | %s | %s | %s | %s | %s |\n", names[k], tm[k], fm[k], r1, ti[k], fi[k], r2
+    }
+  }')"
+    fi
+    if [ -n "$instructions" ]; then
+      accessibility="$accessibility
+
+Instructions of the command (callgrind), which a shared machine does not disturb:
+
+| input | default options | \`-access 3\` | relative |
+|---|---:|---:|---:|
+$instructions"
+    fi
   fi
 fi
 
@@ -176,6 +275,16 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
     echo "time of $repeat rounds each)."
     echo
     echo "$cleaning"
+    echo
+  fi
+  if [ -n "$accessibility" ]; then
+    echo "### Accessibility checks"
+    echo
+    echo "The 40 MB document through the whole pipeline in process with default options and with every"
+    echo "accessibility check (\`pipeline_bench\`, benchmarks \`large\` and \`large_access\`, run in turns; the"
+    echo "best CPU time of $repeat rounds each)."
+    echo
+    echo "$accessibility"
     echo
   fi
   if [ -n "$word" ]; then

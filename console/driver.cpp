@@ -47,6 +47,8 @@ struct Driver {
     char* errorFileName = nullptr;
     unsigned long errorTotal = 0;
     unsigned long warningTotal = 0;
+    // An input that could not be read at all: the run failed for it, whatever the counts say.
+    bool unreadableInput = false;
     int n = 0;                   // remaining argument count, including the program name
     int i = 1;                   // index of the next argument
     char** argv = nullptr;
@@ -95,6 +97,7 @@ struct Driver {
     void processDocument(const char* path) {
         bool fromStdin = path == nullptr;
         int status = fromStdin ? readFromStdin(doc) : readFromFile(doc, path);
+        if (status < 0) unreadableInput = true;
         if (status >= 0) {
             status = repairAndTransform(doc);
             if (status >= 0) status = reportDiagnostics(doc);
@@ -335,7 +338,7 @@ struct Driver {
         reportGeneralInfo(doc);
         releaseDocument(doc);
         fflush(stdout);
-        if (errorTotal > 0) return 2;
+        if (errorTotal > 0 || unreadableInput) return 2;
         if (warningTotal > 0) return 1;
         return 0;
     }

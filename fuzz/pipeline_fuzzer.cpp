@@ -1,7 +1,7 @@
 // Fuzz target: the whole pipeline over arbitrary bytes. The first bytes choose the options
 // (encodings, XML input, XHTML output, cleaning, the word processor cleanups, indentation
-// and wrapping); the rest is the document, read from memory, repaired, diagnosed and
-// written to memory.
+// and wrapping, the accessibility level); the rest is the document, read from memory,
+// repaired, diagnosed and written to memory.
 #include <cstddef>
 #include <cstdint>
 
@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setOptionValue(doc, OptWord2000, (inByte / 14) & 1);
     setOptionValue(doc, OptGdoc, (inByte / 28) & 1);
     setOptionValue(doc, OptBare, (outByte / 14) & 1);
+    setOptionValue(doc, OptAccessibilityCheck, (outByte / 28) % 4);
 
     Buffer input;
     bufferInit(&input, nullptr);

@@ -102,8 +102,12 @@ void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
     if (!isPlainInline(parent) || !parent->parent || b.preElements > 0) return;
     for (const Node* n = parent; n; n = n->parent)
         if (parserOf(n) == ParsePre) return;
-    if (wasFirst && isText(parent->firstChild)) moveLeadingSpaceOut(b, parent, parent->firstChild);
+    // Empty text nodes at the edges are pruned later in the walk: look past them.
+    Node* head = parent->firstChild;
+    while (head && isText(head) && head->start == head->end && head->next) head = head->next;
+    if (wasFirst && isText(head)) moveLeadingSpaceOut(b, parent, head);
     Node* text = parent->lastChild;
+    while (text && isText(text) && text->start == text->end && text->prev) text = text->prev;
     if (!wasLast || !isText(text) || text->end <= text->start || b.lexer->textBuffer[text->end - 1] != ' ') return;
     --text->end;
     Node* next = parent->next;
@@ -132,10 +136,16 @@ void pruneEmptyElements(Document* doc, Node* node) {
             report(doc, n, nullptr, TRIM_EMPTY_ELEMENT);
         }
         Node* parent = n->parent;
-        bool first = !n->prev, last = !n->next;
+        // Empty text nodes beside it are pruned too, later in the walk: they do not count.
+        Node* before = n->prev;
+        while (before && isText(before) && before->start == before->end) before = before->prev;
+        Node* after = n->next;
+        while (after && isText(after) && after->start == after->end) after = after->next;
+        bool first = !before, last = !after;
         removeNode(n);
         freeNode(doc, n);
-        if (parent && !emptyText) retrimEdges(b, parent, first, last);
+        if (emptyText || !parent) return;
+        retrimEdges(b, parent, first, last);
     });
 }
 

@@ -451,7 +451,7 @@ void buildDocumentTree(Document* doc) {
 
     // The accessibility checks see the tree as parsed, before the implied html, title
     // and the closing passes.
-    if (b.accessLevel > 0) checkAccessibility(doc);
+    if (b.accessLevel > 0) accessibilityCheck(doc);
 
     Node* html = htmlElement(doc);
     if (!html) {

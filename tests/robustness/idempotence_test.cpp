@@ -102,6 +102,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!DOCTYPE html><html><body><pre>\n\nfoo</pre></body></html>", {{"input-xml", "yes"}}},
         {"<table>a<!doctype html>", {{"input-xml", "yes"}}},
         {"<r><script>/*<![CDATA[*/x();/*]]>*/</script></r>", {{"input-xml", "yes"}}},
+        {"<p><a href=x><img src=a> <span> </span> </a></p>", {}},  // empty text beside a pruned element
+        {"<p><a href=x>y <span> </span> </a></p>", {}},
     };
     for (const Case& c : cases) {
         std::string first, second;

@@ -88,3 +88,40 @@ inline constexpr Case cases[] = {
 };
 
 }  // namespace vesk::pathological
+
+// Documents on which an accessibility check that looks at the whole document, or at a
+// whole table, for each element it checks would be quadratic.
+namespace vesk::pathological {
+
+// A table of n rows of 100 cells under a row of 100 cells: the first row opens with a
+// data cell and every other row with a header, so that every analysis of the headers runs
+// over the whole table.
+inline std::string bigTable(size_t rows) {
+    std::string out = "<!DOCTYPE html><table summary=\"s\"><caption>c</caption><tr><td></td>";
+    out.reserve(1200 * rows + 2048);
+    for (int j = 1; j < 100; ++j) out += "<th>h" + std::to_string(j) + "</th>";
+    out += "</tr>\n";
+    for (size_t i = 0; i < rows; ++i) {
+        out += "<tr><th>r" + std::to_string(i) + "</th>";
+        for (int j = 1; j < 100; ++j) out += "<td>" + std::to_string(j) + "</td>";
+        out += "</tr>\n";
+    }
+    return out + "</table>";
+}
+
+// n links, then an image map with n areas of which every second one goes where a link goes.
+inline std::string manyLinks(size_t n) {
+    std::string out = "<!DOCTYPE html><p>";
+    out.reserve(64 * n + 256);
+    for (size_t i = 0; i < n; ++i) out += "<a href=\"p" + std::to_string(i) + ".html\">page " + std::to_string(i) + "</a>\n";
+    out += "</p><p><img src=\"m.png\" alt=\"Map\" usemap=\"#m\"></p><map name=\"m\">\n";
+    for (size_t i = 0; i < n; ++i) out += "<area href=\"p" + std::to_string(2 * i) + ".html\" alt=\"x\">\n";
+    return out + "</map>";
+}
+
+inline constexpr Case accessCases[] = {
+    {"access_big_table", bigTable, 10'000, 1'000},
+    {"access_many_links", manyLinks, 100'000, 100'000},
+};
+
+}  // namespace vesk::pathological
