@@ -25,6 +25,10 @@ Document* createDocumentWithAllocator(Allocator* allocator) {
     // takes its memory from the caller's allocator in large chunks.
     doc->pool = poolingEnabled() ? newBlockPool(allocator) : nullptr;
     doc->allocator = doc->pool ? &doc->pool->base : allocator;
+    // The tree has a pool of its own, which goes whole when the tree does.
+    doc->treePool = poolingEnabled() ? newBlockPool(allocator) : nullptr;
+    doc->treeAllocator = doc->treePool ? &doc->treePool->base : allocator;
+    linkBlockPools(doc->pool, doc->treePool);
     doc->root.kind = RootNode;
     doc->declarations = &dictionaryDeclarations;
     initTagDictionary(doc);
@@ -51,7 +55,10 @@ void releaseDocument(Document* doc) {
     if (doc->messageStream) flushOutputStream(doc->messageStream);
     freeMessageStream(doc);
     freePrinter(doc);
-    freeNode(doc, asNode(doc));
+    // The lexer first: the tokens it still holds belong to the tree's pool.
+    freeLexer(doc, doc->lexer);
+    doc->lexer = nullptr;
+    releaseTree(doc);
     release(doc->allocator, doc->givenDoctype);
     doc->givenDoctype = nullptr;
     doc->optionChangeCallback = nullptr;
@@ -62,9 +69,10 @@ void releaseDocument(Document* doc) {
     release(doc->allocator, doc->muteList);
     doc->muteList = nullptr;
     freeTagDictionary(doc);
-    freeLexer(doc, doc->lexer);
-    doc->lexer = nullptr;
     Allocator* allocator = doc->pool ? doc->pool->backing : doc->allocator;
+    linkBlockPools(doc->pool, nullptr);
+    linkBlockPools(doc->treePool, nullptr);
+    releaseBlockPool(doc->treePool);  // empty since releaseTree
     releaseBlockPool(doc->pool);
     release(allocator, doc);
 }

@@ -12,6 +12,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/strings.h"
 #include "dictionaries/attr_defs.h"
 #include "encoding/input_stream.h"
@@ -81,7 +85,7 @@ struct Reader {
 
 // An owned copy of n bytes; an empty string (not nothing) for n == 0.
 char* copyBytes(Document* doc, const uint8_t* bytes, size_t n) {
-    auto* copy = static_cast<char*>(allocate(doc->allocator, n + 1));
+    auto* copy = static_cast<char*>(allocate(doc->treeAllocator, n + 1));
     if (n) memcpy(copy, bytes, n);
     copy[n] = '\0';
     return copy;
@@ -400,7 +404,7 @@ Node* parseServerCodeInTag(Document* doc, int marker, NodeKind kind) {
 }
 
 Attribute* newScannedAttribute(Document* doc) {
-    auto* attr = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
+    auto* attr = static_cast<Attribute*>(allocate(doc->treeAllocator, sizeof(Attribute)));
     memset(attr, 0, sizeof *attr);
     attr->delimiter = '"';
     return attr;
@@ -415,6 +419,34 @@ struct PlainValueBytes {
     }
 };
 constexpr PlainValueBytes plainValueBytes{};
+
+// The end of the plain bytes of a quoted value that starts at p: the first byte that is the
+// quote or not a plain value byte, or end. *doubleSpace is set when two spaces meet in it.
+inline const uint8_t* scanPlainValue(const uint8_t* p, const uint8_t* end, uint8_t quote, bool* doubleSpace) {
+    bool lastSpace = false;  // the byte before p was a space of the value
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), amp = _mm_set1_epi8('&');
+    const __m128i slash = _mm_set1_epi8('\\'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+    const __m128i q = _mm_set1_epi8(char(quote)), space = _mm_set1_epi8(' ');
+    for (; end - p >= 16; p += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i bad = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del));  // signed: 0x80 and up too
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, slash)));
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)), _mm_cmpeq_epi8(v, q)));
+        unsigned stop = unsigned(_mm_movemask_epi8(bad));
+        unsigned inRun = stop ? (1u << __builtin_ctz(stop)) - 1 : 0xFFFFu;
+        unsigned spaces = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))) & inRun;
+        if ((spaces & (spaces >> 1)) || (lastSpace && (spaces & 1))) *doubleSpace = true;
+        if (stop) return p + __builtin_ctz(stop);
+        lastSpace = (spaces >> 15) & 1;
+    }
+#endif
+    for (; p < end && *p != quote && plainValueBytes.yes[*p]; ++p) {
+        if (*p == ' ' && lastSpace) *doubleSpace = true;
+        lastSpace = *p == ' ';
+    }
+    return p;
+}
 
 // The common attribute, name="value" or name='value' with nothing in it that needs a
 // decision, taken from the input window in one step: the same attribute the scanners make
@@ -441,7 +473,7 @@ Attribute* takePlainAttribute(Document* doc, bool lower, bool literal) {
     const uint8_t quote = *q++;
     const uint8_t* value = q;
     bool doubleSpace = false;
-    for (; q < end && *q != quote && plainValueBytes.yes[*q]; ++q) doubleSpace |= q[0] == ' ' && q > value && q[-1] == ' ';
+    q = scanPlainValue(q, end, quote, &doubleSpace);
     if (q == end || *q != quote || (doubleSpace && !literal)) return nullptr;
     const uint8_t* valueEnd = q++;
 

@@ -131,7 +131,7 @@ Node* finishProcInstr(Document* doc) {
     lexer->txtEnd = lexer->size;
     Node* node = newNodeOfKind(doc, ProcInstrNode);
     node->closed = closed;
-    node->element = duplicateStringN(doc->allocator, reinterpret_cast<const char*>(lexer->textBuffer + targetStart),
+    node->element = duplicateStringN(doc->treeAllocator, reinterpret_cast<const char*>(lexer->textBuffer + targetStart),
                                      targetEnd - targetStart);
     return node;
 }
@@ -152,7 +152,7 @@ void appendAttr(Attribute*** tail, Attribute* attr) {
 }
 
 Attribute* newBareAttribute(Document* doc) {
-    auto* attr = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
+    auto* attr = static_cast<Attribute*>(allocate(doc->treeAllocator, sizeof(Attribute)));
     memset(attr, 0, sizeof *attr);
     attr->delimiter = '"';
     return attr;

@@ -82,6 +82,8 @@ struct Document {
     bool xmlDeclSeen;                         // the parse met an XML declaration
     Allocator* allocator;                     // every allocation of this document: the pool below,
                                               // in front of the caller's allocator
+    Allocator* treeAllocator;                 // the nodes and attributes of the tree, with their
+                                              // names and values: the tree's pool, or allocator
     void* appData;                            // the caller's, never interpreted
     uint32_t styleClassCounter;               // last generated class number; never reset
     bool inputHadBom;                         // the input began with a byte-order mark
@@ -94,6 +96,8 @@ struct Document {
     char* givenDoctype;                       // owned copy of the input doctype's public id
     bool outputIsXhtml;                       // set by the repair: the document counts as XHTML
     BlockPool* pool;                          // small blocks; its backing is the caller's allocator
+    BlockPool* treePool;                      // the tree's blocks, dropped with the tree; the
+                                              // sibling of pool (either frees the other's blocks)
 };
 
 // Option access for the library's own code. Not for per-character loops: read once.
