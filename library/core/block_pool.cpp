@@ -96,6 +96,12 @@ void* poolAlloc(Allocator* self, size_t size) {
     return block;
 }
 
+}  // namespace
+
+void* poolAllocateSlow(BlockPool* pool, size_t size) { return poolAlloc(&pool->base, size); }
+
+namespace {
+
 void releaseChunks(BlockPool* pool) {
     Allocator* backing = pool->backing;
     for (void* chunk = pool->chunks; chunk;) {

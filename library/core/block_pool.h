@@ -98,4 +98,25 @@ inline unsigned poolClassOf(const BlockPool* pool, const void* block) {
 
 inline bool poolOwns(const BlockPool* pool, const void* block) { return block && poolClassOf(pool, block) != 0; }
 
+// Allocation from the pool without the call through the allocator's table, for the records
+// made by the million (nodes, attributes): what allocate(&pool->base, size) does.
+void* poolAllocateSlow(BlockPool* pool, size_t size);
+inline void* poolAllocate(BlockPool* pool, size_t size) {
+    if (size - 1 < PoolMaxBlock) {
+        unsigned cls = unsigned((size + 7) >> 3);
+        if (void* block = pool->freeList[cls]) {
+            ++pool->live;
+            pool->freeList[cls] = *static_cast<void**>(block);
+            return block;
+        }
+        if (pool->next[cls] < pool->limit[cls]) {
+            ++pool->live;
+            void* block = pool->next[cls];
+            pool->next[cls] += size_t(cls) * 8;
+            return block;
+        }
+    }
+    return poolAllocateSlow(pool, size);
+}
+
 }  // namespace vesk

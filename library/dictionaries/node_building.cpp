@@ -23,7 +23,7 @@ Node* inferElement(Document* doc, int tagId) {
 }
 
 Node* cloneNode(Document* doc, const Node* node, CopyIds ids) {
-    Node* copy = newNode(doc->treeAllocator, doc->lexer);
+    Node* copy = newTreeNode(doc);
     if (doc->lexer) copy->start = copy->end = doc->lexer->size;
     if (node) {
         copy->parent = node->parent;

@@ -85,7 +85,7 @@ struct Reader {
 
 // An owned copy of n bytes; an empty string (not nothing) for n == 0.
 char* copyBytes(Document* doc, const uint8_t* bytes, size_t n) {
-    auto* copy = static_cast<char*>(allocate(doc->treeAllocator, n + 1));
+    auto* copy = static_cast<char*>(allocateInTree(doc, n + 1));
     if (n) memcpy(copy, bytes, n);
     copy[n] = '\0';
     return copy;
@@ -404,7 +404,7 @@ Node* parseServerCodeInTag(Document* doc, int marker, NodeKind kind) {
 }
 
 Attribute* newScannedAttribute(Document* doc) {
-    auto* attr = static_cast<Attribute*>(allocate(doc->treeAllocator, sizeof(Attribute)));
+    auto* attr = static_cast<Attribute*>(allocateInTree(doc, sizeof(Attribute)));
     memset(attr, 0, sizeof *attr);
     attr->delimiter = '"';
     return attr;

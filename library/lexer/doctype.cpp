@@ -57,7 +57,7 @@ Node* ensureDocType(Document* doc) {
         toLowerInPlace(doctype->element);
         return doctype;
     }
-    Node* doctype = newNode(doc->treeAllocator, doc->lexer);
+    Node* doctype = newTreeNode(doc);
     doctype->kind = DocTypeNode;
     if (doc->lexer) doctype->start = doctype->end = doc->lexer->size;
     doctype->element = duplicateString(doc->treeAllocator, "html");

@@ -46,7 +46,7 @@ void freeLexer(Document* doc, Lexer* lexer) {
 }
 
 Node* newTagNode(Document* doc, NodeKind kind) {
-    Node* node = newNode(doc->treeAllocator, doc->lexer);
+    Node* node = newTreeNode(doc);
     node->kind = kind;
     const bool isTag = kind == StartTagNode || kind == EndTagNode || kind == StartEndTagNode;
     if (Lexer* lx = doc->lexer) {
@@ -64,7 +64,7 @@ Node* newTagNode(Document* doc, NodeKind kind) {
                 return node;
             }
         }
-        node->element = static_cast<char*>(allocate(doc->treeAllocator, len + 1));
+        node->element = static_cast<char*>(allocateInTree(doc, len + 1));
         memcpy(node->element, bytes, len);
         node->element[len] = '\0';
         if (isTag && !(len && bytes[len] == '\0')) node->tag = findTag(doc, node->element);

@@ -176,7 +176,7 @@ void fixXmlDecl(Document* doc) {
     Node* root = asNode(doc);
     Node* decl = root->firstChild;
     if (!decl || decl->kind != XmlDeclNode) {
-        decl = newNode(doc->treeAllocator, doc->lexer);
+        decl = newTreeNode(doc);
         decl->kind = XmlDeclNode;
         if (doc->lexer) decl->start = decl->end = doc->lexer->size;
         insertAtStart(root, decl);

@@ -161,7 +161,7 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
     if (!value) value = "";
     unsigned mode = ModeAttrValue;
     if (!wrappable) mode |= ModePreformatted;
-    if ((value[0] == '<' && (value[1] == '%' || value[1] == '@')) || strncmp(value, "<?php", 5) == 0) mode |= ModeCData;
+    if (value[0] == '<' && (value[1] == '%' || value[1] == '@' || strncmp(value, "<?php", 5) == 0)) mode |= ModeCData;
     uint32_t delim = delimiter == '\'' ? '\'' : '"';
     uint32_t other = delim == '"' ? '\'' : '"';
     bool trackStrings = scriptValue && o.wrapScriptLiterals;
@@ -388,25 +388,23 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
 void printName(PrinterState* p, const char* name, bool upper) {
     if (!name) return;
     const uint8_t* s = reinterpret_cast<const uint8_t*>(name);
-    const uint8_t* end = s + strlen(name);
-    while (s < end) {
-        if (*s >= 0x80) {
-            uint32_t c;
-            s = decodeChar(s, end, &c);
-            addChar(p, c);
-            continue;
-        }
-        size_t n = 1;
-        while (s + n < end && s[n] < 0x80) ++n;
-        reserveLine(p, n);
+    for (;;) {
+        // ASCII goes straight into the line, a stretch at a time: names are short, and
+        // their length is not needed first.
+        constexpr size_t Stretch = 32;
+        reserveLine(p, Stretch);
         uint8_t* to = p->lineBuffer + p->lineBytes;
-        if (upper)
-            for (size_t k = 0; k < n; ++k) to[k] = s[k] >= 'a' && s[k] <= 'z' ? uint8_t(s[k] - 32) : s[k];
-        else
-            memcpy(to, s, n);
+        size_t n = 0;
+        for (uint8_t b; n < Stretch && (b = s[n]) != 0 && b < 0x80; ++n)
+            to[n] = upper && b >= 'a' && b <= 'z' ? uint8_t(b - 32) : b;
         p->lineBytes += uint32_t(n);
         p->lineLength += uint32_t(n);
         s += n;
+        if (n == Stretch) continue;
+        if (*s == 0) return;
+        uint32_t c;
+        s = decodeChar(s, s + strlen(reinterpret_cast<const char*>(s)), &c);
+        addChar(p, c);
     }
 }
 

@@ -107,6 +107,11 @@ inline const char* cfgStr(const Document* doc, OptionId id) { return doc->option
 
 inline Node* asNode(Document* doc) { return &doc->root; }
 
+// allocate(doc->treeAllocator, size), straight into the tree's pool where there is one.
+inline void* allocateInTree(Document* doc, size_t size) {
+    return doc->treePool ? poolAllocate(doc->treePool, size) : allocate(doc->treeAllocator, size);
+}
+
 // The name declarations of option values (see NameDeclarations); nothing happens for a
 // document without them.
 inline void declareOptionName(Document* doc, OptionId option, const char* name) {

@@ -26,7 +26,7 @@ Node* allocNode(Allocator* a) {
 }
 
 Node* nodeOverToken(Document* doc, NodeKind kind) {
-    Node* node = newNode(doc->treeAllocator, doc->lexer);
+    Node* node = newTreeNode(doc);
     node->kind = kind;
     if (doc->lexer) {
         node->start = doc->lexer->txtStart;
@@ -37,13 +37,24 @@ Node* nodeOverToken(Document* doc, NodeKind kind) {
 
 // The text node over the bytes appended to the lexer from `from` on.
 Node* textNodeFrom(Document* doc, uint32_t from) {
-    Node* node = newNode(doc->treeAllocator, doc->lexer);
+    Node* node = newTreeNode(doc);
     node->start = from;
     node->end = doc->lexer->size;
     return node;
 }
 
 }  // namespace
+
+Node* newTreeNode(Document* doc) {
+    auto* node = static_cast<Node*>(allocateInTree(doc, sizeof(Node)));
+    memset(node, 0, sizeof *node);
+    node->kind = TextNode;
+    if (const Lexer* lexer = doc->lexer) {
+        node->line = lexer->line;
+        node->column = lexer->column;
+    }
+    return node;
+}
 
 Node* newNode(Allocator* allocator, Lexer* lexer) {
     Node* node = allocNode(allocator);
@@ -331,14 +342,25 @@ int traverseTree(void* context, Node* node, TraverseCallback callback, void* use
     return 0;
 }
 
+namespace {
+
+// The string is exactly the len bytes at bytes (a short name: no library call).
+inline bool sameBytes(const char* string, const char* bytes, size_t len) {
+    size_t i = 0;
+    while (i < len && string[i] == bytes[i] && string[i]) ++i;
+    return i == len && string[i] == '\0';
+}
+
+}  // namespace
+
 void setAttrName(Document* doc, Attribute* attr, const char* name, size_t len) {
     const AttrDef* def = attr->dict;
-    if (def && def->id && strncmp(def->name, name, len) == 0 && def->name[len] == '\0') {
+    if (def && def->id && sameBytes(def->name, name, len)) {
         attr->name = const_cast<char*>(def->name);
         attr->sharedName = true;
         return;
     }
-    attr->name = static_cast<char*>(allocate(doc->treeAllocator, len + 1));
+    attr->name = static_cast<char*>(allocateInTree(doc, len + 1));
     memcpy(attr->name, name, len);
     attr->name[len] = '\0';
     attr->sharedName = false;

@@ -66,6 +66,8 @@ static_assert(sizeof(void*) != 8 || sizeof(Attribute) == 48, "Attribute grew");
 // (inferElement, cloneNode, addAttribute, ...) is in dictionaries/node_building.h; tag
 // tokens are made by the lexer (newTagNode).
 Node* newNode(Allocator* allocator, Lexer* lexer);
+// newNode(doc->treeAllocator, doc->lexer), the form the lexer and the tree builder use.
+Node* newTreeNode(Document* doc);
 Node* newTextNode(Document* doc);
 Node* newNodeOfKind(Document* doc, NodeKind kind);
 Node* newLineNode(Document* doc);
