@@ -184,6 +184,11 @@ bool inputAtEnd(InputStream* in);
 // an encoding that is not ASCII-transparent); the caller then goes on with readChar,
 // which also delivers the character that ended a run.
 size_t readAsciiRun(InputStream* in, const uint8_t* stop, const uint8_t** run);
+// readAsciiRun that goes on through the characters of two bytes or more that readChar
+// returns as they are (in UTF-8 input read from the window: every valid sequence): the
+// run's bytes are then exactly the UTF-8 of the characters it stands for, one column each.
+// For readers that append what they read unchanged.
+size_t readTextRun(InputStream* in, const uint8_t* stop, const uint8_t** run);
 // Stop tables must not change once used: the stream remembers the stop characters of the
 // last few tables it was given, by address, to scan sixteen bytes per step (tables with
 // more than MaxRunStops printable stop characters are scanned byte by byte).

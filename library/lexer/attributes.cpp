@@ -79,7 +79,7 @@ struct Reader {
     }
     bool atEnd() const { return held == NoChar && inputAtEnd(in); }
     size_t run(const StopTable& stops, const uint8_t** bytes) {
-        return held == NoChar ? readAsciiRun(in, stops.stop, bytes) : 0;
+        return held == NoChar ? readTextRun(in, stops.stop, bytes) : 0;
     }
 };
 

@@ -70,7 +70,7 @@ bool fixBadComments(Document* doc) {
 
 // Appends a run of ordinary content text (no '<', '&' or control characters) in
 // LexSkipWhitespace or LexMixed, collapsing spaces as the character-at-a-time path does.
-LexMode appendContentRun(Lexer* lexer, InputStream* in, const uint8_t* run, size_t n, LexMode mode) {
+LexMode appendContentRun(Lexer* lexer, InputStream* in, const uint8_t* run, size_t n, LexMode mode, int runColumn) {
     // Most runs have nothing to collapse: single spaces between words, none leading.
     const bool leadingDropped =
         run[0] == ' ' && (lexer->wasWhite || (mode == LexSkipWhitespace && lexer->size == lexer->txtStart));
@@ -108,9 +108,9 @@ LexMode appendContentRun(Lexer* lexer, InputStream* in, const uint8_t* run, size
     buffer[lexer->size] = '\0';
     lexer->wasWhite = white;
     if (lastLeading < n) {
-        // The token starts after the leading white space dropped.
+        // The token starts after the leading white space dropped (spaces: a column each).
         lexer->line = inputLine(in);
-        lexer->column = inputColumn(in) - int(n - 1 - lastLeading);
+        lexer->column = runColumn + int(lastLeading) + 1;
     }
     return mode;
 }
@@ -381,8 +381,13 @@ Node* lexToken(Document* doc, LexMode mode) {
                     break;
                 default: break;
             }
+            // Text that is appended as it stands takes its UTF-8 characters in the run too;
+            // in preformatted mode a no-break space turns into a space, so there it does not.
             const uint8_t* run;
-            size_t n = stops ? readAsciiRun(in, stops, &run) : 0;
+            const int runColumn = inputColumn(in);
+            size_t n = !stops                     ? 0
+                       : mode == LexPreformatted ? readAsciiRun(in, stops, &run)
+                                                 : readTextRun(in, stops, &run);
             if (n) {
                 lexer->dropNewline = false;
                 if (lexer->state != LexContent) {
@@ -391,7 +396,7 @@ Node* lexToken(Document* doc, LexMode mode) {
                     appendTextBytes(lexer, run, n);
                     lexer->wasWhite = run[n - 1] == ' ';
                 } else {
-                    mode = appendContentRun(lexer, in, run, n, mode);
+                    mode = appendContentRun(lexer, in, run, n, mode, runColumn);
                 }
             }
         }

@@ -534,6 +534,9 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     constexpr unsigned spaceModes = ModePreformatted | ModeComment | ModeAttrValue | ModeNoWrap | ModeCData;
     const bool* plain = raw ? plainRawByte.yes : plainTextByte.yes;
     const bool spaceWraps = !raw && !(mode & spaceModes);  // a space is itself and a wrap point
+    const CharEncoding encoding = p->opt.outputEncoding;
+    const bool unicodeOutput = encoding == EncUtf8 || encoding == EncUtf16le || encoding == EncUtf16be || encoding == EncUtf16;
+    const bool charactersDirect = raw || (unicodeOutput && (!p->opt.punctuationWrap || (mode & ModePreformatted)));
     while (s < end) {
         uint8_t b = *s;
         if (plain[b] || (b == ' ' && spaceWraps)) {
@@ -561,6 +564,31 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
                 addAscii(p, s, n);
                 s += n;
                 continue;
+            }
+        }
+        if (b >= 0x80 && charactersDirect) {
+            // Characters that go into the line as they are (raw content, and Unicode output
+            // that looks for no punctuation to break at) are copied as their UTF-8, as many
+            // as the width allows, and the width counts them one column each.
+            const uint32_t used = lineIndent(p) + p->lineLength;
+            if (used < p->opt.wrap || p->wrapPoint == 0) {
+                const size_t room = used < p->opt.wrap ? p->opt.wrap - used : SIZE_MAX;
+                const uint8_t* q = s;
+                size_t characters = 0;
+                for (uint32_t c; q < end && *q >= 0x80 && characters < room; ++characters) {
+                    int count;
+                    if (!decodeUtf8(q, size_t(end - q), &c, &count) || c == 0xA0) break;
+                    q += count;
+                }
+                if (characters) {
+                    if (used >= p->opt.wrap && p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
+                    reserveLine(p, size_t(q - s));
+                    memcpy(p->lineBuffer + p->lineBytes, s, size_t(q - s));
+                    p->lineBytes += uint32_t(q - s);
+                    p->lineLength += uint32_t(characters);
+                    s = q;
+                    continue;
+                }
             }
         }
         checkWrapIndent(p, indent);

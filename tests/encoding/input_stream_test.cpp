@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "encoding/input_stream.h"
+#include "encoding/utf.h"
 #include "lexer/lexer.h"
 #include "messages/document_streams.h"
 #include "tree/document_record.h"
@@ -439,18 +440,39 @@ struct Trace {
     uint32_t messages;
 };
 
-// With runs: stops as text, or as a table when table is given.
+// With runs: stops as text, or as a table when table is given; text runs (which take UTF-8
+// characters too) with a table when textRuns.
 Trace decodeThrough(InputStream* in, Document* doc, bool useRuns, const char* stops = nullptr,
-                    const uint8_t* table = nullptr) {
+                    const uint8_t* table = nullptr, bool textRuns = false) {
     Trace t{{}, 0};
     uint32_t before = doc->counters.warnings;
+    unsigned runs = 0;
     for (;;) {
         if (useRuns) {
             const uint8_t* run;
             int line = inputLine(in), column = inputColumn(in);
-            size_t n = table ? readAsciiRun(in, table, &run) : readAsciiRunUntil(in, stops, &run);
-            for (size_t i = 0; i < n; ++i) t.chars.push_back({run[i], line, column + int(i)});
-            if (n) continue;
+            size_t n = textRuns ? readTextRun(in, table, &run)
+                       : table  ? readAsciiRun(in, table, &run)
+                                : readAsciiRunUntil(in, stops, &run);
+            for (size_t i = 0; i < n; ++column) {
+                uint32_t c;
+                int count = 1;
+                if (!decodeUtf8(run + i, n - i, &c, &count)) c = 0xFFFFFFFF;  // no run holds one
+                t.chars.push_back({int(c), line, column});
+                i += size_t(count);
+            }
+            if (n) {
+                if (textRuns && ++runs % 4 == 0) {
+                    // The history covers a text run's characters: one pushed back comes back
+                    // at its own column. (Only now and then: the round trip puts the column
+                    // right again, so that it would hide a wrong column after the run.)
+                    int last = t.chars.back().c, lastColumn = t.chars.back().column;
+                    ungetChar(in, last);
+                    EXPECT_EQ(inputColumn(in), lastColumn);
+                    EXPECT_EQ(readChar(in), last);
+                }
+                continue;
+            }
         }
         int line = inputLine(in), column = inputColumn(in);
         int c = readChar(in);
@@ -491,6 +513,12 @@ TEST(InputStreamSources, AllPathsAgree) {
                     EXPECT_TRUE(viaRuns.chars == reference.chars) << (stops ? stops : "no stops");
                     EXPECT_EQ(viaRuns.messages, reference.messages);
                 }
+            }
+            for (const uint8_t* tab : {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(table)}) {
+                BufferInput runs(t.doc, bytes, enc);
+                Trace viaTextRuns = decodeThrough(runs.in, t.doc, true, nullptr, tab, true);
+                EXPECT_TRUE(viaTextRuns.chars == reference.chars) << "text runs";
+                EXPECT_EQ(viaTextRuns.messages, reference.messages);
             }
 
             for (size_t window : {size_t(0), size_t(1), size_t(3), size_t(7)}) {
