@@ -14,7 +14,8 @@ void freeTagDictionary(Document* doc);
 
 // The four mode-dependent rows of the built-in table (a, caption, object, button) in their
 // HTML5 or HTML4 reading. Both empty the name cache and set doc->html5Mode accordingly.
-// The rows are process-wide data: every document sees the reading set last.
+// Each document holds its own copies of the rows, so a reading never reaches another
+// document.
 void setHtml5Tags(Document* doc);
 void setHtml4Tags(Document* doc);
 

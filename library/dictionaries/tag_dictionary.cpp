@@ -126,6 +126,7 @@ void indexFree(Allocator* allocator, NameIndex* index) {
 }  // namespace
 
 struct TagDictionaryState {
+    TagDef modeRows[ModeRowCount];  // this document's a, caption, object and button rows
     TagDef xmlEntry;       // given to every element under input-xml
     TagDef* declared;      // declared entries, newest first, linked through next
     TagDef* retired;       // entries no longer declared, kept for nodes that point to them
@@ -196,6 +197,7 @@ void initTagDictionary(Document* doc) {
     if (doc->tags) freeTagDictionary(doc);
     auto* state = static_cast<TagDictionaryState*>(allocate(allocatorOf(doc), sizeof(TagDictionaryState)));
     memset(static_cast<void*>(state), 0, sizeof *state);
+    fillModeRows(state->modeRows, true);
     state->xmlEntry.versions = VersionXml;
     state->xmlEntry.model = ModelBlock;
     indexInit(&state->cache, false);
@@ -215,21 +217,34 @@ void freeTagDictionary(Document* doc) {
     doc->tags = nullptr;
 }
 
-void setHtml5Tags(Document* doc) {
-    applyTagReading(true);
+namespace {
+
+// Changes the reading of the document's own rows in place, so that nodes already pointing
+// at them follow the change, as they would with one shared table.
+void setTagReading(Document* doc, bool html5) {
     if (!doc) return;
-    if (doc->tags) indexFree(allocatorOf(doc), &doc->tags->cache);
-    doc->html5Mode = true;
+    if (TagDictionaryState* state = doc->tags) {
+        fillModeRows(state->modeRows, html5);
+        indexFree(allocatorOf(doc), &state->cache);
+    }
+    doc->html5Mode = html5;
 }
 
-void setHtml4Tags(Document* doc) {
-    applyTagReading(false);
-    if (!doc) return;
-    if (doc->tags) indexFree(allocatorOf(doc), &doc->tags->cache);
-    doc->html5Mode = false;
+// The document's copy of a mode-dependent row, or the fixed row itself.
+const TagDef* documentRow(const Document* doc, const TagDef* row) {
+    if (!row || !doc || !doc->tags) return row;
+    int mode = modeRowIndex(row->id);
+    return mode < 0 ? row : &doc->tags->modeRows[mode];
 }
+
+}  // namespace
+
+void setHtml5Tags(Document* doc) { setTagReading(doc, true); }
+void setHtml4Tags(Document* doc) { setTagReading(doc, false); }
 
 // ---- Lookups ----
+
+const TagDef* lookupTagDef(const Document* doc, unsigned id) { return documentRow(doc, builtinTagRow(id)); }
 
 const TagDef* lookupTagByName(Document* doc, const char* name) {
     if (!name) return nullptr;
@@ -237,9 +252,9 @@ const TagDef* lookupTagByName(Document* doc, const char* name) {
     if (!state) return findBuiltinTag(name);
     uint32_t hash = hashName(name);
     if (const TagDef* cached = indexFind(&state->cache, name, hash)) return cached;
-    if (const TagDef* builtin = findBuiltinTag(name)) {
-        // The cache only ever points at rows of the fixed table; they are not changed
-        // through it.
+    if (const TagDef* builtin = documentRow(doc, findBuiltinTag(name))) {
+        // The cache only ever points at rows of the fixed table or the document's own copies
+        // of them; they are not changed through it.
         indexAdd(allocatorOf(doc), &state->cache, const_cast<TagDef*>(builtin), hash);
         return builtin;
     }
