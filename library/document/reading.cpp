@@ -1,4 +1,5 @@
 // Reading a document: the common core over an input stream, and the five ways in.
+#include <atomic>
 #include <cstring>
 
 #include "config/option_state.h"
@@ -107,7 +108,7 @@ int readFromFile(Document* doc, const char* path) {
 }
 
 namespace {
-bool standardInputClosed = false;  // standard input is read once per process
+std::atomic<bool> standardInputClosed{false};  // standard input is read once per process
 }  // namespace
 
 int readFromStdin(Document* doc) {

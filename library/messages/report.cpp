@@ -355,13 +355,7 @@ void emit(MessageRecord* r, const MessageValues& values) {
     if (!cfgBool(doc, OptShowInfo) && (level == InfoLevel || level == InformationLevel)) show = false;
     if (!cfgBool(doc, OptShowWarnings) && level == WarningLevel) show = false;
 
-    if (show && doc->messageStream) {
-        OutputStream* out = doc->messageStream;
-        putMessageText(out, r->output, r->outputLength);
-        putMessageText(out, "\n", 1);
-        // Whoever else writes to the same destination must find this line already there.
-        if (!out->lineFlush) deliverOutputStream(out);
-    }
+    if (show) putMessage(doc->messageStream, r->output, r->outputLength, true);
     freeMessage(r);
 }
 
