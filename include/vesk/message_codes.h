@@ -4,7 +4,7 @@
 
 namespace vesk {
 
-// Codes 1-102 are the descriptions of the options with the same OptionId.
+// Codes 1 to OptionCount - 1 are the descriptions of the options with the same OptionId.
 
 enum ReportLevel : unsigned {
     InfoLevel = 350,
@@ -397,6 +397,10 @@ enum MessageCode : unsigned {
     TC_TXT_HELP_LANG_2 = 863,
     TC_TXT_HELP_LANG_3 = 864,
     VESKSTRINGS_LAST = 865,
+    // Texts added after the original catalogue.
+    TC_OPT_CHECK = 866,         // the help text of --check
+    STRING_WOULD_CHANGE = 867,  // a checked document whose output differs from its input
+    MessageCodeEnd = 868,       // one past the highest code
 };
 
 }  // namespace vesk

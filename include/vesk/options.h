@@ -45,6 +45,7 @@ enum CustomTagsMode : int {
     CustomTagsPre = 4,
 };
 enum UppercaseAttributes : int { UpperAttrNo = 0, UpperAttrYes = 1, UpperAttrPreserve = 2 };
+enum MessageFormat : int { MessageFormatText = 0, MessageFormatJson = 1 };
 
 // The routine that reads an option's value from text. NoParser: the option cannot be set
 // from text (unknown! and doctype-mode).
@@ -90,7 +91,7 @@ struct OptionDef {
 
 // ---- Catalogue lookups (no document needed) ----
 
-const OptionDef* getOptionById(OptionId id);           // ids 0-102; nothing above
+const OptionDef* getOptionById(OptionId id);           // ids below OptionCount; nothing above
 const OptionDef* getOptionByName(const char* name);    // ASCII case ignored; nothing if unknown
 OptionId getOptionIdByName(const char* name);          // OptionCount if unknown
 
@@ -104,11 +105,11 @@ const char* getOptionDefaultText(const OptionDef* option);
 bool isOptionReadOnly(const OptionDef* option);        // no value parser
 bool isNameListOption(const OptionDef* option);        // read by the name-list parser
 
-// Iteration over the catalogue: ids 1-102 in order (unknown! is never yielded).
+// Iteration over the catalogue: ids 1 to OptionCount - 1 in order (unknown! is never yielded).
 //   for (OptionIterator it = getFirstOption(); it;) { const OptionDef* o = getNextOption(&it); ... }
 using OptionIterator = uintptr_t;
 OptionIterator getFirstOption();
-const OptionDef* getNextOption(OptionIterator* iterator);  // the iterator becomes 0 after id 102
+const OptionDef* getNextOption(OptionIterator* iterator);  // the iterator becomes 0 after the last
 
 // Iteration over the labels of an option's pick list; the first iterator is 0 when the
 // option has none.
@@ -129,7 +130,7 @@ const char* getOptionDescription(const OptionDef* option);
 // "VeskDiagnostics" ... "VeskInternalCategory" for 301-312; nothing for any other code.
 const char* getOptionCategoryName(unsigned code);
 
-// ---- Document value operations. Ids above 102 are refused with 0. ----
+// ---- Document value operations. Ids from OptionCount on are refused with 0. ----
 
 // The stored integer (doctype reads doctype-mode); 0 for texts or without a document.
 uint64_t getOptionValue(const Document* doc, OptionId id);
@@ -145,7 +146,7 @@ int setOptionValue(Document* doc, OptionId id, uint64_t value);
 // Parses a value text with the option's value parser; 1 on success, 0 on failure
 // (the failure has been reported).
 int setOptionText(Document* doc, OptionId id, const char* text);
-// The default of one option (ids 1-102): 1, else 0.
+// The default of one option (ids from 1): 1, else 0.
 int resetOption(Document* doc, OptionId id);
 // Defaults for every option, then every declared tag is dropped: 1, or 0 without a document.
 int resetAllOptionValues(Document* doc);
@@ -155,7 +156,7 @@ int snapshotOptions(Document* doc);
 int restoreOptionsFromSnapshot(Document* doc);
 // Makes every option of doc equal to that of source (see the catalogue rules); 1, or 0.
 int copyOptionsFrom(Document* doc, const Document* source);
-// 1 when any option 1-102 differs from its default / any value from its snapshot slot.
+// 1 when any option from 1 on differs from its default / any value from its snapshot slot.
 int optionsDifferFromDefaults(const Document* doc);
 int optionsDifferFromSnapshot(const Document* doc);
 

@@ -1,7 +1,7 @@
 // Language tables and the process-wide language selection.
 //
 // A language table is a list of {code, plural index, text} rows: the code is a MessageCode
-// (or, for 1-102, the OptionId whose description the row holds). Every lookup falls back
+// (or, below OptionCount, the OptionId whose description the row holds). Every lookup falls back
 // in the same order: the current language, its fallback language, then English, first
 // with the plural index for the count and finally with index 0. Each table carries an
 // index from code to its first row, built at compile time, so a lookup costs a load and
@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "vesk/language.h"
+#include "vesk/message_codes.h"
 #include "vesk/messages.h"
 
 namespace vesk {
@@ -25,8 +26,8 @@ using LanguageRow = StringRow;
 // Maps a count to the plural index a language uses for it.
 using PluralRule = uint32_t (*)(unsigned long count);
 
-// Codes are below this bound (VESKSTRINGS_LAST + 1).
-constexpr uint32_t LanguageCodeLimit = 866;
+// Codes are below this bound.
+constexpr uint32_t LanguageCodeLimit = MessageCodeEnd;
 
 struct LanguageTable {
     const char* code;           // the text of the table's LANGUAGE_CODE row ("en", "fr", ...)

@@ -38,6 +38,7 @@ constexpr DialogueRow dialogueRows[] = {
     {STRING_ERROR_COUNT, SummaryLevel},
     {STRING_NO_ERRORS, SummaryLevel},
     {STRING_NOT_ALL_SHOWN, SummaryLevel},
+    {STRING_WOULD_CHANGE, SummaryLevel},
     {FOOTNOTE_TRIM_EMPTY_ELEMENT, FootnoteLevel},
     {TEXT_ACCESS_ADVICE1, FootnoteLevel},
     {TEXT_ACCESS_ADVICE2, FootnoteLevel},
@@ -61,7 +62,7 @@ constexpr DialogueRow dialogueRows[] = {
     {TEXT_VENDOR_CHARS, FootnoteLevel},
 };
 
-constexpr uint32_t CodeLimit = VESKSTRINGS_LAST + 1;
+constexpr uint32_t CodeLimit = MessageCodeEnd;
 
 // 1 + the index of the first row with each code; 0 for codes without a row.
 template <typename Row, size_t N>
@@ -79,7 +80,7 @@ constexpr auto keyIndex = buildIndex(keyRows);
 constexpr auto dispatchIndex = buildIndex(dispatchRows);
 
 constexpr uint32_t keyCount = uint32_t(std::size(keyRows));
-static_assert(keyCount == 376, "the key table has one row per public code");
+static_assert(keyCount == 378, "the key table has one row per public code");
 static_assert(std::size(dispatchRows) == 231, "one dispatch row per report message and finding");
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(MessageKeys, MissesAreReportedPlainly) {
     EXPECT_EQ(codeOfKey(""), -1);
     EXPECT_EQ(codeOfKey(nullptr), -1);
     // The gaps around the report range, level codes, the language code and codes out of range.
-    for (uint32_t code : {544u, 657u, 350u, 400u, 0u, 1u, 866u, 100000u})
+    for (uint32_t code : {544u, 657u, 350u, 400u, 0u, 1u, uint32_t(MessageCodeEnd), 100000u})
         EXPECT_STREQ(keyOfCode(code), "UNDEFINED") << code;
 }
 
@@ -37,17 +37,19 @@ TEST(MessageKeys, IterationVisitsEveryRowOnceInListingOrder) {
     uint32_t cursor = 1;
     std::vector<uint32_t> codes;
     while (cursor) codes.push_back(nextKeyCode(&cursor));
-    ASSERT_EQ(codes.size(), 376u);
-    EXPECT_EQ(messageKeyCount(), 376u);
+    ASSERT_EQ(codes.size(), 378u);
+    EXPECT_EQ(messageKeyCount(), 378u);
     EXPECT_EQ(codes.front(), 301u);
     EXPECT_EQ(codes[12], 501u);  // the strings follow the twelve categories
-    EXPECT_EQ(codes[codes.size() - 2], 500u);
-    EXPECT_EQ(codes.back(), 865u);
+    // The two range bounds close the original catalogue; the texts added after it follow.
+    EXPECT_EQ(codes[codes.size() - 4], 500u);
+    EXPECT_EQ(codes[codes.size() - 3], 865u);
+    EXPECT_EQ(codes.back(), uint32_t(MessageCodeEnd) - 1);
     for (uint32_t code : codes) EXPECT_EQ(codeOfKey(keyOfCode(code)), int(code));
     // A finished cursor stays finished.
     EXPECT_EQ(cursor, 0u);
     EXPECT_EQ(nextKeyCode(&cursor), 0u);
-    cursor = 377;
+    cursor = 379;
     EXPECT_EQ(nextKeyCode(&cursor), 0u);
     EXPECT_EQ(cursor, 0u);
 }
