@@ -289,10 +289,12 @@ struct Driver {
                 case 'n': setOptionValue(doc, OptNumericEntities, 1); break;
                 case 'q': setOptionValue(doc, OptQuiet, 1); break;
                 case 'u': setOptionValue(doc, OptUppercaseTags, 1); break;
-                default:
-                    fprintf(messages, getString(TC_STRING_UNKNOWN_OPTION), *p);
-                    fprintf(messages, "\n");
+                default: {
+                    char text[256];
+                    snprintf(text, sizeof text, getString(TC_STRING_UNKNOWN_OPTION), *p);
+                    writeFrontEndMessage(doc, messages, ConfigLevel, TC_STRING_UNKNOWN_OPTION, text);
                     break;
+                }
             }
         }
     }
@@ -307,8 +309,9 @@ struct Driver {
         if (const char* config = getenv("HTML_VESK")) {
             int result = loadConfigFile(doc, config);
             if (result != 0) {
-                fprintf(messages, getString(TC_MAIN_ERROR_LOAD_CONFIG), config, result);
-                fprintf(messages, "\n");
+                char text[4096];
+                snprintf(text, sizeof text, getString(TC_MAIN_ERROR_LOAD_CONFIG), config, result);
+                writeFrontEndMessage(doc, messages, ConfigLevel, TC_MAIN_ERROR_LOAD_CONFIG, text);
             }
         }
 
@@ -330,7 +333,10 @@ struct Driver {
             handleSwitch(a);
         }
 
-        if (messages == stderr && errorTotal == 0 && !getOptionValue(doc, OptQuiet)) fprintf(stderr, "\n");
+        // The blank line that ends the text form; a line of the json form is an object.
+        if (messages == stderr && errorTotal == 0 && !getOptionValue(doc, OptQuiet) &&
+            getOptionValue(doc, OptMessageFormat) != MessageFormatJson)
+            fprintf(stderr, "\n");
         if (errorTotal + warningTotal > 0) reportFootnotes(doc);
         reportGeneralInfo(doc);
         releaseDocument(doc);

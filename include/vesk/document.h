@@ -93,6 +93,10 @@ int documentAccessWarningCount(const Document* doc);
 int documentConfigErrorCount(const Document* doc);
 void reportFootnotes(Document* doc);
 void reportGeneralInfo(Document* doc);
+// Writes one of the front end's own messages (a console text, already filled in) on a stdio
+// stream in the document's message form: the text and a line end, or with message-format
+// json the object of a message of no input at line and column 0.
+void writeFrontEndMessage(Document* doc, FILE* stream, ReportLevel level, unsigned code, const char* text);
 
 // Tree access.
 Node* documentRoot(Document* doc);

@@ -85,6 +85,14 @@ bool isTagList(OptionId id) {
 
 }  // namespace
 
+MessagesApartFromInput::MessagesApartFromInput(Document* d) : doc(d), name(d ? d->inputName : nullptr) {
+    if (doc) doc->inputName = nullptr;
+}
+
+MessagesApartFromInput::~MessagesApartFromInput() {
+    if (doc) doc->inputName = name;
+}
+
 bool optionTextsEqual(const char* a, const char* b) {
     if (!a || !b) return a == b;
     return a == b || compareExact(a, b) == 0;
@@ -307,6 +315,7 @@ namespace {
 
 int setEncodingOption(Document* doc, OptionId id, const char* word, const char* nameForMessage) {
     if (!doc) return StatusBadArgument;
+    MessagesApartFromInput apart(doc);
     int encoding = word ? encodingByShortName(word) : -1;
     if (encoding < 0) {
         reportBadArgument(doc, nameForMessage);

@@ -31,6 +31,20 @@ bool optionTextsEqual(const char* a, const char* b);
 // snapshot and after copying options between documents).
 void applyOptionAdjustments(Document* doc);
 
+// While one lives, the document's messages belong to no input: they are about options (or
+// another setting of the document), whatever file was read last.
+class MessagesApartFromInput {
+public:
+    explicit MessagesApartFromInput(Document* doc);
+    ~MessagesApartFromInput();
+    MessagesApartFromInput(const MessagesApartFromInput&) = delete;
+    MessagesApartFromInput& operator=(const MessagesApartFromInput&) = delete;
+
+private:
+    Document* doc;
+    char* name;
+};
+
 // char-encoding takes the encoding; input-encoding and output-encoding follow the pair
 // rule (the single-byte vendor encodings and ascii write ascii).
 void setEncodingPair(Document* doc, CharEncoding encoding);

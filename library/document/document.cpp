@@ -7,11 +7,14 @@
 #include "lexer/lexer.h"
 #include "localisation/language.h"
 #include "messages/document_streams.h"
+#include "messages/json_lines.h"
 #include "messages/report.h"
 #include "platform/platform.h"
 #include "printer/printer.h"
 #include "tree/document_record.h"
 #include "vesk/encodings.h"
+#include "vesk/messages.h"
+#include "vesk/options.h"
 
 namespace vesk {
 
@@ -54,6 +57,8 @@ void releaseDocument(Document* doc) {
     freeNode(doc, asNode(doc));
     release(doc->allocator, doc->givenDoctype);
     doc->givenDoctype = nullptr;
+    release(doc->allocator, doc->inputName);
+    doc->inputName = nullptr;
     doc->optionChangeCallback = nullptr;
     resetAllOptions(doc);
     takeOptionSnapshot(doc);
@@ -137,6 +142,7 @@ void replaceMessageStream(Document* doc, OutputStream* stream) {
 
 FILE* openMessageFile(Document* doc, const char* path) {
     if (!doc || !path) return nullptr;
+    MessagesApartFromInput apart(doc);
     FILE* file = fopen(path, "wb");
     if (!file) {
         reportFileProblem(doc, FILE_CANT_OPEN, path);
@@ -160,6 +166,20 @@ int setMessageSink(Document* doc, ByteSink* sink) {
     if (!stream) return StatusNoStream;
     replaceMessageStream(doc, stream);
     return 0;
+}
+
+void writeFrontEndMessage(Document* doc, FILE* stream, ReportLevel level, unsigned code, const char* text) {
+    if (!stream || !text) return;
+    if (!doc || cfg(doc, OptMessageFormat) != MessageFormatJson) {
+        fprintf(stream, "%s\n", text);
+        return;
+    }
+    Buffer line;
+    bufferInit(&line, doc->allocator);
+    composeJsonMessage(&line, nullptr, 0, 0, level, code, keyOfCode(code), text);
+    bufferPutByte(&line, '\n');
+    fwrite(line.bytes, 1, line.size, stream);
+    bufferFree(&line);
 }
 
 int documentErrorCount(const Document* doc) { return doc ? int(doc->counters.errors) : -1; }

@@ -5,6 +5,7 @@
 #include "config/option_state.h"
 #include "core/byte_io.h"
 #include "core/mapped_source.h"
+#include "core/strings.h"
 #include "dictionaries/dictionary_state.h"
 #include "encoding/input_stream.h"
 #include "lexer/lexer.h"
@@ -28,6 +29,13 @@ void checkTreeOrPanic(Document* doc) {
 namespace {
 
 CharEncoding currentInputEncoding(const Document* doc) { return CharEncoding(cfg(doc, OptInputEncoding)); }
+
+// The name the messages of this input carry in the json form (and the input of a check).
+void setInputName(Document* doc, const char* name) {
+    char* copy = name ? duplicateString(doc->allocator, name) : nullptr;
+    release(doc->allocator, doc->inputName);
+    doc->inputName = copy;
+}
 
 int parseFromStream(Document* doc, InputStream* in) {
     OptionChangeCallback saved = doc->optionChangeCallback;
@@ -58,6 +66,7 @@ int parseFromStream(Document* doc, InputStream* in) {
 
     doc->counters.errors = 0;
     doc->counters.warnings = 0;
+    doc->infosAtRead = doc->counters.infos;
 
     if (cfgBool(doc, OptInputXml))
         buildXmlTree(doc);
@@ -75,6 +84,7 @@ int parseFromStream(Document* doc, InputStream* in) {
 
 int readFromFile(Document* doc, const char* path) {
     if (!doc || !path) return StatusBadArgument;
+    setInputName(doc, path);
     // Only an existing regular file can be read; a directory or a device "is not a file".
     if (platform::pathKind(path) != platform::PathKind::RegularFile) {
         reportFileProblem(doc, FILE_NOT_FILE, path);
@@ -115,6 +125,7 @@ int readFromStdin(Document* doc) {
     if (!doc) return StatusBadArgument;
     // Once closed, stdin must not be touched again: a second read has no stream.
     if (standardInputClosed) return StatusNoStream;
+    setInputName(doc, "stdin");
     platform::setBinaryStandardInput();  // a document is bytes: no line ends made up, no end at Ctrl-Z
     InputStream* in = newDocumentInputOverStdio(doc, stdin, currentInputEncoding(doc));
     if (!in) return StatusNoStream;
@@ -136,6 +147,7 @@ int readFromString(Document* doc, const char* text) {
 
 int readFromBuffer(Document* doc, Buffer* buf) {
     if (!doc || !buf) return StatusBadArgument;
+    setInputName(doc, nullptr);
     InputStream* in = newDocumentInputOverBuffer(doc, buf, currentInputEncoding(doc));
     if (!in) return StatusNoStream;
     int status = parseFromStream(doc, in);
@@ -145,6 +157,7 @@ int readFromBuffer(Document* doc, Buffer* buf) {
 
 int readFromSource(Document* doc, ByteSource* source) {
     if (!doc || !source) return StatusBadArgument;
+    setInputName(doc, nullptr);
     InputStream* in = newDocumentInputOverSource(doc, source, currentInputEncoding(doc));
     if (!in) return StatusNoStream;
     int status = parseFromStream(doc, in);

@@ -16,6 +16,7 @@
 #include "encoding/input_stream.h"
 #include "encoding/output_stream.h"
 #include "localisation/language.h"
+#include "messages/json_lines.h"
 #include "messages/message_catalogue.h"
 #include "messages/message_record.h"
 #include "tree/document_record.h"
@@ -325,10 +326,31 @@ bool hiddenWhenQuiet(uint32_t code, ReportLevel level) {
         case STRING_CONTENT_LOOKS:
         case STRING_DOCTYPE_GIVEN:
         case STRING_NO_SYSID: return true;
-        case STRING_NEEDS_INTERVENTION: return false;
+        case STRING_NEEDS_INTERVENTION:
+        case STRING_WOULD_CHANGE: return false;  // what the run was for
         default: break;
     }
     return level == InfoLevel || level == ConfigLevel || level >= SummaryLevel;
+}
+
+bool isDocumentSummary(uint32_t code) {
+    return code == STRING_NO_ERRORS || code == STRING_ERROR_COUNT || code == STRING_NOT_ALL_SHOWN;
+}
+
+// The json form: report messages and the result of a check as message objects, the count
+// summary as a summary object; the other dialogue texts are prose for people and are left out.
+void writeJsonForm(Document* doc, const MessageRecord* r) {
+    bool message = r->level <= PanicLevel || r->code == STRING_WOULD_CHANGE;
+    if (!message && !isDocumentSummary(r->code)) return;
+    Buffer line;
+    bufferInit(&line, doc->allocator);
+    if (message)
+        composeJsonMessage(&line, doc->inputName, r->line, r->column, r->level, r->code, r->key, r->message);
+    else
+        composeJsonSummary(&line, doc->inputName, doc->counters.errors, doc->counters.warnings,
+                           doc->counters.infos - doc->infosAtRead);
+    putMessage(doc->messageStream, reinterpret_cast<const char*>(line.bytes), line.size, true);
+    bufferFree(&line);
 }
 
 // Runs the hooks, counts the record, decides whether it is shown, prints it, frees it.
@@ -355,7 +377,12 @@ void emit(MessageRecord* r, const MessageValues& values) {
     if (!cfgBool(doc, OptShowInfo) && (level == InfoLevel || level == InformationLevel)) show = false;
     if (!cfgBool(doc, OptShowWarnings) && level == WarningLevel) show = false;
 
-    if (show) putMessage(doc->messageStream, r->output, r->outputLength, true);
+    if (show && doc->messageStream) {
+        if (cfg(doc, OptMessageFormat) == MessageFormatJson)
+            writeJsonForm(doc, r);
+        else
+            putMessage(doc->messageStream, r->output, r->outputLength, true);
+    }
     freeMessage(r);
 }
 
@@ -392,12 +419,13 @@ void reportDialogue(Document* doc, unsigned code, ...) {
     MessageValues values{};
     switch (code) {
         case TEXT_SGML_CHARS:
-        case TEXT_VENDOR_CHARS: {
+        case TEXT_VENDOR_CHARS:
+        case STRING_WOULD_CHANGE: {
             va_list args;
             va_start(args, code);
-            const char* encoding = va_arg(args, const char*);
+            const char* text = va_arg(args, const char*);  // the encoding name, or the input's
             va_end(args);
-            addText(values, encoding ? encoding : "NULL");
+            addText(values, text ? text : "NULL");
             break;
         }
         case STRING_ERROR_COUNT:

@@ -4,7 +4,8 @@
 // message's arguments, builds a record with the texts in English and in the current
 // language, runs the hooks, marks it muted when its code is in the mute list, counts it at
 // its level (muted, rejected and hidden messages count too), applies show-errors, quiet,
-// show-info and show-warnings, and prints the survivors on the document's message stream.
+// show-info and show-warnings, and prints the survivors on the document's message stream,
+// as lines of text or, with message-format json, as JSON objects (messages/json_lines.h).
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,8 @@ struct Attribute;
 void report(Document* doc, Node* element, Node* node, unsigned code, ...);
 
 // Reports a position-less summary, information or footnote text. TEXT_SGML_CHARS and
-// TEXT_VENDOR_CHARS take the encoding name (const char*); STRING_ERROR_COUNT and
+// TEXT_VENDOR_CHARS take the encoding name (const char*), STRING_WOULD_CHANGE the name of
+// the input (const char*); STRING_ERROR_COUNT and
 // STRING_NOT_ALL_SHOWN read the counts from the document; the others take nothing.
 // Codes that are not dialogue texts report nothing.
 void reportDialogue(Document* doc, unsigned code, ...);

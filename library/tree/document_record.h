@@ -90,6 +90,10 @@ struct Document {
     char* givenDoctype;                       // owned copy of the input doctype's public id
     bool outputIsXhtml;                       // set by the repair: the document counts as XHTML
     BlockPool* pool;                          // small blocks; its backing is the caller's allocator
+    char* inputName;                          // owned: the file read last, "stdin", or nothing
+                                              // (reads from memory); nothing while options are
+                                              // being set, whose messages belong to no input
+    uint32_t infosAtRead;                     // the info counter when the current read began
 };
 
 // Option access for the library's own code. Not for per-character loops: read once.
