@@ -47,6 +47,10 @@ struct Driver {
     char* errorFileName = nullptr;
     unsigned long errorTotal = 0;
     unsigned long warningTotal = 0;
+    // The exit status counts the warnings of documents written and, for documents checked
+    // with check-formatted, those that would change instead.
+    unsigned long uncheckedWarningTotal = 0;
+    unsigned long changedTotal = 0;
     int n = 0;                   // remaining argument count, including the program name
     int i = 1;                   // index of the next argument
     char** argv = nullptr;
@@ -94,6 +98,7 @@ struct Driver {
 
     void processDocument(const char* path) {
         bool fromStdin = path == nullptr;
+        bool checking = getOptionValue(doc, OptCheckFormatted) != 0;
         int status = fromStdin ? readFromStdin(doc) : readFromFile(doc, path);
         if (status >= 0) {
             status = repairAndTransform(doc);
@@ -109,8 +114,11 @@ struct Driver {
             else
                 writeToStdout(doc);
         }
+        unsigned warnings = unsigned(documentWarningCount(doc));
         errorTotal += unsigned(documentErrorCount(doc));
-        warningTotal += unsigned(documentWarningCount(doc));
+        warningTotal += warnings;
+        if (!checking) uncheckedWarningTotal += warnings;
+        if (documentWouldChange(doc)) ++changedTotal;
     }
 
     void printVersion() {
@@ -171,6 +179,8 @@ struct Driver {
             setOptionValue(doc, OptMarkup, 0);
         } else if (isOneOf(w, "quiet")) {
             setOptionValue(doc, OptQuiet, 1);
+        } else if (isOneOf(w, "-check", "check")) {
+            setOptionValue(doc, OptCheckFormatted, 1);
         } else if (isOneOf(w, "language", "lang")) {
             if (!hasValue()) {
                 printf("%s\n", getString(TC_STRING_LANG_MUST_SPECIFY));
@@ -342,7 +352,7 @@ struct Driver {
         releaseDocument(doc);
         fflush(stdout);
         if (errorTotal > 0) return 2;
-        if (warningTotal > 0) return 1;
+        if (uncheckedWarningTotal > 0 || changedTotal > 0) return 1;
         return 0;
     }
 };

@@ -68,13 +68,18 @@ int repairAndTransform(Document* doc);
 int reportDiagnostics(Document* doc);
 int reportMarkupVersion(Document* doc);
 
-// Writing; each encodes with the current output-encoding and newline.
+// Writing; each encodes with the current output-encoding and newline. With check-formatted
+// set, writeToFile and writeToStdout write nothing: they compare the output with the bytes
+// of the input and report STRING_WOULD_CHANGE when they differ (documentWouldChange).
 int writeToFile(Document* doc, const char* path);
 int writeToStdout(Document* doc);
 int writeToBuffer(Document* doc, Buffer* buf);
 int writeToSink(Document* doc, ByteSink* sink);
 int writeToMemory(Document* doc, char* bytes, uint32_t* size);
 int writeNode(Document* doc, Buffer* buf, Node* node);
+// After a write step in check-formatted mode: whether the output differed from the input
+// (or the input could not be read again); false before, and again after the next read.
+bool documentWouldChange(const Document* doc);
 
 // Messages and counters.
 int setMessageCallback(Document* doc, MessageCallback callback);

@@ -29,6 +29,7 @@ Document* createDocumentWithAllocator(Allocator* allocator) {
     doc->pool = poolingEnabled() ? newBlockPool(allocator) : nullptr;
     doc->allocator = doc->pool ? &doc->pool->base : allocator;
     doc->root.kind = RootNode;
+    bufferInit(&doc->keptInput, doc->allocator);
     doc->declarations = &dictionaryDeclarations;
     initTagDictionary(doc);
     initAttributes(doc);
@@ -59,6 +60,7 @@ void releaseDocument(Document* doc) {
     doc->givenDoctype = nullptr;
     release(doc->allocator, doc->inputName);
     doc->inputName = nullptr;
+    bufferFree(&doc->keptInput);
     doc->optionChangeCallback = nullptr;
     resetAllOptions(doc);
     takeOptionSnapshot(doc);

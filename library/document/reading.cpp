@@ -8,6 +8,7 @@
 #include "core/strings.h"
 #include "dictionaries/dictionary_state.h"
 #include "encoding/input_stream.h"
+#include "encoding/stdio_block_source.h"
 #include "lexer/lexer.h"
 #include "messages/document_streams.h"
 #include "messages/report.h"
@@ -30,12 +31,37 @@ namespace {
 
 CharEncoding currentInputEncoding(const Document* doc) { return CharEncoding(cfg(doc, OptInputEncoding)); }
 
-// The name the messages of this input carry in the json form (and the input of a check).
-void setInputName(Document* doc, const char* name) {
+// Names the input (for the json form, and for a check, which reads a file again) and
+// forgets the bytes kept from the one before.
+void beginInput(Document* doc, InputOrigin origin, const char* name) {
     char* copy = name ? duplicateString(doc->allocator, name) : nullptr;
     release(doc->allocator, doc->inputName);
     doc->inputName = copy;
+    doc->inputOrigin = origin;
+    doc->wouldChange = false;
+    bufferFree(&doc->keptInput);
+    bufferInit(&doc->keptInput, doc->allocator);
 }
+
+// A check compares the output with the input's bytes: those that cannot be read again are
+// read whole first and kept.
+bool keepsInput(const Document* doc) { return cfgBool(doc, OptCheckFormatted); }
+
+void drainSource(ByteSource* source, Buffer* into) {
+    for (;;) {
+        const uint8_t* bytes = nullptr;
+        size_t n = source->peek ? source->peek(source->data, &bytes) : 0;
+        if (n > 0) {
+            bufferAppend(into, bytes, uint32_t(n));
+            source->skip(source->data, n);
+            continue;
+        }
+        int c = source->getByte(source->data);
+        if (c == EndOfStream) return;
+        bufferPutByte(into, uint8_t(c));
+    }
+}
+
 
 int parseFromStream(Document* doc, InputStream* in) {
     OptionChangeCallback saved = doc->optionChangeCallback;
@@ -80,11 +106,22 @@ int parseFromStream(Document* doc, InputStream* in) {
     return documentStatus(doc);
 }
 
+int parseKeptInput(Document* doc) {
+    Buffer view;
+    bufferInit(&view, doc->allocator);
+    bufferAttach(&view, doc->keptInput.bytes, doc->keptInput.size);
+    InputStream* in = newDocumentInputOverBuffer(doc, &view, currentInputEncoding(doc));
+    int status = in ? parseFromStream(doc, in) : StatusNoStream;
+    freeInputStream(in);
+    bufferDetach(&view);
+    return status;
+}
+
 }  // namespace
 
 int readFromFile(Document* doc, const char* path) {
     if (!doc || !path) return StatusBadArgument;
-    setInputName(doc, path);
+    beginInput(doc, ReadFromFile, path);
     // Only an existing regular file can be read; a directory or a device "is not a file".
     if (platform::pathKind(path) != platform::PathKind::RegularFile) {
         reportFileProblem(doc, FILE_NOT_FILE, path);
@@ -125,12 +162,22 @@ int readFromStdin(Document* doc) {
     if (!doc) return StatusBadArgument;
     // Once closed, stdin must not be touched again: a second read has no stream.
     if (standardInputClosed) return StatusNoStream;
-    setInputName(doc, "stdin");
+    beginInput(doc, ReadFromStdin, "stdin");
     platform::setBinaryStandardInput();  // a document is bytes: no line ends made up, no end at Ctrl-Z
-    InputStream* in = newDocumentInputOverStdio(doc, stdin, currentInputEncoding(doc));
-    if (!in) return StatusNoStream;
-    int status = parseFromStream(doc, in);
-    freeInputStream(in);
+    int status;
+    if (keepsInput(doc)) {
+        ByteSource source;
+        StdioBlockSource* block = newStdioBlockSource(doc->allocator, stdin, &source);
+        if (!block) return StatusNoStream;
+        drainSource(&source, &doc->keptInput);
+        freeStdioBlockSource(block, false);
+        status = parseKeptInput(doc);
+    } else {
+        InputStream* in = newDocumentInputOverStdio(doc, stdin, currentInputEncoding(doc));
+        if (!in) return StatusNoStream;
+        status = parseFromStream(doc, in);
+        freeInputStream(in);
+    }
     fclose(stdin);
     standardInputClosed = true;
     return status;
@@ -147,7 +194,14 @@ int readFromString(Document* doc, const char* text) {
 
 int readFromBuffer(Document* doc, Buffer* buf) {
     if (!doc || !buf) return StatusBadArgument;
-    setInputName(doc, nullptr);
+    beginInput(doc, ReadFromMemory, nullptr);
+    if (keepsInput(doc)) {
+        // From the read position on, as the input stream would read them.
+        if (buf->size > buf->next) bufferAppend(&doc->keptInput, buf->bytes + buf->next, buf->size - buf->next);
+        int status = parseKeptInput(doc);
+        buf->next = buf->size;
+        return status;
+    }
     InputStream* in = newDocumentInputOverBuffer(doc, buf, currentInputEncoding(doc));
     if (!in) return StatusNoStream;
     int status = parseFromStream(doc, in);
@@ -157,7 +211,11 @@ int readFromBuffer(Document* doc, Buffer* buf) {
 
 int readFromSource(Document* doc, ByteSource* source) {
     if (!doc || !source) return StatusBadArgument;
-    setInputName(doc, nullptr);
+    beginInput(doc, ReadFromMemory, nullptr);
+    if (keepsInput(doc)) {
+        drainSource(source, &doc->keptInput);
+        return parseKeptInput(doc);
+    }
     InputStream* in = newDocumentInputOverSource(doc, source, currentInputEncoding(doc));
     if (!in) return StatusNoStream;
     int status = parseFromStream(doc, in);

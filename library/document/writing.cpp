@@ -37,7 +37,9 @@ bool bodyWasImplied(Document* doc) {
 
 bool xmlOutput(const Document* doc) { return cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptOutputXhtml); }
 
-int writeDocument(Document* doc, OutputStream* out) {
+// The write step; *printed tells whether the document itself went out (it does not when
+// it has errors and force-output is off, or markup is off).
+int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
     OptionChangeCallback saved = doc->optionChangeCallback;
     doc->optionChangeCallback = nullptr;
     Node* root = asNode(doc);
@@ -65,11 +67,54 @@ int writeDocument(Document* doc, OutputStream* out) {
         flushPrinter(doc);
         flushOutputStream(out);
         doc->output = nullptr;
+        if (printed) *printed = true;
     }
 
     restoreOptionSnapshot(doc);
     doc->optionChangeCallback = saved;
     return documentStatus(doc);
+}
+
+// The bytes of the input as they were read: a file read again, or what was kept.
+bool readInputAgain(Document* doc, Buffer* into) {
+    if (doc->inputOrigin != ReadFromFile) {
+        bufferAppend(into, doc->keptInput.bytes, doc->keptInput.size);
+        return true;
+    }
+    FILE* file = doc->inputName ? fopen(doc->inputName, "rb") : nullptr;
+    if (!file) return false;
+    uint8_t block[64 * 1024];
+    size_t n;
+    while ((n = fread(block, 1, sizeof block, file)) > 0) bufferAppend(into, block, uint32_t(n));
+    bool ok = !ferror(file);
+    fclose(file);
+    return ok;
+}
+
+// check-formatted: the write step into memory instead of its destination, and the output
+// compared with the input. An input that cannot be read again counts as changed: a check
+// must never pass what it could not compare.
+int checkAgainstInput(Document* doc) {
+    Buffer output, input;
+    bufferInit(&output, doc->allocator);
+    bufferInit(&input, doc->allocator);
+    OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &output, currentOutputEncoding(doc), currentNewline(doc));
+    bool printed = false;
+    int status = writeDocument(doc, out, &printed);
+    freeOutputStream(out);
+    if (printed) {
+        const char* name = doc->inputName ? doc->inputName : "";
+        bool readAgain = readInputAgain(doc, &input);
+        if (!readAgain) reportFileProblem(doc, FILE_CANT_OPEN, name);
+        if (!readAgain || input.size != output.size ||
+            (output.size && memcmp(input.bytes, output.bytes, output.size) != 0)) {
+            doc->wouldChange = true;
+            reportDialogue(doc, STRING_WOULD_CHANGE, name);
+        }
+    }
+    bufferFree(&output);
+    bufferFree(&input);
+    return status;
 }
 
 }  // namespace
@@ -78,6 +123,7 @@ int writeToFile(Document* doc, const char* path) {
     if (!doc || !path) return StatusBadArgument;
     if (doc->counters.errors > 0 && cfgBool(doc, OptWriteBack) && !cfgBool(doc, OptForceOutput))
         return documentStatus(doc);
+    if (cfgBool(doc, OptCheckFormatted)) return checkAgainstInput(doc);
 
     // The path may be an option's text (output-file), which the write replaces when it
     // restores the options: keep a copy for what follows the write.
@@ -103,6 +149,7 @@ int writeToFile(Document* doc, const char* path) {
 
 int writeToStdout(Document* doc) {
     if (!doc) return StatusBadArgument;
+    if (cfgBool(doc, OptCheckFormatted)) return checkAgainstInput(doc);
     fflush(stderr);
     platform::StreamModes modes = platform::setBinaryStandardStreams();
     // A message written meanwhile must still end its line the way standard error did.
@@ -153,6 +200,8 @@ int writeToMemory(Document* doc, char* bytes, uint32_t* size) {
     bufferFree(&buf);
     return status;
 }
+
+bool documentWouldChange(const Document* doc) { return doc && doc->wouldChange; }
 
 int writeNode(Document* doc, Buffer* buf, Node* node) {
     if (!doc || !buf || !node) return 0;

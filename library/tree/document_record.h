@@ -41,6 +41,10 @@ struct NameDeclarations {
     void (*dropNames)(Document* doc, OptionId option);
 };
 
+// Where a document's input came from: a check compares the output with the input's bytes,
+// read again from a file and kept from anything else.
+enum InputOrigin : uint8_t { NoInput = 0, ReadFromFile, ReadFromStdin, ReadFromMemory };
+
 // Counts of messages by level.
 struct MessageCounters {
     uint32_t configErrors;
@@ -94,6 +98,11 @@ struct Document {
                                               // (reads from memory); nothing while options are
                                               // being set, whose messages belong to no input
     uint32_t infosAtRead;                     // the info counter when the current read began
+    InputOrigin inputOrigin;                  // where the current input came from
+    Buffer keptInput;                         // its bytes, kept for check-formatted when it
+                                              // cannot be read again (standard input, memory)
+    bool wouldChange;                         // check-formatted: the last write step's output
+                                              // differed from the input
 };
 
 // Option access for the library's own code. Not for per-character loops: read once.
