@@ -96,29 +96,70 @@ struct Driver {
         if (getOptionValue(doc, OptIndentSpaces) == 0) resetOption(doc, OptIndentSpaces);
     }
 
-    void processDocument(const char* path) {
+    // Reads, repairs, diagnoses and writes one input (standard input for no path) with d.
+    void processInput(Document* d, const char* path) {
         bool fromStdin = path == nullptr;
-        bool checking = getOptionValue(doc, OptCheckFormatted) != 0;
-        int status = fromStdin ? readFromStdin(doc) : readFromFile(doc, path);
+        int status = fromStdin ? readFromStdin(d) : readFromFile(d, path);
         if (status >= 0) {
-            status = repairAndTransform(doc);
-            if (status >= 0) status = reportDiagnostics(doc);
+            status = repairAndTransform(d);
+            if (status >= 0) status = reportDiagnostics(d);
         }
-        if (status > 1 && !getOptionValue(doc, OptForceOutput)) status = -1;
-        if (status >= 0 && getOptionValue(doc, OptMarkup)) {
-            const char* outputFile = getOptionText(doc, OptOutputFile);
-            if (getOptionValue(doc, OptWriteBack) && !fromStdin)
-                writeToFile(doc, path);
+        if (status > 1 && !getOptionValue(d, OptForceOutput)) status = -1;
+        if (status >= 0 && getOptionValue(d, OptMarkup)) {
+            const char* outputFile = getOptionText(d, OptOutputFile);
+            if (getOptionValue(d, OptWriteBack) && !fromStdin)
+                writeToFile(d, path);
             else if (outputFile && *outputFile)
-                writeToFile(doc, outputFile);
+                writeToFile(d, outputFile);
             else
-                writeToStdout(doc);
+                writeToStdout(d);
         }
-        unsigned warnings = unsigned(documentWarningCount(doc));
-        errorTotal += unsigned(documentErrorCount(doc));
+    }
+
+    void addTotals(Document* d, bool checking) {
+        unsigned warnings = unsigned(documentWarningCount(d));
+        errorTotal += unsigned(documentErrorCount(d));
         warningTotal += warnings;
         if (!checking) uncheckedWarningTotal += warnings;
-        if (documentWouldChange(doc)) ++changedTotal;
+        if (documentWouldChange(d)) ++changedTotal;
+    }
+
+    void processDocument(const char* path) {
+        bool checking = getOptionValue(doc, OptCheckFormatted) != 0;
+        processInput(doc, path);
+        addTotals(doc, checking);
+    }
+
+    // Files named one after another under the same options, on jobs threads: the batch
+    // gives each the setup, the messages, the writes and the totals of its turn.
+    struct FileBatch {
+        Driver* driver;
+        char** paths;
+    };
+
+    static void prepareFile(Document* d, unsigned k, void* data) {
+        auto* batch = static_cast<FileBatch*>(data);
+        if (getOptionValue(d, OptGnuEmacs)) setOptionText(d, OptGnuEmacsFile, batch->paths[k]);
+    }
+    static void processFile(Document* d, unsigned k, void* data) {
+        auto* batch = static_cast<FileBatch*>(data);
+        batch->driver->processInput(d, batch->paths[k]);
+    }
+    static void countFile(Document* d, unsigned, void* data) {
+        static_cast<FileBatch*>(data)->driver->addTotals(d, getOptionValue(d, OptCheckFormatted) != 0);
+    }
+
+    void processFiles(char** paths, unsigned count, unsigned threads) {
+        FileBatch batch{this, paths};
+        BatchCallbacks callbacks{prepareFile, processFile, countFile, &batch};
+        processBatch(doc, count, threads, &callbacks);
+    }
+
+    // The threads for files named together: the jobs option, 0 standing for every core.
+    unsigned jobThreads() {
+        uint64_t jobs = getOptionValue(doc, OptJobs);
+        if (jobs == 0) return availableCores();
+        return jobs > 1024 ? 1024 : unsigned(jobs);
     }
 
     void printVersion() {
@@ -334,9 +375,17 @@ struct Driver {
             }
             const char* a = argv[i];
             if (a[0] != '-') {
-                if (getOptionValue(doc, OptGnuEmacs)) setOptionText(doc, OptGnuEmacsFile, a);
-                processDocument(a);
-                consume(1);
+                int files = 1;
+                while (files < n - 1 && argv[i + files][0] != '-') ++files;
+                unsigned threads = files > 1 ? jobThreads() : 1;
+                if (threads > 1) {
+                    processFiles(argv + i, unsigned(files), threads);
+                    consume(files);
+                } else {
+                    if (getOptionValue(doc, OptGnuEmacs)) setOptionText(doc, OptGnuEmacsFile, a);
+                    processDocument(a);
+                    consume(1);
+                }
                 if (n <= 1) break;
                 continue;
             }

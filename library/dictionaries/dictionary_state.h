@@ -19,6 +19,12 @@ void freeTagDictionary(Document* doc);
 void setHtml5Tags(Document* doc);
 void setHtml4Tags(Document* doc);
 
+// Gives a fresh document the declared tags (in their order, with their models and parsers),
+// the tag reading and the priority attributes of another; reads nothing but from, so that
+// several threads may copy one document at once.
+void copyDeclaredTags(Document* to, const Document* from);
+void copyPriorityAttributes(Document* to, const Document* from);
+
 // Zeroes the attribute name cache and the priority list.
 void initAttributes(Document* doc);
 void freeAttributeState(Document* doc);  // anchor table, name cache, priority list

@@ -308,9 +308,11 @@ void defineTag(Document* doc, DeclaredTagKind kind, const char* name) {
     }
     uint32_t hash = hashName(lowered);
     TagDef* entry = indexFind(&state->declaredIndex, lowered, hash);
+    const TagDef before = entry ? *entry : TagDef{};
     if (entry) {
         release(allocator, lowered);
     } else {
+        ++doc->declarationChanges;
         entry = static_cast<TagDef*>(allocate(allocator, sizeof(TagDef)));
         memset(static_cast<void*>(entry), 0, sizeof *entry);
         entry->name = lowered;
@@ -323,6 +325,32 @@ void defineTag(Document* doc, DeclaredTagKind kind, const char* name) {
     entry->parser = parserForKind(kind);
     entry->checker = CheckDefault;
     entry->attrVersions = nullptr;
+    if (entry->model != before.model || entry->parser != before.parser || entry->versions != before.versions)
+        ++doc->declarationChanges;
+}
+
+void copyDeclaredTags(Document* to, const Document* from) {
+    if (!to || !to->tags || !from || !from->tags) return;
+    TagDictionaryState* state = to->tags;
+    Allocator* allocator = allocatorOf(to);
+    // The list is newest first: add the oldest first so the copy keeps the order.
+    uint32_t count = 0;
+    for (const TagDef* entry = from->tags->declared; entry; entry = entry->next) ++count;
+    auto** entries = static_cast<const TagDef**>(allocate(allocator, sizeof(TagDef*) * (count ? count : 1)));
+    uint32_t n = 0;
+    for (const TagDef* entry = from->tags->declared; entry; entry = entry->next) entries[n++] = entry;
+    while (n > 0) {
+        const TagDef* source = entries[--n];
+        auto* entry = static_cast<TagDef*>(allocate(allocator, sizeof(TagDef)));
+        *entry = *source;
+        entry->name = duplicateString(allocator, source->name);
+        entry->next = state->declared;
+        state->declared = entry;
+        indexAdd(allocator, &state->declaredIndex, entry, hashName(entry->name));
+    }
+    release(allocator, entries);
+    fillModeRows(state->modeRows, from->html5Mode);
+    to->html5Mode = from->html5Mode;
 }
 
 DeclaredTagKind declaredKindForOption(const Document* doc, OptionId option) {
@@ -389,6 +417,7 @@ void freeDeclaredTags(Document* doc, DeclaredTagKind kind) {
         *link = entry->next;
         entry->next = state->retired;
         state->retired = entry;
+        ++doc->declarationChanges;
     }
 }
 

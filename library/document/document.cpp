@@ -3,6 +3,8 @@
 
 #include "config/option_state.h"
 #include "dictionaries/dictionary_state.h"
+#include "document/batch_recording.h"
+#include "document/document_creation.h"
 #include "encoding/output_stream.h"
 #include "lexer/lexer.h"
 #include "localisation/language.h"
@@ -20,13 +22,13 @@ namespace vesk {
 
 Document* createDocument() { return createDocumentWithAllocator(defaultAllocator()); }
 
-Document* createDocumentWithAllocator(Allocator* allocator) {
-    if (!allocator) allocator = defaultAllocator();
+Document* newDocumentRecord(Allocator* allocator, BlockPool* pool) {
     auto* doc = static_cast<Document*>(allocate(allocator, sizeof(Document)));
     memset(static_cast<void*>(doc), 0, sizeof *doc);
     // Small blocks (nodes, attributes, names, values) come from the document's pool, which
     // takes its memory from the caller's allocator in large chunks.
-    doc->pool = poolingEnabled() ? newBlockPool(allocator) : nullptr;
+    if (!pool && poolingEnabled()) pool = newBlockPool(allocator);
+    doc->pool = pool;
     doc->allocator = doc->pool ? &doc->pool->base : allocator;
     doc->root.kind = RootNode;
     bufferInit(&doc->keptInput, doc->allocator);
@@ -35,6 +37,12 @@ Document* createDocumentWithAllocator(Allocator* allocator) {
     initAttributes(doc);
     initOptionValues(doc);
     initPrinter(doc);
+    return doc;
+}
+
+Document* createDocumentWithAllocator(Allocator* allocator) {
+    if (!allocator) allocator = defaultAllocator();
+    Document* doc = newDocumentRecord(allocator, nullptr);
     selectLanguageFromEnvironment();  // unless a language was chosen explicitly before
     doc->messageStream = standardErrorStream();
     return doc;
@@ -50,8 +58,11 @@ void freeMessageStream(Document* doc) {
 
 }  // namespace
 
-void releaseDocument(Document* doc) {
-    if (!doc) return;
+void releaseDocument(Document* doc) { releaseBlockPool(releaseDocumentKeepingPool(doc)); }
+
+BlockPool* releaseDocumentKeepingPool(Document* doc) {
+    if (!doc) return nullptr;
+    stopRecording(doc);
     if (doc->messageStream) flushOutputStream(doc->messageStream);
     freeMessageStream(doc);
     freePrinter(doc);
@@ -72,15 +83,24 @@ void releaseDocument(Document* doc) {
     freeLexer(doc, doc->lexer);
     doc->lexer = nullptr;
     Allocator* allocator = doc->pool ? doc->pool->backing : doc->allocator;
-    releaseBlockPool(doc->pool);
+    BlockPool* pool = doc->pool;
     release(allocator, doc);
+    // A pool with no block left in use is as good as a new one, with its memory at hand.
+    if (pool && pool->live != 0) {
+        releaseBlockPool(pool);
+        return nullptr;
+    }
+    return pool;
 }
 
 int documentStatus(const Document* doc) {
     if (!doc) return StatusBadArgument;
+    if (doc->countersCarried) doc->carriedReads |= ReadBeforeOwnInput;
     if (doc->counters.errors) return StatusErrors;
-    if (doc->counters.warnings || doc->counters.accessWarnings) return StatusWarnings;
-    return StatusOk;
+    if (doc->counters.warnings) return StatusWarnings;
+    // The accessibility counter is never reset: this is where earlier inputs show.
+    doc->carriedReads |= ReadAccessCount;
+    return doc->counters.accessWarnings ? StatusWarnings : StatusOk;
 }
 
 void setAppData(Document* doc, void* data) {
@@ -144,6 +164,10 @@ void replaceMessageStream(Document* doc, OutputStream* stream) {
 
 FILE* openMessageFile(Document* doc, const char* path) {
     if (!doc || !path) return nullptr;
+    if (doc->recording) {  // a destination is changed in the item's turn only
+        mustRunInTurn(doc);
+        return nullptr;
+    }
     MessagesApartFromInput apart(doc);
     FILE* file = fopen(path, "wb");
     if (!file) {
@@ -156,6 +180,10 @@ FILE* openMessageFile(Document* doc, const char* path) {
 
 int setMessageBuffer(Document* doc, Buffer* buf) {
     if (!doc || !buf) return StatusBadArgument;
+    if (doc->recording) {
+        mustRunInTurn(doc);
+        return StatusNoStream;
+    }
     OutputStream* stream = newOutputStreamOverBuffer(streamAllocator(doc), buf, currentOutputEncoding(doc), currentNewline(doc));
     if (!stream) return StatusNoStream;
     replaceMessageStream(doc, stream);
@@ -164,6 +192,10 @@ int setMessageBuffer(Document* doc, Buffer* buf) {
 
 int setMessageSink(Document* doc, ByteSink* sink) {
     if (!doc || !sink) return StatusBadArgument;
+    if (doc->recording) {
+        mustRunInTurn(doc);
+        return StatusNoStream;
+    }
     OutputStream* stream = newOutputStreamOverSink(streamAllocator(doc), sink, currentOutputEncoding(doc), currentNewline(doc));
     if (!stream) return StatusNoStream;
     replaceMessageStream(doc, stream);

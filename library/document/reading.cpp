@@ -6,6 +6,7 @@
 #include "core/byte_io.h"
 #include "core/mapped_source.h"
 #include "core/strings.h"
+#include "document/batch_recording.h"
 #include "dictionaries/dictionary_state.h"
 #include "encoding/input_stream.h"
 #include "encoding/stdio_block_source.h"
@@ -92,6 +93,8 @@ int parseFromStream(Document* doc, InputStream* in) {
 
     doc->counters.errors = 0;
     doc->counters.warnings = 0;
+    doc->countersCarried = false;
+    if (doc->recording) doc->recording->readAnInput = true;
     doc->infosAtRead = doc->counters.infos;
 
     if (cfgBool(doc, OptInputXml))
@@ -134,6 +137,7 @@ int readFromFile(Document* doc, const char* path) {
         reportFileProblem(doc, FILE_CANT_OPEN, path);
         return StatusNoFile;
     }
+    if (doc->recording) noteFileRead(doc, path, &file);
     if (cfgBool(doc, OptKeepTime)) {
         int64_t accessTime, modifyTime;
         if (platform::fileTimes(&file, &accessTime, &modifyTime)) {
@@ -162,6 +166,11 @@ int readFromStdin(Document* doc) {
     if (!doc) return StatusBadArgument;
     // Once closed, stdin must not be touched again: a second read has no stream.
     if (standardInputClosed) return StatusNoStream;
+    // Standard input cannot be read ahead of its turn: the turn reads it.
+    if (doc->recording) {
+        mustRunInTurn(doc);
+        return StatusNoStream;
+    }
     beginInput(doc, ReadFromStdin, "stdin");
     platform::setBinaryStandardInput();  // a document is bytes: no line ends made up, no end at Ctrl-Z
     int status;

@@ -7,6 +7,7 @@
 #include "core/strings.h"
 #include "dictionaries/conformance.h"
 #include "dictionaries/tag_defs.h"
+#include "document/batch_recording.h"
 #include "encoding/output_stream.h"
 #include "messages/document_streams.h"
 #include "messages/report.h"
@@ -119,37 +120,74 @@ int checkAgainstInput(Document* doc) {
 
 }  // namespace
 
-int writeToFile(Document* doc, const char* path) {
-    if (!doc || !path) return StatusBadArgument;
-    if (doc->counters.errors > 0 && cfgBool(doc, OptWriteBack) && !cfgBool(doc, OptForceOutput))
-        return documentStatus(doc);
-    if (cfgBool(doc, OptCheckFormatted)) return checkAgainstInput(doc);
+namespace {
 
+// The new content goes to a temporary file that replaces the target only once it is
+// complete, so that a failed write never costs the user the file that was there. produce
+// writes the content to the stdio stream it is given and returns the write's status.
+template <typename Produce>
+int replaceFile(Document* doc, const char* path, int64_t accessTime, int64_t modifyTime, Produce produce) {
     // The path may be an option's text (output-file), which the write replaces when it
     // restores the options: keep a copy for what follows the write.
     char* target = duplicateString(doc->allocator, path);
-    // The new content goes to a temporary file that replaces the target only once it is
-    // complete, so that a failed write never costs the user the file that was there.
     platform::SafeWrite write;
     int status = StatusNoFile;
     if (platform::beginSafeWrite(target, &write)) {
-        OutputStream* out = newOutputStreamOverStdio(streamAllocator(doc), write.file, currentOutputEncoding(doc), currentNewline(doc));
-        status = writeDocument(doc, out);
-        freeOutputStreamKeepFile(out);
+        status = produce(write.file);
         if (!platform::commitSafeWrite(&write)) status = StatusNoFile;
-        if (status >= 0 && (doc->savedAccessTime || doc->savedModifyTime)) {
-            platform::setFileTimes(target, doc->savedAccessTime, doc->savedModifyTime);
-            doc->savedAccessTime = doc->savedModifyTime = 0;
-        }
+        if (status >= 0 && (accessTime || modifyTime)) platform::setFileTimes(target, accessTime, modifyTime);
     }
     if (status < 0) reportFileProblem(doc, FILE_CANT_OPEN, target);
     release(doc->allocator, target);
     return status;
 }
 
+// A document processing a batch item ahead of its turn renders the document into memory;
+// the write itself happens at the item's turn (replayRecording).
+int holdBackWrite(Document* doc, HeldWriteTarget target, const char* path) {
+    HeldWrite* held = beginHeldWrite(doc, target, path);
+    OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &held->bytes, currentOutputEncoding(doc), currentNewline(doc));
+    int status = writeDocument(doc, out);
+    freeOutputStream(out);
+    if (target == HeldWriteTarget::File && status >= 0) {
+        held->accessTime = doc->savedAccessTime;
+        held->modifyTime = doc->savedModifyTime;
+        doc->savedAccessTime = doc->savedModifyTime = 0;
+    }
+    endHeldWrite(doc, held);
+    return status;
+}
+
+}  // namespace
+
+int writeToFile(Document* doc, const char* path) {
+    if (!doc || !path) return StatusBadArgument;
+    if (doc->counters.errors > 0 && cfgBool(doc, OptWriteBack) && !cfgBool(doc, OptForceOutput))
+        return documentStatus(doc);
+    if (cfgBool(doc, OptCheckFormatted)) return checkAgainstInput(doc);
+    if (doc->recording) return holdBackWrite(doc, HeldWriteTarget::File, path);
+
+    int status = replaceFile(doc, path, doc->savedAccessTime, doc->savedModifyTime, [doc](FILE* file) {
+        OutputStream* out = newOutputStreamOverStdio(streamAllocator(doc), file, currentOutputEncoding(doc), currentNewline(doc));
+        int written = writeDocument(doc, out);
+        freeOutputStreamKeepFile(out);
+        return written;
+    });
+    if (status >= 0) doc->savedAccessTime = doc->savedModifyTime = 0;
+    return status;
+}
+
+int writeHeldToFile(Document* doc, const char* path, const Buffer& bytes, int64_t accessTime, int64_t modifyTime) {
+    return replaceFile(doc, path, accessTime, modifyTime, [&bytes](FILE* file) {
+        if (bytes.size && fwrite(bytes.bytes, 1, bytes.size, file) != bytes.size) return int(StatusNoFile);
+        return int(StatusOk);
+    });
+}
+
 int writeToStdout(Document* doc) {
     if (!doc) return StatusBadArgument;
     if (cfgBool(doc, OptCheckFormatted)) return checkAgainstInput(doc);
+    if (doc->recording) return holdBackWrite(doc, HeldWriteTarget::StandardOutput, nullptr);
     fflush(stderr);
     platform::StreamModes modes = platform::setBinaryStandardStreams();
     // A message written meanwhile must still end its line the way standard error did.
@@ -164,6 +202,16 @@ int writeToStdout(Document* doc) {
     setOutputNewline(err, errNewline);
     platform::restoreStandardStreams(modes);
     return status;
+}
+
+int writeHeldToStandardOutput(const Buffer& bytes) {
+    fflush(stderr);
+    platform::StreamModes modes = platform::setBinaryStandardStreams();
+    if (bytes.size) fwrite(bytes.bytes, 1, bytes.size, stdout);
+    fflush(stdout);
+    fflush(stderr);
+    platform::restoreStandardStreams(modes);
+    return StatusOk;
 }
 
 int writeToBuffer(Document* doc, Buffer* buf) {

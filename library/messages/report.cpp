@@ -267,6 +267,7 @@ bool runFormatter(Composition& c, Document* doc, const DispatchRow& row, Node* e
         case FormatCharacter: return formatCharacter(c, doc, row, args);
         case FormatGeneral: return formatGeneral(c, doc, row, element, node, args);
         case FormatDiscard:
+            doc->carriedReads |= ReadFormAdvice;
             c.level = doc->advice.formAdvice ? ErrorLevel : WarningLevel;
             addText(c.values, describeNode(node, c.desc, GeneralDescSize));
             return true;
@@ -358,6 +359,9 @@ void emit(MessageRecord* r, const MessageValues& values) {
     Document* doc = r->document;
     ReportLevel level = r->level;
     bool reportLevel = level <= PanicLevel;
+    // Shown or not, counted or not, a message now depends on counters and positions of
+    // an input before this document's own.
+    if (doc->countersCarried) doc->carriedReads |= ReadBeforeOwnInput;
 
     // The mute mark is set before the hooks run, so that a message callback can see it.
     r->muted = isMuted(doc, r->code);

@@ -35,6 +35,23 @@ bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime)
 // Sets the access and modification times of a file, in whole seconds.
 bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime);
 
+// What identifies a file's content as it was at one moment: the file itself (device and
+// file number) and its size and modification time. A file replaced, appended to or
+// rewritten since gets another stamp.
+struct FileStamp {
+    uint64_t device;
+    uint64_t identity;
+    uint64_t size;
+    int64_t modified;  // in the platform's finest unit
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of an open mapped file, or of the file a path names now; false when there is none.
+bool fileStamp(const MappedFile* file, FileStamp* stamp);
+bool fileStampAt(const char* path, FileStamp* stamp);
+
+// The number of processor cores this process may run on (at least 1).
+unsigned availableCores();
+
 // Writing a file so that the old content is never lost: the new content goes to a temporary
 // file beside the target, which replaces the target only when it is complete.
 struct SafeWrite {

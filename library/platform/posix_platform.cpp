@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +80,44 @@ bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime)
     *accessTime = int64_t(st.st_atim.tv_sec);
     *modifyTime = int64_t(st.st_mtim.tv_sec);
     return true;
+}
+
+namespace {
+
+void stampOf(const struct stat& st, FileStamp* stamp) {
+    stamp->device = uint64_t(st.st_dev);
+    stamp->identity = uint64_t(st.st_ino);
+    stamp->size = uint64_t(st.st_size);
+    stamp->modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+bool fileStamp(const MappedFile* file, FileStamp* stamp) {
+    struct stat st;
+    if (file->handle < 0 || fstat(int(file->handle), &st) != 0) return false;
+    stampOf(st, stamp);
+    return true;
+}
+
+bool fileStampAt(const char* path, FileStamp* stamp) {
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    stampOf(st, stamp);
+    return true;
+}
+
+unsigned availableCores() {
+#if defined(__linux__)
+    // The cores this process is allowed on, which a container or taskset may narrow.
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int count = CPU_COUNT(&set);
+        if (count > 0) return unsigned(count);
+    }
+#endif
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? unsigned(online) : 1;
 }
 
 bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime) {

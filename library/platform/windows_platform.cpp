@@ -122,6 +122,45 @@ bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime)
     return true;
 }
 
+namespace {
+
+bool stampOfHandle(HANDLE handle, FileStamp* stamp) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    stamp->device = info.dwVolumeSerialNumber;
+    stamp->identity = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp->size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp->modified = int64_t((uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+}  // namespace
+
+bool fileStamp(const MappedFile* file, FileStamp* stamp) {
+    return file->handle != -1 && stampOfHandle(asHandle(file->handle), stamp);
+}
+
+bool fileStampAt(const char* path, FileStamp* stamp) {
+    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool ok = stampOfHandle(handle, stamp);
+    CloseHandle(handle);
+    return ok;
+}
+
+unsigned availableCores() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process) {
+        unsigned count = 0;
+        for (; process; process &= process - 1) ++count;
+        return count;
+    }
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors ? unsigned(info.dwNumberOfProcessors) : 1;
+}
+
 // Through a handle of its own rather than the C runtime's time setter, which refuses to
 // work when the descriptor it opens is 0 (once standard input has been read and closed).
 bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime) {

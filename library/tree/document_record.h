@@ -19,6 +19,7 @@ struct OutputStream;
 struct TagDictionaryState;
 struct AttributeState;
 struct PrinterState;
+struct BatchRecording;
 
 // Flag words recording which kinds of problems were seen, for the end-of-run footnotes.
 struct AdviceFlags {
@@ -44,6 +45,17 @@ struct NameDeclarations {
 // Where a document's input came from: a check compares the output with the input's bytes,
 // read again from a file and kept from anything else.
 enum InputOrigin : uint8_t { NoInput = 0, ReadFromFile, ReadFromStdin, ReadFromMemory };
+
+// State a document carries from one input to the next that processing an input reads. A
+// document that processes an item of a batch ahead of its turn (document/batch.cpp) notes
+// what it read, so that the item's turn can tell whether the state it started from was
+// the one the item would have met.
+enum CarriedRead : uint32_t {
+    ReadClassCounter = 0x1,    // generated a class name
+    ReadFormAdvice = 0x2,      // a level that depends on formAdvice
+    ReadAccessCount = 0x4,     // a status that depends on the accessibility counter
+    ReadBeforeOwnInput = 0x8,  // reported while the counters were still those of an earlier input
+};
 
 // Counts of messages by level.
 struct MessageCounters {
@@ -103,6 +115,13 @@ struct Document {
                                               // cannot be read again (standard input, memory)
     bool wouldChange;                         // check-formatted: the last write step's output
                                               // differed from the input
+    uint32_t declarationChanges;              // one more at each change to the declared tags
+                                              // or the priority attributes
+    BatchRecording* recording;                // set while processing a batch item ahead of its
+                                              // turn: messages and writes are held back
+    mutable uint32_t carriedReads;            // CarriedRead bits, for such a document
+    bool countersCarried;                     // no read has reset the counters since the
+                                              // document took them over from another
 };
 
 // Option access for the library's own code. Not for per-character loops: read once.
