@@ -52,6 +52,39 @@ echo "== the command against the peers =="
 "$build/bench/compare_tools" --vesk "$build/vesk" --corpus "$corpus" --work "$work" \
   --repeat "$repeat" --markdown "$work/compare.md"
 
+echo "== many files on every core =="
+# A batch made from the corpus in the work folder: every page copied many times and every
+# html5lib input once, named so that each kind of page is spread over the whole batch.
+batch="$work/batch"
+mkdir -p "$batch"
+copies=50
+for i in $(seq 1 "$copies"); do
+  for page in "$corpus"/pages/*.html; do cp "$page" "$batch/$(printf '%03d' "$i")-$(basename "$page")"; done
+done
+cp "$corpus"/html5lib/* "$batch/"
+batch_files=$(ls "$batch" | wc -l)
+batch_mb=$(du -sb "$batch" | awk '{printf "%.1f", $1 / 1e6}')
+cores=$(nproc 2>/dev/null || echo 1)
+run_batch() {  # jobs, output file; prints the wall time in seconds
+  local start end
+  start=$(date +%s.%N)
+  (cd "$batch" && "$build/vesk" -q --jobs "$1" * >"$2" 2>/dev/null) || true
+  end=$(date +%s.%N)
+  echo "$start $end" | awk '{printf "%.3f", $2 - $1}'
+}
+serial_times=()
+parallel_times=()
+for r in $(seq 1 "$repeat"); do
+  serial_times+=("$(run_batch 1 "$work/batch-1.out")")
+  parallel_times+=("$(run_batch 0 "$work/batch-0.out")")
+done
+cmp -s "$work/batch-1.out" "$work/batch-0.out" && batch_same=yes || batch_same=NO
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+batch_serial=$(median "${serial_times[@]}")
+batch_parallel=$(median "${parallel_times[@]}")
+batch_speedup=$(echo "$batch_serial $batch_parallel" | awk '{printf "%.1f", $1 / $2}')
+echo "jobs 1: $batch_serial s, jobs 0: $batch_parallel s, ${batch_speedup}x, identical output: $batch_same"
+
 inprocess=""
 if [ "$quick" -eq 0 ]; then
   echo "== in process =="
@@ -74,6 +107,17 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo "Measured on $(date -u +%Y-%m-%d), $(nproc) cores ($cpu), with \`bench/run_benchmarks.sh --repeat $repeat\`."
   echo
   cat "$work/compare.md"
+  echo "### Many files on every core"
+  echo
+  echo "One run of the command over $batch_files files ($batch_mb MB): the four pages copied $copies"
+  echo "times each and the html5lib inputs, output to one file, messages to /dev/null; median"
+  echo "wall time of $repeat runs each, the two settings taking turns. \\`--jobs 0\\` uses every core"
+  echo "the process may run on; the output must be and is byte for byte that of \\`--jobs 1\\`."
+  echo
+  echo "| files | MB | --jobs 1 s | --jobs 0 s | speed-up | cores | identical output |"
+  echo "|---:|---:|---:|---:|---:|---:|---|"
+  echo "| $batch_files | $batch_mb | $batch_serial | $batch_parallel | ${batch_speedup}x | $cores | $batch_same |"
+  echo
   if [ -n "$inprocess" ]; then
     echo "### In process (library only, no process start or file output)"
     echo

@@ -18,7 +18,8 @@ struct BatchCallbacks {
     // simply processed again in its turn), and the first thing it does must be the read.
     void (*work)(Document* doc, unsigned item, void* data);
     // Optional. Runs on the calling thread in item order, once the item's messages and
-    // writes have reached their destinations; doc holds the item's results and counts.
+    // writes have reached their destinations; doc holds the item's counts and options (its
+    // tree may be gone).
     void (*commit)(Document* doc, unsigned item, void* data);
     void* data;
 };

@@ -29,6 +29,7 @@
 #include "document/batch_recording.h"
 #include "document/document_creation.h"
 #include "encoding/output_stream.h"
+#include "lexer/lexer.h"
 #include "platform/platform.h"
 #include "tree/document_record.h"
 
@@ -238,6 +239,11 @@ private:
         noteStart(doc, &items[k].start);
         callbacks.work(doc, k, callbacks.data);
         if (doc->messageStream) deliverOutputStream(doc->messageStream);
+        // What the turn needs is held back or counted: the tree and the lexer go now, so that
+        // the items waiting for their turn hold no more than their output.
+        freeNode(doc, asNode(doc));
+        freeLexer(doc, doc->lexer);
+        doc->lexer = nullptr;
         items[k].doc = doc;
     }
 

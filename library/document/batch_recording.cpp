@@ -112,11 +112,16 @@ void replayRecording(Document* doc, OutputStream* messages) {
     const auto* ends = reinterpret_cast<const uint32_t*>(r->messageEnds.bytes);
     uint32_t endCount = r->messageEnds.size / sizeof(uint32_t);
     uint32_t written = 0, nextEnd = 0;
+    // A line-flushed stream (standard error) gets the messages before a write in one go:
+    // the same bytes in the same place, without a system call per line.
+    bool oneGo = messages && messages->lineFlush;
     auto writeMessagesUpTo = [&](uint32_t limit) {
+        uint32_t from = written;
         while (nextEnd < endCount && ends[nextEnd] <= limit) {
-            putMessage(messages, bytes + written, ends[nextEnd] - written, false);
+            if (!oneGo) putMessage(messages, bytes + written, ends[nextEnd] - written, false);
             written = ends[nextEnd++];
         }
+        if (oneGo && written > from) putMessageBlock(messages, bytes + from, written - from);
     };
     for (HeldWrite* w = r->writes; w; w = w->next) {
         writeMessagesUpTo(w->messagesBefore);

@@ -300,6 +300,16 @@ void putMessage(OutputStream* out, const char* text, size_t length, bool lineEnd
     if (!out->lineFlush) deliverOutputStream(out);
 }
 
+void putMessageBlock(OutputStream* out, const char* text, size_t length) {
+    if (!out) return;
+    SharedStreamLock lock(out);
+    bool lineFlush = out->lineFlush;
+    out->lineFlush = false;
+    putMessageText(out, text, length);
+    out->lineFlush = lineFlush;
+    flushOutputStream(out);
+}
+
 void flushOutputStream(OutputStream* out) {
     SharedStreamLock lock(out);
     handOver(out);

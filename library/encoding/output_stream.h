@@ -75,6 +75,9 @@ void putMessageText(OutputStream* out, const char* text, size_t length);
 // destination. Messages to the process-wide standard-error stream are written one at a
 // time, whichever thread writes them.
 void putMessage(OutputStream* out, const char* text, size_t length, bool lineEnd);
+// Many messages at once, their bytes as putMessageText writes them, then a flush: what a
+// line-flushed stream would have written line by line, handed over in one go.
+void putMessageBlock(OutputStream* out, const char* text, size_t length);
 // Hands pending bytes to the sink (and fflush for stdio streams).
 void flushOutputStream(OutputStream* out);
 // Hands pending bytes to the sink without flushing a stdio stream: enough to keep the
