@@ -110,7 +110,7 @@ bool readsOptions(const Document* doc, const OptionValue* adjusted) {
 
 struct Item {
     Document* doc = nullptr;  // the document that processed it ahead of its turn
-    Start start;
+    Start* start = nullptr;   // made by that document's allocator, for the items under way only
     bool done = false;
 };
 
@@ -236,7 +236,8 @@ private:
     void processAhead(unsigned k, Document* doc) {
         startRecording(doc);
         if (callbacks.prepare) callbacks.prepare(doc, k, callbacks.data);
-        noteStart(doc, &items[k].start);
+        items[k].start = static_cast<Start*>(allocate(doc->allocator, sizeof(Start)));
+        noteStart(doc, items[k].start);
         callbacks.work(doc, k, callbacks.data);
         if (doc->messageStream) deliverOutputStream(doc->messageStream);
         // What the turn needs is held back or counted: the tree and the lexer go now, so that
@@ -257,7 +258,7 @@ private:
     // the main document would find them next.
     bool startedFromTheTurn(const Item& item) const {
         const Document* doc = item.doc;
-        const Start& s = item.start;
+        const Start& s = *item.start;
         const BatchRecording* r = doc->recording;
         uint32_t reads = doc->carriedReads;
         if (!r->readAnInput || r->mustRunInTurn || (reads & ReadBeforeOwnInput)) return false;
@@ -276,7 +277,7 @@ private:
     // item's document the main document's totals, as the commit would see them on it.
     void takeOverEffects(Item& item) {
         Document* doc = item.doc;
-        const Start& s = item.start;
+        const Start& s = *item.start;
         copyOptionValues(main, main->options, doc->options);
         copyOptionValues(main, main->snapshot, doc->snapshot);
 
@@ -310,7 +311,9 @@ private:
     // Releasing a document (its whole tree) costs about as much as copying one: the workers
     // do it, between items, so that the turns are not held up by it.
     void releaseItem(Item& item) {
-        releaseOptionValues(item.doc, item.start.adjusted);
+        releaseOptionValues(item.doc, item.start->adjusted);
+        release(item.doc->allocator, item.start);
+        item.start = nullptr;
         if (threads.empty()) {
             releaseDocument(item.doc);
         } else {
