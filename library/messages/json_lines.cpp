@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "encoding/utf.h"
+
 namespace vesk {
 
 namespace {
@@ -33,30 +35,13 @@ void appendEscape(Buffer* out, uint32_t c) {
 // The length of the valid UTF-8 sequence at p (at most end - p bytes), or 0 when the byte
 // at p does not start one: no overlong forms, no surrogates, nothing above U+10FFFF.
 int validSequence(const uint8_t* p, const uint8_t* end, uint32_t* code) {
-    uint8_t lead = p[0];
-    int length;
-    uint32_t c;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (end - p < length) return 0;
-    for (int i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        c = c << 6 | (p[i] & 0x3F);
-    }
-    static constexpr uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    *code = c;
-    return length;
+    int count = 0;
+    bool ok = decodeUtf8(p, size_t(end - p), code, &count);
+    // The decoder turns away U+FFFE and U+FFFF, which are valid UTF-8 all the same, and
+    // lets encoded surrogates through, which are not.
+    if (!ok && count == 3 && (*code == 0xFFFE || *code == 0xFFFF)) ok = true;
+    if (ok && *code >= 0xD800 && *code <= 0xDFFF) ok = false;
+    return ok ? count : 0;
 }
 
 void appendField(Buffer* out, const char* name, bool first = false) {

@@ -14,18 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_run.h"
 #include "support/temp_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using vesk::test::readWholeFile;
 
 // The four pages and every ninth html5lib input, in name order.
 std::vector<fs::path> corpusInputs() {
@@ -64,9 +60,9 @@ Outcome runInFolder(const std::vector<fs::path>& inputs, const std::string& args
                           std::string(VESK_COMMAND) + "' --jobs " + jobs + " " + args + names + " >'" + out.string() +
                           "' 2>'" + err.string() + "'";
     outcome.status = system(command.c_str());
-    outcome.out = readFile(out);
-    outcome.err = readFile(err);
-    for (const auto& entry : fs::directory_iterator(folder)) outcome.files[entry.path().filename().string()] = readFile(entry.path());
+    outcome.out = readWholeFile(out);
+    outcome.err = readWholeFile(err);
+    for (const auto& entry : fs::directory_iterator(folder)) outcome.files[entry.path().filename().string()] = readWholeFile(entry.path());
     fs::remove_all(folder);
     fs::remove(out);
     fs::remove(err);

@@ -12,6 +12,7 @@
 #include "localisation/language.h"
 #include "messages/json_lines.h"
 #include "support/json_reader.h"
+#include "support/memory_run.h"
 #include "vesk/vesk.h"
 
 namespace vesk {
@@ -173,19 +174,9 @@ unsigned levelCode(const std::string& key) {
 }
 
 std::string run(const std::string& path, bool json) {
-    Document* doc = createDocument();
-    Buffer messages, output;
-    bufferInit(&messages, nullptr);
-    bufferInit(&output, nullptr);
-    setMessageBuffer(doc, &messages);
-    if (json) setOptionByName(doc, "message-format", "json");
-    if (readFromFile(doc, path.c_str()) >= 0 && repairAndTransform(doc) >= 0 && reportDiagnostics(doc) >= 0)
-        writeToBuffer(doc, &output);
-    releaseDocument(doc);
-    std::string text(reinterpret_cast<char*>(messages.bytes), messages.size);
-    bufferFree(&messages);
-    bufferFree(&output);
-    return text;
+    return test::runInMemory([&](Document* doc) { if (json) setOptionByName(doc, "message-format", "json"); },
+                             [&](Document* doc) { return readFromFile(doc, path.c_str()); })
+        .messages;
 }
 
 TEST(JsonFormOnTheCorpus, EveryPageGivesTheMessagesOfTheTextFormInOrder) {

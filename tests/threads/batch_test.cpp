@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dictionaries/style_rules.h"
+#include "support/memory_run.h"
 #include "support/temp_files.h"
 #include "tree/document_record.h"
 #include "vesk/vesk.h"
@@ -29,12 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using vesk::test::readWholeFile;
 
 // Standard output sent to a file while it lives; what was written is then read back.
 class CapturedOutput {
@@ -50,7 +46,7 @@ public:
         fflush(stdout);
         dup2(saved, 1);
         close(saved);
-        return readFile(path);
+        return readWholeFile(path);
     }
 
 private:
@@ -149,7 +145,7 @@ Result runBatch(const std::vector<std::pair<std::string, std::string>>& inputs, 
     result.totals = run.totals;
 
     fs::current_path(previous);
-    for (const auto& entry : fs::directory_iterator(folder)) result.files[entry.path().filename().string()] = readFile(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder)) result.files[entry.path().filename().string()] = readWholeFile(entry.path());
     fs::remove_all(folder);
     fs::remove(folder.parent_path() / (folder.filename().string() + ".out"));
     return result;

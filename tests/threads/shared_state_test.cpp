@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "localisation/language.h"
+#include "support/memory_run.h"
 #include "vesk/vesk.h"
 
 namespace vesk {
@@ -30,32 +31,16 @@ const char* const html4Page =
 const char* const html5Page =
     "<!DOCTYPE html>\n<title>t</title><p><a href=\"x\"><div>block</div></a><button><p>b</p></button>";
 
-struct Result {
-    std::string output;
-    std::string messages;
-    bool operator==(const Result&) const = default;
-};
+using test::MemoryRun;
 
-Result process(const char* page, bool indent) {
-    Document* doc = createDocument();
-    Buffer messages, output;
-    bufferInit(&messages, nullptr);
-    bufferInit(&output, nullptr);
-    setMessageBuffer(doc, &messages);
-    if (indent) setOptionByName(doc, "indent", "auto");
-    if (readFromString(doc, page) >= 0 && repairAndTransform(doc) >= 0 && reportDiagnostics(doc) >= 0)
-        writeToBuffer(doc, &output);
-    releaseDocument(doc);  // flushes the message stream into the buffer
-    Result r{std::string(reinterpret_cast<char*>(output.bytes), output.size),
-             std::string(reinterpret_cast<char*>(messages.bytes), messages.size)};
-    bufferFree(&messages);
-    bufferFree(&output);
-    return r;
+MemoryRun process(const char* page, bool indent) {
+    return test::runInMemory([&](Document* doc) { if (indent) setOptionByName(doc, "indent", "auto"); },
+                             [&](Document* doc) { return readFromString(doc, page); });
 }
 
 TEST(SharedState, DocumentsOnManyThreadsGetTheResultsTheyGetAlone) {
     const char* pages[] = {html4Page, html5Page};
-    Result alone[2][2];
+    MemoryRun alone[2][2];
     for (int p = 0; p < 2; ++p)
         for (int indent = 0; indent < 2; ++indent) alone[p][indent] = process(pages[p], indent);
     ASSERT_NE(alone[0][0].output, alone[1][0].output);  // the readings really differ
