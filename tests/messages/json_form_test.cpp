@@ -106,6 +106,7 @@ protected:
         std::istringstream lines(std::string(reinterpret_cast<char*>(out.bytes), out.size));
         std::string line;
         while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();  // the platform's line end
             auto object = JsonLineReader(line).object();
             EXPECT_TRUE(object) << line;
             if (object) all.push_back(*object);
@@ -187,6 +188,8 @@ TEST(JsonFormOnTheCorpus, EveryPageGivesTheMessagesOfTheTextFormInOrder) {
     for (const auto& entry : std::filesystem::directory_iterator(pages)) {
         std::string path = entry.path().string();
         std::string text = run(path, false);
+        // The platform's line ends, which the JSON texts do not have: LF alone for the comparison.
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
         std::istringstream lines(run(path, true));
         // Rebuild each message's line of the text form from its object: they must make up
         // the text form up to its summary.
@@ -194,6 +197,7 @@ TEST(JsonFormOnTheCorpus, EveryPageGivesTheMessagesOfTheTextFormInOrder) {
         std::vector<JsonObject> all;
         std::string line;
         while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
             auto object = JsonLineReader(line).object();
             ASSERT_TRUE(object) << path << ": " << line;
             all.push_back(*object);
