@@ -31,6 +31,7 @@
 #include "encoding/output_stream.h"
 #include "lexer/lexer.h"
 #include "platform/platform.h"
+#include "tree/anchors.h"
 #include "tree/document_record.h"
 
 namespace vesk {
@@ -242,6 +243,7 @@ private:
         if (doc->messageStream) deliverOutputStream(doc->messageStream);
         // What the turn needs is held back or counted: the tree and the lexer go now, so that
         // the items waiting for their turn hold no more than their output.
+        clearAnchors(doc);
         freeNode(doc, asNode(doc));
         freeLexer(doc, doc->lexer);
         doc->lexer = nullptr;
