@@ -85,8 +85,9 @@ void noteFileRead(Document* doc, const char* path, const platform::MappedFile* f
     auto* f = static_cast<FileRead*>(allocate(doc->allocator, sizeof(FileRead)));
     memset(static_cast<void*>(f), 0, sizeof *f);
     f->path = duplicateString(doc->allocator, path);
-    // A file whose stamp cannot be taken cannot be shown unchanged later.
-    if (!platform::fileStamp(file, &f->stamp)) r->mustRunInTurn = true;
+    f->stamp = file->stamp;
+    // A file whose stamp could not be taken cannot be shown unchanged later.
+    if (!file->stamped) r->mustRunInTurn = true;
     f->next = r->reads;
     r->reads = f;
 }
