@@ -53,37 +53,43 @@ echo "== the command against the peers =="
   --repeat "$repeat" --markdown "$work/compare.md"
 
 echo "== many files on every core =="
-# A batch made from the corpus in the work folder: every page copied many times and every
-# html5lib input once, named so that each kind of page is spread over the whole batch.
-batch="$work/batch"
-mkdir -p "$batch"
-copies=50
+# Batches made from the corpus in the work folder: the pages copied many times (real pages,
+# 30 KB to 520 KB, taking turns), and the html5lib inputs, a few dozen bytes each.
+pages_batch="$work/batch-pages"
+tiny_batch="$work/batch-html5lib"
+mkdir -p "$pages_batch" "$tiny_batch"
+copies=100
 for i in $(seq 1 "$copies"); do
-  for page in "$corpus"/pages/*.html; do cp "$page" "$batch/$(printf '%03d' "$i")-$(basename "$page")"; done
+  for page in "$corpus"/pages/*.html; do cp "$page" "$pages_batch/$(printf '%03d' "$i")-$(basename "$page")"; done
 done
-cp "$corpus"/html5lib/* "$batch/"
-batch_files=$(ls "$batch" | wc -l)
-batch_mb=$(du -sb "$batch" | awk '{printf "%.1f", $1 / 1e6}')
+cp "$corpus"/html5lib/* "$tiny_batch/"
 cores=$(nproc 2>/dev/null || echo 1)
-run_batch() {  # jobs, output file; prints the wall time in seconds
+run_batch() {  # folder, jobs, output file; prints the wall time in seconds
   local start end
   start=$(date +%s.%N)
-  (cd "$batch" && "$build/vesk" -q --jobs "$1" * >"$2" 2>/dev/null) || true
+  (cd "$1" && "$build/vesk" -q --jobs "$2" * >"$3" 2>/dev/null) || true
   end=$(date +%s.%N)
   echo "$start $end" | awk '{printf "%.3f", $2 - $1}'
 }
-serial_times=()
-parallel_times=()
-for r in $(seq 1 "$repeat"); do
-  serial_times+=("$(run_batch 1 "$work/batch-1.out")")
-  parallel_times+=("$(run_batch 0 "$work/batch-0.out")")
-done
-cmp -s "$work/batch-1.out" "$work/batch-0.out" && batch_same=yes || batch_same=NO
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-batch_serial=$(median "${serial_times[@]}")
-batch_parallel=$(median "${parallel_times[@]}")
-batch_speedup=$(echo "$batch_serial $batch_parallel" | awk '{printf "%.1f", $1 / $2}')
-echo "jobs 1: $batch_serial s, jobs 0: $batch_parallel s, ${batch_speedup}x, identical output: $batch_same"
+batch_rows=""
+for folder in "$pages_batch" "$tiny_batch"; do
+  serial_times=()
+  parallel_times=()
+  for r in $(seq 1 "$repeat"); do
+    serial_times+=("$(run_batch "$folder" 1 "$work/batch-1.out")")
+    parallel_times+=("$(run_batch "$folder" 0 "$work/batch-0.out")")
+  done
+  cmp -s "$work/batch-1.out" "$work/batch-0.out" && same=yes || same=NO
+  serial=$(median "${serial_times[@]}")
+  parallel=$(median "${parallel_times[@]}")
+  speedup=$(echo "$serial $parallel" | awk '{printf "%.1f", $1 / $2}')
+  files=$(ls "$folder" | wc -l)
+  mb=$(du -sb "$folder" | awk '{printf "%.1f", $1 / 1e6}')
+  name=$([ "$folder" = "$pages_batch" ] && echo "the four pages, $copies copies each" || echo "the html5lib inputs")
+  echo "$name: jobs 1 $serial s, jobs 0 $parallel s, ${speedup}x, identical output: $same"
+  batch_rows+="| $name | $files | $mb | $serial | $parallel | ${speedup}x | $same |"$'\n'
+done
 
 inprocess=""
 if [ "$quick" -eq 0 ]; then
@@ -109,14 +115,15 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   cat "$work/compare.md"
   echo "### Many files on every core"
   echo
-  echo "One run of the command over $batch_files files ($batch_mb MB): the four pages copied $copies"
-  echo "times each and the html5lib inputs, output to one file, messages to /dev/null; median"
-  echo "wall time of $repeat runs each, the two settings taking turns. \\`--jobs 0\\` uses every core"
-  echo "the process may run on; the output must be and is byte for byte that of \\`--jobs 1\\`."
+  echo "One run of the command over a batch of files, output to one file, messages to /dev/null;"
+  echo "median wall time of $repeat runs each, the two settings taking turns. \`--jobs 0\` uses every"
+  echo "core the process may run on ($cores here); the output must be and is byte for byte that of"
+  echo "\`--jobs 1\`. Inputs of a few dozen bytes gain nothing: each file costs the batch about as"
+  echo "much to hand out, hold back and replay as it takes to process."
   echo
-  echo "| files | MB | --jobs 1 s | --jobs 0 s | speed-up | cores | identical output |"
-  echo "|---:|---:|---:|---:|---:|---:|---|"
-  echo "| $batch_files | $batch_mb | $batch_serial | $batch_parallel | ${batch_speedup}x | $cores | $batch_same |"
+  echo "| batch | files | MB | --jobs 1 s | --jobs 0 s | speed-up | identical output |"
+  echo "|---|---:|---:|---:|---:|---:|---|"
+  printf '%s' "$batch_rows"
   echo
   if [ -n "$inprocess" ]; then
     echo "### In process (library only, no process start or file output)"

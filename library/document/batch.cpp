@@ -16,6 +16,7 @@
 #include "vesk/batch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -112,7 +113,7 @@ bool readsOptions(const Document* doc, const OptionValue* adjusted) {
 struct Item {
     Document* doc = nullptr;  // the document that processed it ahead of its turn
     Start* start = nullptr;   // made by that document's allocator, for the items under way only
-    bool done = false;
+    std::atomic<bool> done{false};  // set under the lock; read without it by the turn first
 };
 
 class Batch {
@@ -120,7 +121,7 @@ public:
     Batch(Document* main, unsigned count, unsigned threads, const BatchCallbacks& callbacks)
         : main(main), count(count), ahead(count - 1), callbacks(callbacks), items(count - 1) {
         workers = std::min(threads, ahead);
-        window = 2 * workers + 2;
+        window = 4 * workers + 8;
     }
 
     void run() {
@@ -163,6 +164,7 @@ private:
     unsigned nextItem = 0;
     unsigned turn = 0;  // items whose turn is over
     unsigned idle = 0;  // workers waiting for an item
+    unsigned wokenAt = 0;  // the turn at which idle workers were last woken
     bool stopping = false;
 
     Template* newTemplate() {
@@ -224,7 +226,7 @@ private:
                 guard.unlock();
                 processAhead(k, doc);
                 guard.lock();
-                items[k].done = true;
+                items[k].done.store(true, std::memory_order_release);
                 if (k == turn) ready.notify_one();  // the main thread waits for this one only
                 continue;
             }
@@ -338,9 +340,10 @@ private:
     }
 
     void takeTurn(unsigned k) {
-        {
+        // Items run ahead are often done by their turn: look before taking the lock.
+        if (!items[k].done.load(std::memory_order_acquire)) {
             std::unique_lock<std::mutex> guard(lock);
-            ready.wait(guard, [&] { return items[k].done; });
+            ready.wait(guard, [&] { return items[k].done.load(std::memory_order_relaxed); });
         }
         Item& item = items[k];
         if (callbacks.prepare) callbacks.prepare(main, k, callbacks.data);
@@ -360,7 +363,11 @@ private:
         {
             std::lock_guard<std::mutex> guard(lock);
             turn = k + 1;
-            wakeOne = idle > 0;
+            // Idle workers wait for room ahead; waking them for every turn would cost the
+            // turns a system call each, so they are woken when a quarter of the window is free.
+            // The window is always claimed far enough that the next turns' items are taken.
+            wakeOne = idle > 0 && turn - wokenAt >= window / 4;
+            if (wakeOne) wokenAt = turn;
             if (fresh) {
                 templates.push_back(fresh);
                 current = fresh;
@@ -376,8 +383,7 @@ private:
                 }
             }
         }
-        // One more item may now run ahead (and a finished document wants releasing).
-        if (wakeOne) wake.notify_one();
+        if (wakeOne) wake.notify_all();
         for (Template* t : unused) {
             releaseDocument(t->doc);
             delete t;
