@@ -3,20 +3,24 @@
 # tools on the same inputs in the same run, runs the in-process pipeline benchmark, and
 # writes BENCHMARKS.md at the project root.
 #
-#   bench/run_benchmarks.sh [--repeat N] [--quick]
+#   bench/run_benchmarks.sh [--repeat N] [--quick] [--no-validate]
 #
-# --quick skips the in-process benchmark. Installs what is missing with apt-get: the
-# benchmark library, xmllint (libxml2-utils) and hxnormalize (html-xml-utils).
+# --quick skips the in-process benchmark; --no-validate skips checking the outputs with the
+# Nu Html Checker (bench/validate.sh). Installs what is missing with apt-get: the benchmark
+# library, xmllint (libxml2-utils) and hxnormalize (html-xml-utils); validate.sh installs
+# what it needs itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 repeat=5
 quick=0
+validate=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --repeat) repeat="$2"; shift 2 ;;
     --quick) quick=1; shift ;;
+    --no-validate) validate=0; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -33,13 +37,8 @@ command -v g++ >/dev/null 2>&1 || need+=(g++)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
 command -v hxnormalize >/dev/null 2>&1 || need+=(html-xml-utils)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${need[@]}"
-fi
+source "$root/bench/install_missing.sh"
+install_missing "${need[@]}"
 
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVESK_BENCH=ON -DVESK_TESTS=OFF >/dev/null
@@ -91,12 +90,191 @@ for folder in "$pages_batch" "$tiny_batch"; do
   batch_rows+="| $name | $files | $mb | $serial | $parallel | ${speedup}x | $same |"$'\n'
 done
 
+if [ "$validate" -eq 1 ]; then
+  echo "== valid output =="
+  "$root/bench/validate.sh" --vesk "$build/vesk" --markdown "$work/validate.md"
+fi
+
 inprocess=""
 if [ "$quick" -eq 0 ]; then
   echo "== in process =="
-  "$build/bench/pipeline_bench" --benchmark_filter='pipeline/defaults|large' \
+  "$build/bench/pipeline_bench" --benchmark_filter='pipeline/defaults|large/' \
     --benchmark_counters_tabular=true 2>/dev/null | tee "$work/inprocess.txt"
   inprocess=$(grep -E '^(pipeline|large)' "$work/inprocess.txt" || true)
+fi
+
+# Two in-process benchmarks run in turns for $repeat rounds, each the best CPU time of its
+# rounds (a shared machine makes single runs wander by a tenth): sets best_first and
+# best_second, empty for a benchmark that gave no time.
+best_in_turns() {
+  best_first=""
+  best_second=""
+  local name ms
+  for _ in $(seq "$repeat"); do
+    for name in "$1" "$2"; do
+      ms=$("$build/bench/pipeline_bench" --benchmark_filter="^$name/" 2>/dev/null |
+        awk -v n="$name/" 'index($1, n) == 1 { print $4 }')
+      [ -n "$ms" ] || continue
+      if [ "$name" = "$1" ]; then
+        best_first=$(awk -v a="$ms" -v b="$best_first" 'BEGIN { print (b == "" || a < b) ? a : b }')
+      else
+        best_second=$(awk -v a="$ms" -v b="$best_second" 'BEGIN { print (b == "" || a < b) ? a : b }')
+      fi
+    done
+  done
+}
+
+cleaning=""
+if [ "$quick" -eq 0 ]; then
+  echo "== cleaning =="
+  # The 40 MB document with default options and with clean.
+  best_in_turns large large_clean
+  best_default=$best_first
+  best_clean=$best_second
+  if [ -n "$best_default" ] && [ -n "$best_clean" ]; then
+    ratio=$(awk -v c="$best_clean" -v d="$best_default" 'BEGIN { printf "%.2f", c / d }')
+    reached=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.25) ? "yes" : "no" }')
+    echo "default $best_default ms, clean $best_clean ms, ratio $ratio"
+    cleaning="| options | CPU ms | relative |
+|---|---:|---:|
+| defaults | $best_default | 1.00 |
+| \`clean\` | $best_clean | $ratio |
+
+Goal: \`clean\` costs at most 25% more than the default run (a ratio of at most 1.25): $reached."
+  fi
+fi
+
+accessibility=""
+if [ "$quick" -eq 0 ]; then
+  echo "== accessibility checks =="
+  # The 40 MB document with default options and with every accessibility check.
+  best_in_turns large large_access
+  best_default=$best_first
+  best_access=$best_second
+  # The documents built against the checks, at a tenth of their size and at full size: the
+  # median CPU time of the repetitions, and the instructions of one run of the pipeline
+  # (callgrind, when it is there), which a shared machine does not disturb.
+  absurd=""
+  for k in 0 1; do
+    for d in 10 1; do
+      ms=$("$build/bench/pipeline_bench" --benchmark_filter="^access_absurd/$k/$d/" \
+        --benchmark_repetitions="$repeat" --benchmark_report_aggregates_only=true 2>/dev/null |
+        awk '$1 ~ /_median$/ { print $4 }')
+      ins="-"
+      if command -v valgrind >/dev/null 2>&1; then
+        ins=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='*runPipeline*' \
+          "$build/bench/pipeline_bench" --benchmark_filter="^access_absurd/$k/$d/" 2>&1 >/dev/null |
+          awk '/Collected/ { print $4 }' || true)
+      fi
+      absurd="$absurd$k $d ${ms:--} ${ins:--}
+"
+    done
+  done
+  # Instructions of the command over the pages and over the 40 MB document (the pages
+  # concatenated in the in-process benchmark's order until it is that long).
+  instructions=""
+  if command -v valgrind >/dev/null 2>&1; then
+    count() {
+      valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/vesk" -q "$@" \
+        2>&1 >/dev/null | awk '/Collected/ { print $4 }' || true
+    }
+    large_file="$work/large40.html"
+    : > "$large_file"
+    while [ "$(stat -c %s "$large_file")" -lt 40000000 ]; do
+      for page in wikipedia.html bbc.html baidu.html hacker_news.html; do cat "$corpus/pages/$page" >> "$large_file"; done
+    done
+    for what in pages large; do
+      if [ "$what" = pages ]; then files=("$corpus"/pages/*.html); label="the four pages"; else files=("$large_file"); label="the 40 MB document"; fi
+      plain=$(count "${files[@]}")
+      checked=$(count -access 3 "${files[@]}")
+      if [ -n "$plain" ] && [ -n "$checked" ]; then
+        instructions="$instructions| $label | $plain | $checked | $(awk -v c="$checked" -v d="$plain" 'BEGIN { printf "%.2f", c / d }') |
+"
+      fi
+    done
+    rm -f "$large_file"
+  fi
+  if [ -n "$best_default" ] && [ -n "$best_access" ]; then
+    ratio=$(awk -v c="$best_access" -v d="$best_default" 'BEGIN { printf "%.2f", c / d }')
+    echo "default $best_default ms, -access 3 $best_access ms, ratio $ratio"
+    accessibility="| options | CPU ms | relative |
+|---|---:|---:|
+| defaults | $best_default | 1.00 |
+| \`accessibility-check: 3\` | $best_access | $ratio |
+"
+    if [ -n "$absurd" ]; then
+      accessibility="$accessibility
+Documents built against the checks, with \`accessibility-check: 3\`, at a tenth of their size and at full size
+(the whole pipeline: median CPU ms of $repeat runs, and the instructions of one run counted by callgrind);
+for work in proportion to size the ratios are near 10.
+
+| input | ms at a tenth | ms | ratio | instructions at a tenth | instructions | ratio |
+|---|---:|---:|---:|---:|---:|---:|
+$(echo "$absurd" | awk 'NF == 4 { k = $1; if ($2 == 10) { tm[k] = $3; ti[k] = $4 } else { fm[k] = $3; fi[k] = $4 } }
+  END {
+    names[0] = "10,000 rows of 100 cells (a tenth: 1,000 rows)"
+    names[1] = "100,000 links and a map of 100,000 areas (a tenth: 10,000 of each)"
+    for (k = 0; k <= 1; ++k) {
+      if (!(k in fm)) continue
+      r1 = (tm[k] + 0 > 0) ? sprintf("%.1f", fm[k] / tm[k]) : "-"
+      r2 = (ti[k] + 0 > 0) ? sprintf("%.1f", fi[k] / ti[k]) : "-"
+      printf "| %s | %s | %s | %s | %s | %s | %s |\n", names[k], tm[k], fm[k], r1, ti[k], fi[k], r2
+    }
+  }')"
+    fi
+    if [ -n "$instructions" ]; then
+      accessibility="$accessibility
+
+Instructions of the command (callgrind), which a shared machine does not disturb:
+
+| input | default options | \`-access 3\` | relative |
+|---|---:|---:|---:|
+$instructions"
+    fi
+  fi
+fi
+
+word=""
+if [ "$quick" -eq 0 ]; then
+  echo "== Word 2000 cleanup =="
+  # The sample letter's body repeated to 2 and 20 MB, with default options and with
+  # word-2000; each the best CPU time of the rounds, as above.
+  declare -A best_word=()
+  for _ in $(seq "$repeat"); do
+    while read -r name ms; do
+      old=${best_word[$name]:-}
+      best_word[$name]=$(awk -v a="$ms" -v b="$old" 'BEGIN { print (b == "" || a < b) ? a : b }')
+    done < <("$build/bench/pipeline_bench" --benchmark_filter='^wordLetters/' 2>/dev/null |
+      awk 'index($1, "wordLetters/") == 1 { split($1, p, "/"); print p[2] "/" p[3], $4 }')
+  done
+  plain_small=${best_word[defaults/2]:-}
+  plain_big=${best_word[defaults/20]:-}
+  small=${best_word[word2000/2]:-}
+  big=${best_word[word2000/20]:-}
+  if [ -n "$plain_small" ] && [ -n "$plain_big" ] && [ -n "$small" ] && [ -n "$big" ]; then
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+    mbs() { awk -v ms="$1" 'BEGIN { printf "%.1f", 20 / (ms / 1000) }'; }
+    plain_scale=$(ratio "$plain_big" "$plain_small")
+    scale=$(ratio "$big" "$small")
+    cost=$(awk -v a="$big" -v b="$plain_big" 'BEGIN { printf "%.2f", a / b }')
+    reached=$(awk -v w="$scale" -v d="$plain_scale" 'BEGIN { print (w <= 1.15 * d) ? "yes" : "no" }')
+    echo "defaults $plain_small / $plain_big ms (x$plain_scale), word-2000 $small / $big ms (x$scale)"
+    word="| options | 2 MB, CPU ms | 20 MB, CPU ms | 20 MB / 2 MB | 20 MB, MB/s | relative at 20 MB |
+|---|---:|---:|---:|---:|---:|
+| defaults | $plain_small | $plain_big | $plain_scale | $(mbs "$plain_big") | 1.00 |
+| \`word-2000\` | $small | $big | $scale | $(mbs "$big") | $cost |
+
+Time in proportion to size: with \`word-2000\` the 20 MB document takes $scale times as long as the 2 MB one, against $plain_scale times for the default run, whose steps are all linear (10 is proportional; the larger tree fits the caches less well). Goal, at most 15% above the default run's growth: $reached."
+  fi
+fi
+
+echo "== text and attributes kept =="
+# Every page read before and after each tool by Python's html.parser: the words of visible
+# text and the attributes the output no longer has.
+fidelity=""
+if python3 "$root/tools/compare_text.py" --vesk "$build/vesk" --corpus "$corpus/pages" --details 0 \
+  --markdown "$work/fidelity.md"; then
+  fidelity=$(cat "$work/fidelity.md")
 fi
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo unknown)
@@ -125,6 +303,10 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo "|---|---:|---:|---:|---:|---:|---|"
   printf '%s' "$batch_rows"
   echo
+
+  if [ -f "$work/validate.md" ]; then
+    cat "$work/validate.md"
+  fi
   if [ -n "$inprocess" ]; then
     echo "### In process (library only, no process start or file output)"
     echo
@@ -137,6 +319,51 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
     echo '```'
     echo
   fi
+  if [ -n "$cleaning" ]; then
+    echo "### Cleaning"
+    echo
+    echo "The 40 MB document through the whole pipeline in process with default options and with"
+    echo "\`clean\` (\`pipeline_bench\`, benchmarks \`large\` and \`large_clean\`, run in turns; the best CPU"
+    echo "time of $repeat rounds each)."
+    echo
+    echo "$cleaning"
+    echo
+  fi
+  if [ -n "$accessibility" ]; then
+    echo "### Accessibility checks"
+    echo
+    echo "The 40 MB document through the whole pipeline in process with default options and with every"
+    echo "accessibility check (\`pipeline_bench\`, benchmarks \`large\` and \`large_access\`, run in turns; the"
+    echo "best CPU time of $repeat rounds each)."
+    echo
+    echo "$accessibility"
+    echo
+  fi
+  if [ -n "$word" ]; then
+    echo "### Word 2000 cleanup"
+    echo
+    echo "The sample letter of the end-to-end case \`office-word2000-letter\` (headings, two lists, a"
+    echo "table, a code block), its body repeated to 2 and 20 MB, through the whole pipeline in process"
+    echo "with default options and with \`word-2000\` (\`pipeline_bench\`, benchmarks \`wordLetters\`;"
+    echo "the best CPU time of $repeat rounds each)."
+    echo
+    echo "$word"
+    echo
+  fi
+  if [ -n "$fidelity" ]; then
+    echo "### Text and attributes kept"
+    echo
+    echo "\`tools/compare_text.py\` reads every page and each tool's output with Python's html.parser"
+    echo "(a parser independent of ours) and counts the words of visible text (outside script,"
+    echo "style and comments) and the attributes (element, name and value; white space in the value"
+    echo "normalised, colours compared without case and URLs without their escapes) that the output no"
+    echo "longer has. For vesk, run with \`--force-output yes\`, a loss"
+    echo "counts as reported when one of its messages names the attribute with its value or element,"
+    echo "or quotes the text of the word."
+    echo
+    echo "$fidelity"
+    echo
+  fi
   if [ -f "$root/bench/findings.md" ]; then
     cat "$root/bench/findings.md"
   fi
@@ -144,8 +371,11 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo
   echo '```'
   echo "bench/run_benchmarks.sh              # builds build-bench (Release), installs missing tools, writes this file"
+  echo "bench/validate.sh                    # the Nu Html Checker table alone (vesk from build/vesk)"
   echo "build-bench/bench/compare_tools --vesk build-bench/vesk --corpus ../shared/corpus --work /tmp/w --repeat 5"
   echo "build-bench/bench/pipeline_bench --benchmark_filter=large   # one benchmark alone, for its own peak memory"
+  echo "build-bench/bench/pipeline_bench --benchmark_filter=wordLetters   # the Word 2000 cleanup, 2 and 20 MB"
+  echo "tools/compare_text.py --vesk build-bench/vesk            # text and attributes kept, per tool"
   echo '```'
 } > "$root/BENCHMARKS.md"
 echo "wrote $root/BENCHMARKS.md"

@@ -1,6 +1,7 @@
 // Fuzz target: the whole pipeline over arbitrary bytes. The first bytes choose the options
-// (encodings, XML input, XHTML output, cleaning, indentation and wrapping); the rest is the
-// document, read from memory, repaired, diagnosed and written to memory.
+// (encodings, XML input, XHTML output, cleaning, the word processor cleanups, indentation
+// and wrapping, the accessibility level); the rest is the document, read from memory,
+// repaired, diagnosed and written to memory.
 #include <cstddef>
 #include <cstdint>
 
@@ -21,8 +22,8 @@ bool discardMessage(vesk::MessageRecord*) { return false; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vesk;
     if (size < 4) return 0;
-    uint8_t flags = data[0], layout = data[1];
-    CharEncoding in = encodings[data[2] % 14], out = encodings[data[3] % 14];
+    uint8_t flags = data[0], layout = data[1], inByte = data[2], outByte = data[3];
+    CharEncoding in = encodings[inByte % 14], out = encodings[outByte % 14];
     data += 4;
     size -= 4;
 
@@ -43,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setOptionValue(doc, OptHideComments, (flags >> 5) & 1);
     setOptionValue(doc, OptNumericEntities, (flags >> 6) & 1);
     setOptionValue(doc, OptShowBodyOnly, (flags >> 7) & 1);
+    // What the encoding bytes leave over: their quotients.
+    setOptionValue(doc, OptWord2000, (inByte / 14) & 1);
+    setOptionValue(doc, OptGdoc, (inByte / 28) & 1);
+    setOptionValue(doc, OptBare, (outByte / 14) & 1);
+    setOptionValue(doc, OptAccessibilityCheck, (outByte / 28) % 4);
 
     Buffer input;
     bufferInit(&input, nullptr);

@@ -6,7 +6,8 @@ Usage: tools/check_layers.py [ROOT]
 The layer order is read from the table at the top of library/README.md (one row per folder,
 bottom layer first; folders in one row form one layer and may not include each other). A file
 under library/FOLDER/ may include its own folder, any folder of a lower layer and the public
-headers (vesk/...). The public headers in include/vesk/ may include only each other; the
+headers (vesk/...); a folder whose row says it may include "the public headers only" may
+include no other folder at all. The public headers in include/vesk/ may include only each other; the
 command in console/ only its own files and the public headers. Every folder under library/
 must have its row, and every row its folder. The folder graph is also checked for cycles.
 
@@ -23,8 +24,10 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc", ".c")
 
 def read_layers(readme):
     """The layers in order, each a list of folder names, from the README's table rows
-    `| N | `folder/` ... |` (a row may name several folders: `a/`, `b/`)."""
+    `| N | `folder/` ... |` (a row may name several folders: `a/`, `b/`), and the set of
+    folders whose last cell says they may include the public headers only."""
     layers = {}
+    public_only = set()
     with open(readme, encoding="utf-8") as f:
         for line in f:
             m = re.match(r"^\|\s*(\d+)\s*\|(.*)$", line)
@@ -34,7 +37,9 @@ def read_layers(readme):
             folders = re.findall(r"`([a-z_]+)/`", cells[0])
             if folders:
                 layers.setdefault(int(m.group(1)), []).extend(folders)
-    return [layers[k] for k in sorted(layers)]
+                if "public headers only" in cells[-2 if cells[-1].strip() == "" else -1]:
+                    public_only.update(folders)
+    return [layers[k] for k in sorted(layers)], public_only
 
 
 def source_files(top):
@@ -59,7 +64,7 @@ def check(root):
     readme = os.path.join(library, "README.md")
     if not os.path.exists(readme):
         return ["library/README.md: missing (it holds the layer order)"]
-    layers = read_layers(readme)
+    layers, public_only = read_layers(readme)
     if not layers:
         return ["library/README.md: no layer table found"]
     rank = {}
@@ -89,6 +94,9 @@ def check(root):
                 continue  # the public headers are below every folder
             if first not in rank:
                 faults.append(where + ": no such library folder")
+                continue
+            if folder in public_only:
+                faults.append(where + ": %s/ may include only the public headers (vesk/...)" % folder)
                 continue
             edges.setdefault(folder, set()).add(first)
             if folder not in rank:

@@ -18,6 +18,7 @@ README = """# Layers
 | 1 | `tree/` | records | core |
 | 2 | `clean/`, `access/` | passes | tree and below |
 | 3 | `document/` | pipeline | everything |
+| 4 | `capi/` | wrapper | the public headers only |
 """
 
 
@@ -37,6 +38,7 @@ def check_tree(files):
             "library/clean/c.cpp": '#include "tree/b.h"\n',
             "library/access/d.cpp": '#include "vesk/x.h"\n',
             "library/document/e.cpp": '#include "clean/c.h"\n',
+            "library/capi/f.cpp": '#include "vesk/x.h"\n',
             "include/vesk/x.h": "#pragma once\n",
             "console/main.cpp": '#include "vesk/x.h"\n',
         }
@@ -70,6 +72,8 @@ class CheckLayersTest(unittest.TestCase):
              'console/main.cpp:1: includes "tree/b.h"'),
             ("public header reaches in", {"include/vesk/x.h": '#include "core/a.h"\n'},
              'include/vesk/x.h:1: includes "core/a.h"'),
+            ("wrapper reaches in", {"library/capi/f.cpp": '#include "document/e.h"\n'},
+             'library/capi/f.cpp:1: includes "document/e.h": capi/ may include only the public headers'),
             ("folder without a row", {"library/extra/f.cpp": "\n"}, "library/extra/: folder has no row"),
             ("row without a folder", {"library/access/d.cpp": None}, "access/ is listed but library/access/ does not exist"),
             ("unknown folder", {"library/tree/b.h": '#include "nowhere/z.h"\n'}, "no such library folder"),

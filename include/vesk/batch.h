@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vesk/document.h"
+#include "vesk/export.h"
 
 namespace vesk {
 
@@ -33,9 +34,9 @@ struct BatchCallbacks {
 // numbering or a file it read, for example) is thrown away and processed again on doc.
 // The callbacks of doc (message callback, filters) then run on several threads, and once
 // more for an item processed again; they must allow that. 0, or StatusBadArgument.
-int processBatch(Document* doc, unsigned count, unsigned threads, const BatchCallbacks* callbacks);
+VESK_API int processBatch(Document* doc, unsigned count, unsigned threads, const BatchCallbacks* callbacks);
 
 // The number of processor cores this process may run on: what jobs 0 stands for.
-unsigned availableCores();
+VESK_API unsigned availableCores();
 
 }  // namespace vesk

@@ -2,6 +2,8 @@
 // of the library can supply or use themselves.
 #pragma once
 
+#include "vesk/export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +29,7 @@ struct Allocator {
 
 // The process-wide default allocator (malloc, realloc, free and the panic that prints
 // "Fatal error: %s\n" and exits with status 2), routed through the hooks below when set.
-Allocator* defaultAllocator();
+VESK_API Allocator* defaultAllocator();
 
 using AllocHook = void* (*)(size_t size);
 using ReallocHook = void* (*)(void* block, size_t size);
@@ -35,10 +37,10 @@ using FreeHook = void (*)(void* block);
 using PanicHook = void (*)(const char* message);  // must not return
 
 // Each setter stores its hook, replacing an earlier one, and returns 1.
-int setAllocHook(AllocHook hook);
-int setReallocHook(ReallocHook hook);
-int setFreeHook(FreeHook hook);
-int setPanicHook(PanicHook hook);
+VESK_API int setAllocHook(AllocHook hook);
+VESK_API int setReallocHook(ReallocHook hook);
+VESK_API int setFreeHook(FreeHook hook);
+VESK_API int setPanicHook(PanicHook hook);
 
 // Convenience calls through an allocator.
 inline void* allocate(Allocator* a, size_t size) { return a->vtbl->alloc(a, size); }
@@ -65,18 +67,18 @@ struct Buffer {
     uint32_t next;         // read position when the buffer is used as a byte source
 };
 
-void bufferInit(Buffer* buf, Allocator* allocator);
-void bufferInitWithSize(Buffer* buf, Allocator* allocator, uint32_t size);
-void bufferEnsure(Buffer* buf, uint32_t needed, uint32_t chunk);
-void bufferAttach(Buffer* buf, uint8_t* bytes, uint32_t size);
-void bufferDetach(Buffer* buf);
-void bufferAppend(Buffer* buf, const void* bytes, uint32_t length);
-void bufferPutByte(Buffer* buf, uint8_t byte);
-void bufferClear(Buffer* buf);
-void bufferFree(Buffer* buf);
-int bufferGetByte(Buffer* buf);
-void bufferUngetByte(Buffer* buf, uint8_t byte);
-bool bufferAtEnd(const Buffer* buf);
+VESK_API void bufferInit(Buffer* buf, Allocator* allocator);
+VESK_API void bufferInitWithSize(Buffer* buf, Allocator* allocator, uint32_t size);
+VESK_API void bufferEnsure(Buffer* buf, uint32_t needed, uint32_t chunk);
+VESK_API void bufferAttach(Buffer* buf, uint8_t* bytes, uint32_t size);
+VESK_API void bufferDetach(Buffer* buf);
+VESK_API void bufferAppend(Buffer* buf, const void* bytes, uint32_t length);
+VESK_API void bufferPutByte(Buffer* buf, uint8_t byte);
+VESK_API void bufferClear(Buffer* buf);
+VESK_API void bufferFree(Buffer* buf);
+VESK_API int bufferGetByte(Buffer* buf);
+VESK_API void bufferUngetByte(Buffer* buf, uint8_t byte);
+VESK_API bool bufferAtEnd(const Buffer* buf);
 
 // Caller-implementable input of bytes. getByte returns 0-255 or EndOfStream.
 //
@@ -94,7 +96,7 @@ struct ByteSource {
 };
 
 // Fills the four fields and returns 1; returns 0 and changes nothing if any is missing.
-int initByteSource(ByteSource* source, void* data, int (*getByte)(void*),
+VESK_API int initByteSource(ByteSource* source, void* data, int (*getByte)(void*),
                    void (*ungetByte)(void*, uint8_t), bool (*atEnd)(void*));
 
 // Caller-implementable output of bytes. putBytes is an optional block write; sinks that
@@ -106,9 +108,9 @@ struct ByteSink {
 };
 
 // Fills both fields and returns 1, or returns 0 if either is missing.
-int initByteSink(ByteSink* sink, void* data, void (*putByte)(void*, uint8_t));
+VESK_API int initByteSink(ByteSink* sink, void* data, void (*putByte)(void*, uint8_t));
 
 // Writes a block through a sink, using its block write when it has one.
-void sinkWrite(ByteSink* sink, const uint8_t* bytes, size_t length);
+VESK_API void sinkWrite(ByteSink* sink, const uint8_t* bytes, size_t length);
 
 }  // namespace vesk

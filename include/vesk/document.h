@@ -6,6 +6,8 @@
 // caller's memory was too small, -22 a missing document or argument.
 #pragma once
 
+#include "vesk/export.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -43,67 +45,66 @@ using PrintProgressCallback = void (*)(Document* doc, unsigned sourceLine, unsig
                                        unsigned outputLine);
 
 // Document life.
-Document* createDocument();
-Document* createDocumentWithAllocator(Allocator* allocator);
-void releaseDocument(Document* doc);
-int documentStatus(const Document* doc);
-void setAppData(Document* doc, void* data);
-void* getAppData(const Document* doc);
-const char* platformName();        // "Linux" on Linux, "Windows" on Windows
-const char* libraryVersion();      // "5.6.0"
-const char* libraryReleaseDate();  // "2017/11/25"
+VESK_API Document* createDocument();
+VESK_API Document* createDocumentWithAllocator(Allocator* allocator);
+VESK_API void releaseDocument(Document* doc);
+VESK_API int documentStatus(const Document* doc);
+VESK_API void setAppData(Document* doc, void* data);
+VESK_API void* getAppData(const Document* doc);
+VESK_API const char* platformName();        // "Linux" on Linux, "Windows" on Windows
+VESK_API const char* libraryVersion();      // "5.6.0"
+VESK_API const char* libraryReleaseDate();  // "2017/11/25"
 // Switches the console output code page to UTF-8 for the rest of the run and restores it at
 // exit, where the platform has a console code page; does nothing elsewhere.
-void switchConsoleToUtf8();
+VESK_API void switchConsoleToUtf8();
 
 // Reading; each replaces the previous tree and lexer.
-int readFromFile(Document* doc, const char* path);
-int readFromStdin(Document* doc);
-int readFromString(Document* doc, const char* text);
-int readFromBuffer(Document* doc, Buffer* buf);
-int readFromSource(Document* doc, ByteSource* source);
+VESK_API int readFromFile(Document* doc, const char* path);
+VESK_API int readFromStdin(Document* doc);
+VESK_API int readFromString(Document* doc, const char* text);
+VESK_API int readFromBuffer(Document* doc, Buffer* buf);
+VESK_API int readFromSource(Document* doc, ByteSource* source);
 
 // The pipeline.
-int repairAndTransform(Document* doc);
-int reportDiagnostics(Document* doc);
-int reportMarkupVersion(Document* doc);
+VESK_API int repairAndTransform(Document* doc);
+VESK_API int reportDiagnostics(Document* doc);
+VESK_API int reportMarkupVersion(Document* doc);
 
 // Writing; each encodes with the current output-encoding and newline. With check-formatted
 // set, writeToFile and writeToStdout write nothing: they compare the output with the bytes
 // of the input and report STRING_WOULD_CHANGE when they differ (documentWouldChange).
-int writeToFile(Document* doc, const char* path);
-int writeToStdout(Document* doc);
-int writeToBuffer(Document* doc, Buffer* buf);
-int writeToSink(Document* doc, ByteSink* sink);
-int writeToMemory(Document* doc, char* bytes, uint32_t* size);
-int writeNode(Document* doc, Buffer* buf, Node* node);
+VESK_API int writeToFile(Document* doc, const char* path);
+VESK_API int writeToStdout(Document* doc);
+VESK_API int writeToBuffer(Document* doc, Buffer* buf);
+VESK_API int writeToSink(Document* doc, ByteSink* sink);
+VESK_API int writeToMemory(Document* doc, char* bytes, uint32_t* size);
+VESK_API int writeNode(Document* doc, Buffer* buf, Node* node);
 // After a write step in check-formatted mode: whether the output differed from the input
 // (or the input could not be read again); false before, and again after the next read.
-bool documentWouldChange(const Document* doc);
+VESK_API bool documentWouldChange(const Document* doc);
 
 // Messages and counters.
-int setMessageCallback(Document* doc, MessageCallback callback);
-int setReportFilter(Document* doc, ReportFilter filter);
-int setReportArgFilter(Document* doc, ReportArgFilter filter);
-int setOptionCallback(Document* doc, OptionCallback callback);
-int setDocOptionCallback(Document* doc, DocOptionCallback callback);
-int setOptionChangeCallback(Document* doc, OptionChangeCallback callback);
-int setPrintProgressCallback(Document* doc, PrintProgressCallback callback);
-FILE* openMessageFile(Document* doc, const char* path);
-int setMessageBuffer(Document* doc, Buffer* buf);
-int setMessageSink(Document* doc, ByteSink* sink);
-int documentErrorCount(const Document* doc);
-int documentWarningCount(const Document* doc);
-int documentAccessWarningCount(const Document* doc);
-int documentConfigErrorCount(const Document* doc);
-void reportFootnotes(Document* doc);
-void reportGeneralInfo(Document* doc);
+VESK_API int setMessageCallback(Document* doc, MessageCallback callback);
+VESK_API int setReportFilter(Document* doc, ReportFilter filter);
+VESK_API int setReportArgFilter(Document* doc, ReportArgFilter filter);
+VESK_API int setOptionCallback(Document* doc, OptionCallback callback);
+VESK_API int setDocOptionCallback(Document* doc, DocOptionCallback callback);
+VESK_API int setOptionChangeCallback(Document* doc, OptionChangeCallback callback);
+VESK_API int setPrintProgressCallback(Document* doc, PrintProgressCallback callback);
+VESK_API FILE* openMessageFile(Document* doc, const char* path);
+VESK_API int setMessageBuffer(Document* doc, Buffer* buf);
+VESK_API int setMessageSink(Document* doc, ByteSink* sink);
+VESK_API int documentErrorCount(const Document* doc);
+VESK_API int documentWarningCount(const Document* doc);
+VESK_API int documentAccessWarningCount(const Document* doc);
+VESK_API int documentConfigErrorCount(const Document* doc);
+VESK_API void reportFootnotes(Document* doc);
+VESK_API void reportGeneralInfo(Document* doc);
 // Writes one of the front end's own messages (a console text, already filled in) on a stdio
 // stream in the document's message form: the text and a line end, or with message-format
 // json the object of a message of no input at line and column 0.
-void writeFrontEndMessage(Document* doc, FILE* stream, ReportLevel level, unsigned code, const char* text);
+VESK_API void writeFrontEndMessage(Document* doc, FILE* stream, ReportLevel level, unsigned code, const char* text);
 
-// Tree access.
-Node* documentRoot(Document* doc);
+// Tree access is in vesk/tree.h.
 
 }  // namespace vesk

@@ -397,10 +397,14 @@ enum MessageCode : unsigned {
     TC_TXT_HELP_LANG_2 = 863,
     TC_TXT_HELP_LANG_3 = 864,
     VESKSTRINGS_LAST = 865,
+    // Report messages added after the original catalogue.
+    INVALID_ENCODED_BYTES = 866,
+    ENCODING_NOT_CONVERTED = 867,
+    FILE_NOT_REPLACED = 868,
     // Texts added after the original catalogue.
-    TC_OPT_CHECK = 866,         // the help text of --check
-    STRING_WOULD_CHANGE = 867,  // a checked document whose output differs from its input
-    MessageCodeEnd = 868,       // one past the highest code
+    TC_OPT_CHECK = 869,         // the help text of --check
+    STRING_WOULD_CHANGE = 870,  // a checked document whose output differs from its input
+    MessageCodeEnd = 871,       // one past the highest code
 };
 
 }  // namespace vesk

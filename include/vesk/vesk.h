@@ -11,3 +11,4 @@
 #include "vesk/messages.h"
 #include "vesk/option_ids.h"
 #include "vesk/options.h"
+#include "vesk/tree.h"

@@ -6,7 +6,8 @@ namespace vesk {
 
 struct Document;
 
-// Runs the checks of the level accessibility-check gives; nothing at level 0.
-void checkAccessibility(Document* doc);
+// Runs the checks of the level accessibility-check gives (1: priority 1 only, 2: also
+// priority 2, 3: all); nothing at level 0. Reads the tree and changes nothing in it.
+void accessibilityCheck(Document* doc);
 
 }  // namespace vesk

@@ -1,5 +1,7 @@
 // Rewrites of the repaired tree: the always-on and option-gated transformations of the
-// repair step, and the rewrites done just before output.
+// repair step, and the rewrites done just before output. Each is one pass; the pipeline
+// calls them in its fixed order, with the option that gates each. The passes that take a
+// node cover its descendants.
 #pragma once
 
 namespace vesk {
@@ -7,26 +9,59 @@ namespace vesk {
 struct Document;
 struct Node;
 
-// Repair step.
+// ---- Repair step ----
+
+// Style elements in the body and after it: moved to the end of the head under
+// fix-style-tags (MOVED_STYLE_TO_HEAD), otherwise reported (FOUND_STYLE_IN_BODY).
 void moveBodyStyles(Document* doc);
+// A b or i directly inside one of its kind is dissolved (merge-emphasis).
 void mergeNestedEmphasis(Document* doc, Node* node);
-void listsToBlockquotes(Document* doc, Node* node);
+// A ul, ol or dir whose only child is an inferred element loses that child and becomes an
+// implied blockquote. Returns whether it made any: the tree builder never infers a
+// blockquote, so without one blockquotesToDivs has nothing to do.
+bool listsToBlockquotes(Document* doc, Node* node);
+// Each implied blockquote, with the chain of blockquotes that are each its only child,
+// becomes one div with "margin-left: Nem", N twice the chain's length.
 void blockquotesToDivs(Document* doc, Node* node);
+// i becomes em and b becomes strong (logical-emphasis).
 void logicalEmphasis(Document* doc, Node* node);
-bool isWord2000(Document* doc);
-void cleanWord2000(Document* doc);        // conditional sections, cleanup, empty elements
-void convertPresentation(Document* doc);  // presentational markup to style rules (clean)
-void cleanGoogleDocs(Document* doc);      // gdoc
+// Word 2000 documents (word-2000): whether the html element declares the office namespace
+// (xmlns:o) or a generator meta names Microsoft.
+bool looksLikeWord2000(Document* doc);
+// Conditional sections: those of an "if" block keep only their text; the others go.
+void resolveConditionalSections(Document* doc);
+// The vendor namespaces, classes, styles and spacers go; paragraphs styled as list items
+// or code become lists and pre. Stops at an html element without xmlns:o unless bare is
+// set. Leaves empty elements for pruneEmptyElements.
+void cleanWord2000(Document* doc);
+// Presentational markup to style rules (clean): clean/presentation.h.
+void cleanPresentation(Document* doc);
+// Google Docs exports (gdoc): generated styles, spans, classes, empty anchors and empty
+// paragraphs go, and a UTF-8 declaration goes first in the head.
+void cleanGoogleDocs(Document* doc);
+// The charset meta elements of the head against the output encoding; add-meta-charset
+// adds one where there is none.
 void fixCharsetMeta(Document* doc);
+// id and name on a, applet, form, frame, iframe, img and map, after anchor-as-name.
 void fixAnchors(Document* doc);
+// The XHTML namespace on html for XHTML output; no xmlns for other output.
 void fixXhtmlNamespace(Document* doc, bool xhtml);
+// lang copied to xml:lang for XHTML output, xml:lang to lang always, and no xml:lang for
+// other output.
 void fixLanguageAttributes(Document* doc, bool xhtml);
 
-// Output time.
+// ---- Output time ----
+
+// CDATA sections become text, so that the printer escapes them (escape-cdata).
 void cdataToText(Document* doc, Node* node);
+// Every comment goes (hide-comments).
 void removeComments(Document* doc, Node* node);
+// Every font element is replaced by its content (clean).
 void removeFontElements(Document* doc, Node* node);
+// Typographic dashes and quotes become "-", "'" and '"' in all text (bare, or clean with
+// ascii-chars).
 void downgradeTypography(Document* doc, Node* node);
+// No-break spaces become spaces: everywhere, or only inside preformatted elements.
 void replaceNonBreakingSpaces(Document* doc, Node* node, bool everywhere);
 
 }  // namespace vesk

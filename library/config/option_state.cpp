@@ -135,6 +135,11 @@ void initOptionValues(Document* doc) {
 void resetAllOptions(Document* doc) {
     for (const OptionDef& option : optionTable) storeOptionDefault(doc, option.id);
     dropOptionNames(doc, OptUnknown);
+    doc->inputEncodingChosen = false;
+}
+
+void noteOptionChoice(Document* doc, OptionId id) {
+    if (id == OptInputEncoding || id == OptCharEncoding) doc->inputEncodingChosen = true;
 }
 
 void freeOptionValues(Document* doc) {
@@ -288,6 +293,7 @@ int setOptionValue(Document* doc, OptionId id, uint64_t value) {
     // A number in a text slot would later be released as a pointer.
     if (holdsText(id)) return 0;
     storeOptionInteger(doc, id, value);
+    noteOptionChoice(doc, id);
     return 1;
 }
 
@@ -297,6 +303,7 @@ int resetOption(Document* doc, OptionId id) {
     // doctype is one option in two slots: its text and its mode.
     if (id == OptDoctype) storeOptionDefault(doc, OptDoctypeMode);
     if (isTagList(id)) dropOptionNames(doc, id);
+    if (id == OptInputEncoding || id == OptCharEncoding) doc->inputEncodingChosen = false;
     return 1;
 }
 
@@ -326,6 +333,7 @@ int copyOptionsFrom(Document* doc, const Document* source) {
     for (const OptionDef& option : optionTable) storeFrom(doc, option.id, source->options[option.id]);
     redeclareTagLists(doc, changed);
     applyOptionAdjustments(doc);
+    doc->inputEncodingChosen = source->inputEncodingChosen;
     return 1;
 }
 
@@ -364,6 +372,7 @@ int setEncodingOption(Document* doc, OptionId id, const char* word, const char* 
         setEncodingPair(doc, CharEncoding(encoding));
     else
         storeOptionInteger(doc, id, uint64_t(encoding));
+    noteOptionChoice(doc, id);
     return StatusOk;
 }
 

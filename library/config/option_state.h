@@ -61,4 +61,9 @@ void releaseOptionValues(Document* doc, OptionValue* values);
 // rule (the single-byte vendor encodings and ascii write ascii).
 void setEncodingPair(Document* doc, CharEncoding encoding);
 
+// Records that the user set option id: setting input-encoding or char-encoding, from any
+// source, is a choice of the input encoding that a document's declaration does not
+// override.
+void noteOptionChoice(Document* doc, OptionId id);
+
 }  // namespace vesk

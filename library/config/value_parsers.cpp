@@ -119,6 +119,7 @@ int parseEncoding(Document* doc, const OptionDef& option) {
         setEncodingPair(doc, CharEncoding(encoding));
     else
         storeOptionInteger(doc, option.id, uint64_t(encoding));
+    noteOptionChoice(doc, option.id);
     return 1;
 }
 

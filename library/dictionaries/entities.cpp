@@ -39,6 +39,19 @@ const EntityDef* lookupEntity(const char* name, size_t length) {
     return nullptr;
 }
 
+const EntityPairDef* lookupEntityPair(const char* name, size_t length) {
+    if (!name || length == 0) return nullptr;
+    size_t lo = 0, hi = kEntityPairCount;
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        int diff = compareName(name, length, kEntityPairs[mid].name);
+        if (diff == 0) return &kEntityPairs[mid];
+        if (diff < 0) hi = mid;
+        else lo = mid + 1;
+    }
+    return nullptr;
+}
+
 const EntityDef* lookupEntity(const char* name) {
     return name ? lookupEntity(name, strlen(name)) : nullptr;
 }

@@ -16,6 +16,14 @@ struct EntityDef {
     uint32_t code;        // the code point it stands for
 };
 
+// A reference that stands for two code points ("NotEqualTilde": U+2242 U+0338).
+struct EntityPairDef {
+    const char* name;
+    VersionSet versions;
+    uint32_t first;
+    uint32_t second;
+};
+
 // The row with exactly this name (byte for byte), or nothing. Names are unique, so this is
 // the first such row. The first byte picks a bucket; the bucket is searched by halving.
 const EntityDef* lookupEntity(const char* name, size_t length);
@@ -25,6 +33,10 @@ const EntityDef* lookupEntity(const char* name);
 // bit with versions, or nothing. Table order puts upper-case names first, so an alias such
 // as "RightArrow" wins over "rarr" when both are allowed.
 const char* entityNameForCode(uint32_t code, VersionSet versions);
+
+// The two-code-point reference with exactly this name, or nothing. No name is both a
+// single and a two-code-point reference.
+const EntityPairDef* lookupEntityPair(const char* name, size_t length);
 
 // The rows in table order, for iteration; entityTable()[entityCount()] is the empty row.
 const EntityDef* entityTable();

@@ -22,7 +22,7 @@ Node* inferElement(Document* doc, int tagId) {
     return node;
 }
 
-Node* cloneNode(Document* doc, const Node* node) {
+Node* cloneNode(Document* doc, const Node* node, CopyIds ids) {
     Node* copy = newNode(doc->allocator, doc->lexer);
     if (doc->lexer) copy->start = copy->end = doc->lexer->size;
     if (node) {
@@ -32,7 +32,7 @@ Node* cloneNode(Document* doc, const Node* node) {
         copy->implicit = node->implicit;
         copy->tag = node->tag;
         copy->element = duplicateString(doc->allocator, node->element);
-        copy->attributes = cloneAttributes(doc, node->attributes);
+        copy->attributes = cloneAttributes(doc, node->attributes, ids);
     }
     return copy;
 }
@@ -91,10 +91,11 @@ Node* cloneServerCode(Document* doc, const Node* code) {
 
 }  // namespace
 
-Attribute* cloneAttributes(Document* doc, const Attribute* attr) {
+Attribute* cloneAttributes(Document* doc, const Attribute* attr, CopyIds ids) {
     Attribute* head = nullptr;
     Attribute** tail = &head;
     for (; attr; attr = attr->next) {
+        if (ids == CopyIds::Drop && attr->dict && attr->dict->id == AttrIdAttr) continue;
         auto* copy = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
         *copy = *attr;
         copy->next = nullptr;

@@ -111,6 +111,16 @@ struct PropertyList {
     }
 };
 
+// Two class lists joined by one blank.
+char* joinClasses(Document* doc, const char* a, const char* b) {
+    size_t have = strlen(a), add = strlen(b);
+    auto* joined = static_cast<char*>(allocate(doc->allocator, have + add + 2));
+    memcpy(joined, a, have);
+    joined[have] = ' ';
+    memcpy(joined + have + 1, b, add + 1);
+    return joined;
+}
+
 uint32_t hashRule(const char* element, const char* properties) {
     uint32_t h = 2166136261u;
     for (const char* p = element; *p; ++p) h = (h ^ uint8_t(*p)) * 16777619u;
@@ -204,25 +214,45 @@ const char* styleRuleFor(Document* doc, const char* element, const char* propert
     return rule->className;
 }
 
-void addStyleClass(Document* doc, Node* element, const char* properties) {
-    if (!element) return;
-    const char* className = styleRuleFor(doc, element->element, properties);
-    if (!className) return;
-    if (Attribute* classes = getAttrById(element, AttrClass)) {
-        if (!classes->value) {
-            classes->value = duplicateString(doc->allocator, className);
-            return;
-        }
-        size_t have = strlen(classes->value), add = strlen(className);
-        auto* joined = static_cast<char*>(allocate(doc->allocator, have + add + 2));
-        memcpy(joined, classes->value, have);
-        joined[have] = ' ';
-        memcpy(joined + have + 1, className, add + 1);
+void addClassName(Document* doc, Node* element, Attribute* classes, const char* className) {
+    if (classes || (classes = getAttrById(element, AttrClass))) {
+        char* joined = classes->value ? joinClasses(doc, classes->value, className) : duplicateString(doc->allocator, className);
         release(doc->allocator, classes->value);
         classes->value = joined;
         return;
     }
     addAttribute(doc, element, "class", className);
+}
+
+void addStyleClass(Document* doc, Node* element, const char* properties) {
+    if (!element) return;
+    if (const char* className = styleRuleFor(doc, element->element, properties)) addClassName(doc, element, nullptr, className);
+}
+
+namespace {
+
+// Gives the element's attribute the value, or puts a new attribute first. A joined value
+// replaces an attribute's value when the element already has one.
+void takeValue(Document* doc, Node* element, unsigned attrId, const char* name, const char* value,
+               char* (*join)(Document*, const char*, const char*)) {
+    Attribute* attr = getAttrById(element, int(attrId));
+    if (!attr) {
+        prependAttribute(element, newAttribute(doc, name, value, '"'));
+        return;
+    }
+    char* joined = attr->value ? join(doc, attr->value, value) : duplicateString(doc->allocator, value);
+    release(doc->allocator, attr->value);
+    attr->value = joined;
+}
+
+}  // namespace
+
+void mergeClassAndStyle(Document* doc, Node* element, const Node* child) {
+    if (!element || !child) return;
+    const Attribute* classes = getAttrById(child, AttrClass);
+    if (classes && classes->value) takeValue(doc, element, AttrClass, "class", classes->value, joinClasses);
+    const Attribute* style = getAttrById(child, AttrStyle);
+    if (style && style->value) takeValue(doc, element, AttrStyle, "style", style->value, mergeStyles);
 }
 
 const StyleRule* firstStyleRule(const Lexer* lexer) {

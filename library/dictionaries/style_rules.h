@@ -16,6 +16,7 @@ namespace vesk {
 struct Document;
 struct Lexer;
 struct Node;
+struct Attribute;
 
 struct StyleRule {
     StyleRule* next;       // the rule made before this one
@@ -48,6 +49,16 @@ const char* styleRuleFor(Document* doc, const char* element, const char* propert
 // Adds the class of the rule for the element's name and these properties to its class
 // attribute (a new attribute goes last).
 void addStyleClass(Document* doc, Node* element, const char* properties);
+
+// Adds a class name to the element's class attribute (a new attribute goes last); the
+// attribute when the caller has it at hand.
+void addClassName(Document* doc, Node* element, Attribute* classes, const char* className);
+
+// Folds one element's class and style into another's, for an element that takes the place
+// of its only child: the child's first class value is appended to the element's class
+// value, and the child's style is merged into the element's, the element's own properties
+// winning. A new attribute goes first; one that has no value takes the child's value.
+void mergeClassAndStyle(Document* doc, Node* element, const Node* child);
 
 // The lexer's rules, newest first (nothing when none has been made).
 const StyleRule* firstStyleRule(const Lexer* lexer);

@@ -68,6 +68,7 @@ Document* copyDocument(const Document* from, BlockPool* pool) {
     doc->styleClassCounter = from->styleClassCounter;
     doc->infosAtRead = from->infosAtRead;
     doc->declarationChanges = from->declarationChanges;
+    doc->inputEncodingChosen = from->inputEncodingChosen;
     doc->reportFilter = from->reportFilter;
     doc->reportArgFilter = from->reportArgFilter;
     doc->messageCallback = from->messageCallback;
@@ -87,6 +88,7 @@ struct Start {
     uint32_t declarationChanges;
     uint32_t muteCount;
     uint32_t classCounter;
+    bool inputEncodingChosen;
     MessageCounters counters;
     AdviceFlags advice;
 };
@@ -99,6 +101,7 @@ void noteStart(Document* doc, Start* start) {
     start->declarationChanges = doc->declarationChanges;
     start->muteCount = doc->muteCount;
     start->classCounter = doc->styleClassCounter;
+    start->inputEncodingChosen = doc->inputEncodingChosen;
     start->counters = doc->counters;
     start->advice = doc->advice;
 }
@@ -269,6 +272,8 @@ private:
         if (!readsOptions(main, s.adjusted)) return false;
         if (main->declarationChanges != s.declarationChanges || doc->declarationChanges != s.declarationChanges) return false;
         if (main->muteCount != s.muteCount || doc->muteCount != s.muteCount) return false;
+        if (main->inputEncodingChosen != s.inputEncodingChosen || doc->inputEncodingChosen != s.inputEncodingChosen)
+            return false;
         if ((main->advice.accessAdvice & AnchorInFrameset) != (s.advice.accessAdvice & AnchorInFrameset)) return false;
         if ((reads & ReadClassCounter) && main->styleClassCounter != s.classCounter) return false;
         if ((reads & ReadFormAdvice) && (main->advice.formAdvice != 0) != (s.advice.formAdvice != 0)) return false;
@@ -334,6 +339,7 @@ private:
         adjustedOptionValues(t->options, adjusted);
         return !readsOptions(main, adjusted) || main->declarationChanges != t->declarationChanges ||
                main->muteCount != t->muteCount || main->styleClassCounter != t->styleClassCounter ||
+               main->inputEncodingChosen != t->inputEncodingChosen ||
                (main->advice.formAdvice != 0) != (t->advice.formAdvice != 0) ||
                (main->counters.accessWarnings != 0) != (t->counters.accessWarnings != 0) ||
                (main->advice.accessAdvice & AnchorInFrameset) != (t->advice.accessAdvice & AnchorInFrameset);

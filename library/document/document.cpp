@@ -221,6 +221,4 @@ int documentWarningCount(const Document* doc) { return doc ? int(doc->counters.w
 int documentAccessWarningCount(const Document* doc) { return doc ? int(doc->counters.accessWarnings) : -1; }
 int documentConfigErrorCount(const Document* doc) { return doc ? int(doc->counters.configErrors) : -1; }
 
-Node* documentRoot(Document* doc) { return doc ? asNode(doc) : nullptr; }
-
 }  // namespace vesk

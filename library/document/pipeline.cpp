@@ -42,13 +42,22 @@ int repairAndTransform(Document* doc) {
 
     moveBodyStyles(doc);
     if (cfgBool(doc, OptMergeEmphasis)) mergeNestedEmphasis(doc, root);
-    listsToBlockquotes(doc, root);
-    blockquotesToDivs(doc, root);
+    if (listsToBlockquotes(doc, root)) blockquotesToDivs(doc, root);
     if (cfgBool(doc, OptLogicalEmphasis)) logicalEmphasis(doc, root);
-    if (cfgBool(doc, OptWord2000) && isWord2000(doc)) cleanWord2000(doc);
-    if (cfgBool(doc, OptClean)) convertPresentation(doc);
+    if (cfgBool(doc, OptWord2000) && doc->lexer && looksLikeWord2000(doc)) {
+        resolveConditionalSections(doc);
+        cleanWord2000(doc);
+        // What the cleanup leaves at the edges of blocks is trimmed as after parsing, so
+        // that the output reads back as the same tree.
+        cleanWhiteSpace(doc, root->firstChild);
+        pruneEmptyElements(doc, root->firstChild);
+    }
+    if (cfgBool(doc, OptClean)) cleanPresentation(doc);
     if (cfgBool(doc, OptGdoc)) cleanGoogleDocs(doc);
     fixCharsetMeta(doc);
+    // What the rewrites left empty goes as what the parse left empty went: printed, it
+    // would be pruned when the output is read again.
+    pruneEmptyElements(doc, root->firstChild);
 
     checkTreeOrPanic(doc);
     keepGivenDoctype(doc);
@@ -72,6 +81,7 @@ int repairAndTransform(Document* doc) {
     }
 
     if (cfgBool(doc, OptOutputXml) && cfgBool(doc, OptAddXmlDecl)) fixXmlDecl(doc);
+    matchXmlDeclEncoding(doc);
 
     if (Lexer* lexer = doc->lexer) {
         if (lexer->versionEmitted & (Html5 | Xhtml5)) checkHtml5Conformance(doc, root);

@@ -8,6 +8,8 @@
 #include "core/strings.h"
 #include "document/batch_recording.h"
 #include "dictionaries/dictionary_state.h"
+#include "encoding/declared_encoding.h"
+#include "encoding/encoding_names.h"
 #include "encoding/input_stream.h"
 #include "encoding/stdio_block_source.h"
 #include "lexer/lexer.h"
@@ -63,6 +65,26 @@ void drainSource(ByteSource* source, Buffer* into) {
     }
 }
 
+// Reads the document in the encoding it declares, when the user chose none: with a
+// decoder of our own when one reads it exactly, else through the platform's converter.
+// The decoders that pass Big5, Shift_JIS and ISO-2022-JP bytes through are right only
+// for output in the same encoding; for any other output those go through the converter
+// too, so that the output holds characters and not the bytes of another encoding.
+void readDeclaredEncoding(Document* doc, InputStream* in) {
+    const uint8_t* bytes = nullptr;
+    size_t length = peekInputBytes(in, DeclarationScanLength, &bytes);
+    const WebEncoding* declared = findDeclaredEncoding(bytes, length);
+    if (!declared || declared->builtin == int(inputEncoding(in))) return;
+    int builtin = declared->builtin;
+    if (builtin >= 0 && (!declared->passesBytes || uint64_t(builtin) == cfg(doc, OptOutputEncoding))) {
+        setInputEncoding(in, CharEncoding(builtin));
+        doc->options[OptInputEncoding].v = uint64_t(builtin);
+        return;
+    }
+    if (convertInputFrom(in, declared->name)) return;
+    report(doc, nullptr, nullptr, ENCODING_NOT_CONVERTED, declared->name,
+           encodingMessageName(int(inputEncoding(in))));
+}
 
 int parseFromStream(Document* doc, InputStream* in) {
     OptionChangeCallback saved = doc->optionChangeCallback;
@@ -82,6 +104,7 @@ int parseFromStream(Document* doc, InputStream* in) {
     doc->root.line = doc->lexer->line;
     doc->root.column = doc->lexer->column;
     doc->inputHadBom = false;
+    doc->inputBytesReplaced = false;
     doc->xmlDeclSeen = false;
 
     int bom = detectByteOrderMark(in);
@@ -89,6 +112,8 @@ int parseFromStream(Document* doc, InputStream* in) {
         setInputEncoding(in, CharEncoding(bom));
         doc->options[OptInputEncoding].v = uint64_t(bom);
         doc->inputHadBom = true;
+    } else if (!doc->inputEncodingChosen) {
+        readDeclaredEncoding(doc, in);
     }
 
     doc->counters.errors = 0;

@@ -164,6 +164,13 @@ int writeToFile(Document* doc, const char* path) {
     if (!doc || !path) return StatusBadArgument;
     if (doc->counters.errors > 0 && cfgBool(doc, OptWriteBack) && !cfgBool(doc, OptForceOutput))
         return documentStatus(doc);
+    // A copy in which invalid bytes became U+FFFD (or were dropped) would replace the
+    // original for good; the user has to ask for that.
+    if (doc->inputBytesReplaced && cfgBool(doc, OptWriteBack) && !cfgBool(doc, OptForceOutput)) {
+        reportFileProblem(doc, FILE_NOT_REPLACED, path);
+        restoreOptionSnapshot(doc);
+        return documentStatus(doc);
+    }
     if (cfgBool(doc, OptCheckFormatted)) return checkAgainstInput(doc);
     if (doc->recording) return holdBackWrite(doc, HeldWriteTarget::File, path);
 

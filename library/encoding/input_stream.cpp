@@ -19,14 +19,39 @@
 #endif
 
 #include "core/byte_io.h"
+#include "core/strings.h"
 #include "encoding/code_pages.h"
 #include "encoding/iso2022.h"
 #include "encoding/stdio_block_source.h"
 #include "encoding/utf.h"
+#include "platform/text_converter.h"
 
 namespace vesk {
 
+// A stream whose bytes go through the platform's converter. The converter's UTF-8 is the
+// stream's window (its own memory); the raw bytes are staged in a buffer of their own, so
+// a character is never split between two calls to the converter. A byte the character set
+// does not allow is written into the UTF-8 as InvalidByteMark followed by the byte: no
+// UTF-8 holds 0xFF, and the decoder then knows both where the byte was and what it was.
+struct InputConversion {
+    platform::TextConverter* converter;
+    char* name;                 // the character set, for messages
+    uint8_t* raw;               // staged bytes; those from rawStart to rawEnd are not converted yet
+    size_t rawStart;
+    size_t rawEnd;
+    uint8_t* out;               // the converted text
+    const uint8_t* pendingCur;  // the rest of the window open when the conversion began
+    const uint8_t* pendingEnd;
+    size_t pendingSkip;         // what to tell the source once that window is staged (0: own memory)
+};
+
 namespace {
+
+constexpr size_t ConversionRawSize = 32 * 1024;
+constexpr size_t ConversionOutSize = 64 * 1024;
+constexpr uint8_t InvalidByteMark = 0xFF;
+
+bool convertMore(InputStream* in);
 
 constexpr uint32_t InitialPushCapacity = 5;
 // Longest expansion of one tab: a larger tab-size would only let a few tabs turn into
@@ -38,14 +63,17 @@ constexpr int Esc = 27;
 
 // Tells the source how many window bytes the stream has consumed, and drops the window.
 void syncWindow(InputStream* in) {
-    if (in->cur != in->windowStart && in->source.skip)
+    if (!in->ownWindow && in->cur != in->windowStart && in->source.skip)
         in->source.skip(in->source.data, size_t(in->cur - in->windowStart));
     in->cur = in->end = in->windowStart = nullptr;
+    in->ownWindow = false;
 }
 
-// Replaces a used-up window with the source's next one; false when it lends none.
+// Replaces a used-up window with the source's next one (or the converter's next text);
+// false when there is none.
 bool refillWindow(InputStream* in) {
     syncWindow(in);
+    if (in->conversion) return convertMore(in);
     if (!in->source.peek) return false;
     const uint8_t* bytes = nullptr;
     size_t n = in->source.peek(in->source.data, &bytes);
@@ -57,6 +85,7 @@ bool refillWindow(InputStream* in) {
 
 int nextByteSlow(InputStream* in) {
     if (refillWindow(in)) return *in->cur++;
+    if (in->conversion) return EndOfStream;  // the converter has taken every byte
     if (in->source.atEnd(in->source.data)) return EndOfStream;
     return in->source.getByte(in->source.data);
 }
@@ -83,7 +112,7 @@ void streamUngetByte(void* d, uint8_t b) { giveBackByte(static_cast<InputStream*
 bool streamAtEnd(void* d) {
     auto* in = static_cast<InputStream*>(d);
     if (in->cur < in->end || refillWindow(in)) return false;
-    return in->source.atEnd(in->source.data);
+    return in->conversion || in->source.atEnd(in->source.data);
 }
 
 // ---- state helpers ----
@@ -164,6 +193,12 @@ void reportChar(InputStream* in, MessageCode code, uint32_t c, bool discarded) {
 // ---- raw characters ----
 
 int decodeUtf8Char(InputStream* in, int lead) {
+    if (lead == InvalidByteMark && in->conversion) {
+        int byte = nextByte(in);
+        markLexerPosition(in);
+        reportChar(in, INVALID_ENCODED_BYTES, uint32_t(byte < 0 ? 0 : byte), false);
+        return int(ReplacementChar);
+    }
     uint32_t value;
     int count;
     bool ok;
@@ -407,6 +442,15 @@ InputStream* newInputStreamOverOwnSource(Allocator* allocator, const InputStream
 void freeInputStream(InputStream* in) {
     if (!in) return;
     syncWindow(in);
+    if (InputConversion* cv = in->conversion) {
+        if (cv->pendingSkip && in->source.skip) in->source.skip(in->source.data, cv->pendingSkip);
+        platform::closeTextConverter(cv->converter);
+        release(in->allocator, cv->name);
+        release(in->allocator, cv->raw);
+        release(in->allocator, cv->out);
+        release(in->allocator, cv);
+    }
+    release(in->allocator, in->readAhead);
     if (in->ownStdio) freeStdioBlockSource(in->ownStdio, false);
     release(in->allocator, in->pushback);
     release(in->allocator, in);
@@ -608,5 +652,128 @@ ByteSource* inputSource(InputStream* in) {
 }
 
 void refreshInputOptions(InputStream* in) { readOptions(in); }
+
+size_t peekInputBytes(InputStream* in, size_t wanted, const uint8_t** bytes) {
+    settle(in);
+    if (size_t(in->end - in->cur) < wanted && !in->conversion) {
+        // The source lends fewer bytes at once (or none): take them from it into memory of
+        // the stream's own, which the stream then reads first.
+        auto* ahead = static_cast<uint8_t*>(allocate(in->allocator, wanted));
+        size_t n = 0;
+        for (int c; n < wanted && (c = nextByte(in)) >= 0;) ahead[n++] = uint8_t(c);
+        syncWindow(in);
+        release(in->allocator, in->readAhead);
+        in->readAhead = ahead;
+        in->windowStart = in->cur = ahead;
+        in->end = ahead + n;
+        in->ownWindow = true;
+    }
+    resume(in);
+    *bytes = in->cur;
+    size_t have = size_t(in->end - in->cur);
+    return have < wanted ? have : wanted;
+}
+
+namespace {
+
+// Moves the bytes not converted yet to the front of the staging buffer and fills the rest:
+// first from the window that was open when the conversion began, then from the source.
+// false when nothing could be added.
+bool stageRaw(InputStream* in) {
+    InputConversion* cv = in->conversion;
+    size_t left = cv->rawEnd - cv->rawStart;
+    if (cv->rawStart > 0) memmove(cv->raw, cv->raw + cv->rawStart, left);
+    cv->rawStart = 0;
+    cv->rawEnd = left;
+    ByteSource& source = in->source;
+    while (cv->rawEnd < ConversionRawSize) {
+        size_t room = ConversionRawSize - cv->rawEnd;
+        if (cv->pendingCur < cv->pendingEnd) {
+            size_t n = size_t(cv->pendingEnd - cv->pendingCur);
+            if (n > room) n = room;
+            memcpy(cv->raw + cv->rawEnd, cv->pendingCur, n);
+            cv->rawEnd += n;
+            cv->pendingCur += n;
+            continue;
+        }
+        if (cv->pendingSkip) {
+            source.skip(source.data, cv->pendingSkip);
+            cv->pendingSkip = 0;
+        }
+        if (source.peek) {
+            const uint8_t* window = nullptr;
+            size_t n = source.peek(source.data, &window);
+            if (n > 0 && window) {
+                if (n > room) n = room;
+                memcpy(cv->raw + cv->rawEnd, window, n);
+                cv->rawEnd += n;
+                source.skip(source.data, n);
+                continue;
+            }
+        }
+        if (source.atEnd(source.data)) break;
+        int c = source.getByte(source.data);
+        if (c < 0) break;
+        cv->raw[cv->rawEnd++] = uint8_t(c);
+    }
+    return cv->rawEnd > left;
+}
+
+// The converter's next text as the stream's window; false at the end of the input.
+bool convertMore(InputStream* in) {
+    InputConversion* cv = in->conversion;
+    uint8_t* o = cv->out;
+    uint8_t* outEnd = cv->out + ConversionOutSize;
+    for (;;) {
+        if (cv->rawStart == cv->rawEnd && !stageRaw(in)) break;
+        const uint8_t* p = cv->raw + cv->rawStart;
+        platform::ConvertStop stop = platform::convertText(cv->converter, &p, cv->raw + cv->rawEnd, &o, outEnd);
+        cv->rawStart = size_t(p - cv->raw);
+        if (stop == platform::ConvertStop::OutputFull) break;
+        // A character cut off by the end of the input is as invalid as a byte that is not
+        // allowed: both are marked, one byte at a time, and the converter goes on after it.
+        bool invalid = stop == platform::ConvertStop::Invalid ||
+                       (stop == platform::ConvertStop::Incomplete && !stageRaw(in));
+        if (invalid) {
+            if (outEnd - o < 2) break;
+            *o++ = InvalidByteMark;
+            *o++ = cv->raw[cv->rawStart++];
+        }
+    }
+    if (o == cv->out) return false;
+    in->windowStart = in->cur = cv->out;
+    in->end = o;
+    in->ownWindow = true;
+    return true;
+}
+
+}  // namespace
+
+bool convertInputFrom(InputStream* in, const char* charset) {
+    if (in->conversion || !charset) return false;
+    platform::TextConverter* converter = platform::openTextConverter(charset);
+    if (!converter) return false;
+    settle(in);
+    auto* cv = static_cast<InputConversion*>(allocate(in->allocator, sizeof(InputConversion)));
+    memset(static_cast<void*>(cv), 0, sizeof *cv);
+    cv->converter = converter;
+    cv->name = duplicateString(in->allocator, charset);
+    cv->raw = static_cast<uint8_t*>(allocate(in->allocator, ConversionRawSize));
+    cv->out = static_cast<uint8_t*>(allocate(in->allocator, ConversionOutSize));
+    // The bytes of the open window not read yet are the first the converter takes; the
+    // source hears of them only once they are staged.
+    cv->pendingCur = in->cur;
+    cv->pendingEnd = in->end;
+    cv->pendingSkip = in->ownWindow || !in->source.skip ? 0 : size_t(in->end - in->windowStart);
+    in->cur = in->end = in->windowStart = nullptr;
+    in->ownWindow = false;
+    in->conversion = cv;
+    in->encoding = EncUtf8;
+    in->asciiTransparent = true;
+    resume(in);
+    return true;
+}
+
+const char* inputConversionName(const InputStream* in) { return in->conversion ? in->conversion->name : nullptr; }
 
 }  // namespace vesk

@@ -40,6 +40,7 @@
 namespace vesk {
 
 struct InputStream;
+struct InputConversion;
 struct StdioBlockSource;
 
 // Who a stream works for. Every member may be empty: a stream without an owner reports
@@ -109,6 +110,10 @@ struct InputStream {
     InputSourceKind kind;
     ByteSource source;           // where the bytes come from
     StdioBlockSource* ownStdio;  // the block source made for a stdio stream, else nothing
+    bool ownWindow;              // the window is the stream's own memory, its bytes already
+                                 // taken from the source (read ahead, or converted)
+    uint8_t* readAhead;          // bytes taken from the source to look at before reading
+    InputConversion* conversion; // the platform converter the bytes go through, or nothing
     InputStreamOwner owner;      // messages and tab options; members may be empty
     Allocator* allocator;
     // Column history: the columns at which the last characters were read (at most
@@ -147,6 +152,20 @@ void freeInputStream(InputStream* in);
 // document (input-encoding, the input BOM flag).
 int detectByteOrderMark(InputStream* in);
 
+// Before the first read (after detectByteOrderMark): the next raw bytes, at most wanted of
+// them and fewer only when the input ends sooner, without consuming them. *bytes stays
+// valid until the next call on the stream.
+size_t peekInputBytes(InputStream* in, size_t wanted, const uint8_t** bytes);
+
+// Before the first read: from here on the bytes are in the named character set (a web
+// encoding name, "EUC-KR") and go through the platform's converter; the stream reads what
+// it makes as UTF-8. A byte the character set does not allow becomes U+FFFD, reported as
+// INVALID_ENCODED_BYTES with the byte. false, and nothing changed, when the platform
+// cannot convert from that character set.
+bool convertInputFrom(InputStream* in, const char* charset);
+// The character set being converted from, or nothing.
+const char* inputConversionName(const InputStream* in);
+
 // The next character, or EndOfStream.
 int readCharSlow(InputStream* in);
 inline int readChar(InputStream* in);
@@ -181,7 +200,8 @@ inline CharEncoding inputEncoding(const InputStream* in) { return in->encoding; 
 void setInputEncoding(InputStream* in, CharEncoding encoding);
 inline InputSourceKind inputSourceKind(const InputStream* in) { return in->kind; }
 // The source, brought up to date with what the stream has consumed. Reading from it
-// directly and then from the stream again is allowed.
+// directly and then from the stream again is allowed, except while the stream converts
+// (the converter reads ahead).
 ByteSource* inputSource(InputStream* in);
 // Asks the owner for keep-tabs and tab-size again.
 void refreshInputOptions(InputStream* in);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "encoding/xml_names.h"
+
 namespace vesk {
 
 enum CharClassBit : uint8_t {
@@ -65,13 +67,5 @@ inline bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '
 inline int toLower(int c) { return isUpper(c) ? c + 32 : c; }
 inline int toUpper(int c) { return isLower(c) ? c - 32 : c; }
 
-// XML 1.0 (first edition) Letter: BaseChar or Ideographic.
-bool isXmlLetter(uint32_t c);
-// XML 1.0 (first edition) NameChar: Letter, Digit, '.', '-', '_', ':', CombiningChar, Extender.
-bool isXmlNameChar(uint32_t c);
-inline bool isXmlNameChar(int c) { return c >= 0 && isXmlNameChar(uint32_t(c)); }
-// A UTF-8 name whose first code point is a Letter, '_' or ':' and whose others are
-// NameChars. Malformed UTF-8 and the empty name are not valid.
-bool isValidXmlName(const char* name);
 
 }  // namespace vesk

@@ -302,6 +302,22 @@ void parseEntity(Document* doc, LexMode mode) {
         return;
     }
 
+    // A name that stands for two code points ("&NotEqualTilde;"), only with its ';' like
+    // every name beyond Latin-1.
+    if (!found && semicolon && reading == ReadName) {
+        if (const EntityPairDef* pair = lookupEntityPair(referenceText(r) + 1, length - 1)) {
+            if (preserve) {
+                addByteToLexer(lexer, ';');
+            } else {
+                truncateBuffer(lexer, r.start);
+                addCharToLexer(lexer, pair->first);
+                addCharToLexer(lexer, pair->second);
+            }
+            narrowVersions(doc, pair->versions);
+            return;
+        }
+    }
+
     // Not decoded.
     if (length == 1) {
         if (apparentVersion(doc) != Html5) reportText(r, UNESCAPED_AMPERSAND, c);

@@ -167,6 +167,7 @@ bool fixXhtmlDocType(Document* doc) {
     const char* userText = cfgStr(doc, OptDoctype);
     if (mode == DoctypeUser && !userText) return false;
 
+    bool hadDoctype = findDocType(doc) != nullptr;
     Node* doctype = ensureDocType(doc);
     VersionSet declared = lexer->doctypeVersion;
     VersionSet candidates = lexer->versions;
@@ -194,7 +195,10 @@ bool fixXhtmlDocType(Document* doc) {
                 } else if (candidates & VersionsLoose) {
                     setIdentifiersOf(doc, doctype, Xhtml10Transitional);
                 } else {
-                    if (!(candidates & VersionsHtml5)) discardElement(doc, doctype);
+                    // No version fits: the author's doctype stays as written, since
+                    // dropping it would put browsers in quirks mode; one made just now
+                    // for want of any goes again.
+                    if (!hadDoctype) discardElement(doc, doctype);
                     return false;
                 }
             } else {

@@ -75,7 +75,7 @@ void pushOpenInline(Document* doc, Node* node) {
     InlineStackEntry* entry = lexer->inlineStack + lexer->inlineStackCount++;
     entry->tag = node->tag;
     entry->element = duplicateString(doc->allocator, node->element);
-    entry->attributes = cloneAttributes(doc, node->attributes);
+    entry->attributes = cloneAttributes(doc, node->attributes, CopyIds::Drop);
 }
 
 void popOpenInline(Document* doc, Node* node) {

@@ -195,7 +195,13 @@ Node* readRawText(Document* doc, Node* container) {
         part = RawPart::Text;
     }
 
-    if (allWhite) {
+    // Input that ends inside the container's own end tag ("X</SCRipt"): that is the end
+    // tag cut short, not content. Kept as text it would end the element when the output
+    // is read again, and the text would change.
+    if (c == EndOfStream && part == RawPart::EndTag && lexer->size - nameStart >= nameLength && nameMatches() &&
+        nested == 0 && lexer->textBuffer[nameStart - 2] != '\\')
+        truncateText(lexer, nameStart - 2);
+    if (allWhite || lexer->size == lexer->txtStart) {
         truncateText(lexer, lexer->txtStart);
         lexer->txtEnd = lexer->txtStart;
     } else {

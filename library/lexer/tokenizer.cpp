@@ -202,13 +202,17 @@ Node* readStartTag(Document* doc, int first, LexMode mode) {
     truncateText(lexer, lexer->txtStart);
     lexer->txtEnd = lexer->txtStart;
 
-    // A newline right after a start tag is not content, except in pre and after empty
-    // elements. Only LexSkipWhitespace drops it (the next read does, so that nothing is
-    // pushed back); the other modes leave it in place.
-    const LexMode effective = nodeHasTagId(token, TagPre) ? LexPreformatted : mode;
+    // A newline right after a start tag is not content, except in pre and textarea and
+    // after empty elements. Only LexSkipWhitespace drops it (the next read does, so that
+    // nothing is pushed back); the other modes leave it in place. A textarea keeps it
+    // whatever the mode, as pre does: its content is printed as it is, so a newline
+    // dropped in one mode and kept in another would make the output change when read again.
+    const LexMode effective = nodeHasTagId(token, TagPre) || nodeHasTagId(token, TagTextarea) ? LexPreformatted : mode;
     const bool expectsContent = token->kind == StartTagNode && !(token->tag && (token->tag->model & ModelEmpty));
     if ((effective != LexPreformatted && expectsContent) || nodeHasTagId(token, TagBr) || nodeHasTagId(token, TagHr)) {
-        if (mode == LexSkipWhitespace) lexer->dropNewline = true;
+        // XML knows no such rule: where white space counts (xml:space, pre) the newline
+        // is content, and where it does not the mode drops it as white space anyway.
+        if (mode == LexSkipWhitespace && !cfgBool(doc, OptInputXml)) lexer->dropNewline = true;
         lexer->wasWhite = true;
     } else {
         lexer->wasWhite = false;
@@ -766,6 +770,11 @@ Node* lexToken(Document* doc, LexMode mode) {
 
         case LexComment:
             report(doc, nullptr, nullptr, MALFORMED_COMMENT_EOS);
+            // A "--" at the very end is the comment's close cut short, not text: kept, it
+            // would be a "--" inside the comment that the output, read again, repairs.
+            if (lexer->size - lexer->txtStart >= 2 && lexer->textBuffer[lexer->size - 1] == '-' &&
+                lexer->textBuffer[lexer->size - 2] == '-')
+                truncateText(lexer, lexer->size - 2);
             lexer->txtEnd = lexer->size;
             return lexer->token = newNodeOfKind(doc, CommentNode);
 

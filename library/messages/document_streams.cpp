@@ -19,7 +19,11 @@ void notePosition(void* context, int line, int column) {
 }
 
 void reportProblem(void* context, MessageCode code, uint32_t c, bool discarded) {
-    reportEncodingError(static_cast<Document*>(context), code, c, discarded);
+    auto* doc = static_cast<Document*>(context);
+    // Write-back must not replace a file with a copy that lost some of its bytes.
+    if (doc->input && (discarded || code == INVALID_UTF8 || code == INVALID_ENCODED_BYTES))
+        doc->inputBytesReplaced = true;
+    reportEncodingError(doc, code, c, discarded);
 }
 
 void tabOptions(void* context, bool* keepTabs, int64_t* tabSize) {

@@ -69,6 +69,7 @@ enum ArgumentShape : uint8_t {
     ShapeEncodingNames,        // the input's encoding name, the name of the encoding passed
     ShapeActionDecimal,        // action word, the code in decimal
     ShapeActionHex,            // action word, the code as U+%04X
+    ShapeActionEncodingByte,   // action word, the input's character set, the byte as 0x%02X
 };
 
 struct DispatchRow {

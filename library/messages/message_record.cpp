@@ -124,6 +124,46 @@ size_t formatDecimal(char* out, uint32_t number, bool asSigned) {
 
 }  // namespace
 
+int analyseArguments(const char* format, const MessageValues& values, MessageArgument* arguments, int capacity) {
+    if (!format) return 0;
+    int n = 0;
+    for (size_t i = 0; format[i]; ++i) {
+        if (format[i] != '%') continue;
+        if (format[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        if (n >= capacity) return -1;
+        MessageArgument& a = arguments[n];
+        memset(static_cast<void*>(&a), 0, sizeof a);
+        a.type = ArgumentUnknown;
+        size_t length = 0;
+        ArgumentType type;
+        if (!analyseDirective(format, i, &type, &length)) return -1;
+        a.type = type;
+        a.formatStart = int(i);
+        a.formatLength = int(length);
+        memcpy(a.directive, format + i, length);
+        a.directive[length] = '\0';
+        // A value of the other kind than its conversion stays 0: a callback reading a
+        // text must never be handed a number's bits as an address.
+        if (n < values.count) {
+            const MessageValue& v = values.values[n];
+            if (type == ArgumentString) {
+                if (v.isText) a.value.text = v.text;
+            } else if (!v.isText) {
+                if (type == ArgumentReal)
+                    a.value.real = double(v.number);
+                else
+                    a.value.unsignedValue = v.number;
+            }
+        }
+        ++n;
+        i += length - 1;
+    }
+    return n;
+}
+
 size_t fillFormat(char* out, size_t size, const char* format, const MessageValue* values, int count) {
     if (!out || size == 0) return 0;
     TextWriter w{out, size};
@@ -236,48 +276,8 @@ MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int lin
     // The typed arguments, from the English format.
     if (conversions > 0) {
         auto* arguments = reinterpret_cast<MessageArgument*>(block + recordBytes);
-        bool ok = true;
-        int n = 0;
-        for (size_t i = 0; defaultFormat[i] && ok; ++i) {
-            if (defaultFormat[i] != '%') continue;
-            if (defaultFormat[i + 1] == '%') {
-                ++i;
-                continue;
-            }
-            MessageArgument& a = arguments[n];
-            memset(static_cast<void*>(&a), 0, sizeof a);
-            a.type = ArgumentUnknown;
-            size_t length = 0;
-            ArgumentType type;
-            if (!analyseDirective(defaultFormat, i, &type, &length)) {
-                ok = false;
-                break;
-            }
-            a.type = type;
-            a.formatStart = int(i);
-            a.formatLength = int(length);
-            memcpy(a.directive, defaultFormat + i, length);
-            a.directive[length] = '\0';
-            if (n < values.count) {
-                const MessageValue& v = values.values[n];
-                if (v.isText) {
-                    a.value.text = v.text;
-                } else if (type == ArgumentReal) {
-                    a.value.real = double(v.number);
-                } else {
-                    a.value.unsignedValue = v.number;
-                }
-            }
-            ++n;
-            i += length - 1;
-        }
-        if (ok) {
-            record->arguments = arguments;
-            record->argumentCount = n;
-        } else {
-            record->arguments = nullptr;
-            record->argumentCount = -1;
-        }
+        record->argumentCount = analyseArguments(defaultFormat, values, arguments, conversions);
+        record->arguments = record->argumentCount > 0 ? arguments : nullptr;
     }
 
     // In English the two texts are one: fill it once.

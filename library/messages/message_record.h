@@ -54,6 +54,9 @@ struct MessageArgument {
     } value;
 };
 
+// Each argument takes 48 bytes on the 64-bit platforms.
+static_assert(sizeof(void*) != 8 || sizeof(MessageArgument) == 48, "MessageArgument grew");
+
 struct MessageRecord {
     Document* document;
     Node* node;                  // the node whose position is used, or nothing
@@ -85,6 +88,12 @@ struct MessageRecord {
 MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int line, int column,
                             ReportLevel level, const MessageValues& values);
 void freeMessage(MessageRecord* record);
+
+// The typed arguments of a format, filled with the values in order, into at most capacity
+// entries: the number of conversions ("%%" is none), or -1 when the format has one that
+// cannot be told (a "*" width or precision, a flag, a length modifier, an unknown letter,
+// a directive longer than 20 characters) or more conversions than capacity.
+int analyseArguments(const char* format, const MessageValues& values, MessageArgument* arguments, int capacity);
 
 // Fills a printf-style format with values, one per conversion in order, into out (size
 // bytes, always terminated; cut on a character boundary). "%%" writes "%". A conversion

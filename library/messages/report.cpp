@@ -174,6 +174,15 @@ bool formatCharacter(Composition& c, Document* doc, const DispatchRow& row, va_l
             addText(v, c.number);
             break;
         }
+        case ShapeActionEncodingByte: {
+            MessageValue n{nullptr, code, false};
+            fillFormat(c.number, sizeof c.number, "0x%02X", &n, 1);
+            const char* charset = doc->input ? inputConversionName(doc->input) : nullptr;
+            addText(v, action);
+            addText(v, charset ? charset : "unknown");
+            addText(v, c.number);
+            break;
+        }
         default: return false;
     }
     doc->advice.charAdvice |= row.charAdvice;
@@ -478,7 +487,12 @@ void reportMissingAttribute(Document* doc, Node* node, const char* name) {
 void muteMessage(Document* doc, OptionId option, const char* key) {
     if (!doc) return;
     int code = codeOfKey(key);
-    if (code < int(ADDED_MISSING_CHARSET) || code > int(XML_ID_SYNTAX)) {
+    // The report messages: the original range, and those added after the catalogue (which
+    // have a dispatch row of a report level, unlike the texts added with them).
+    const DispatchRow* row = code > int(VESKSTRINGS_LAST) ? findDispatchRow(uint32_t(code)) : nullptr;
+    bool reportMessage = (code >= int(ADDED_MISSING_CHARSET) && code <= int(XML_ID_SYNTAX)) ||
+                         (row && row->level != AccessLevel);
+    if (!reportMessage) {
         const char* name = getOptionName(getOptionById(option));
         report(doc, nullptr, nullptr, STRING_ARGUMENT_BAD, name ? name : "", key ? key : "");
         return;

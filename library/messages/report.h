@@ -61,9 +61,10 @@ void reportFileProblem(Document* doc, MessageCode code, const char* path);
 void reportEncodingError(Document* doc, MessageCode code, uint32_t c, bool discarded);
 void reportMissingAttribute(Document* doc, Node* node, const char* name);
 
-// Handles one word of the mute option: the key of a report message (545-656, compared
-// exactly) is added to the mute list and STRING_MUTING_TYPE is reported; any other word
-// is rejected with STRING_ARGUMENT_BAD (the option's name, the word).
+// Handles one word of the mute option: the key of a report message (545-656, and those added
+// after the catalogue with a report row; compared exactly) is added to the mute list and
+// STRING_MUTING_TYPE is reported; any other word is rejected with STRING_ARGUMENT_BAD (the
+// option's name, the word).
 void muteMessage(Document* doc, OptionId option, const char* key);
 bool hasMutedMessages(const Document* doc);
 // The key of the next muted code; the cursor starts at 1 and becomes 0 after the last.

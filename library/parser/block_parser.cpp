@@ -48,7 +48,11 @@ bool isStrictOnlyContainer(const Node* node) {
 
 void decorateInferredList(TreeBuilder& b, Node* list) {
     if (!b.decorateInferredUl) return;
-    addStyleProperty(b.doc, list, InferredListStyle);
+    // Cleaning turns every style into a class anyway; the rule is made at once.
+    if (b.clean)
+        addStyleClass(b.doc, list, InferredListStyle);
+    else
+        addStyleProperty(b.doc, list, InferredListStyle);
 }
 
 void parseEmpty(TreeBuilder& b, Node* element, LexMode mode) {
@@ -98,6 +102,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
         }
         if (tagIs(node, TagHtml) || tagIs(node, TagHead) || tagIs(node, TagBody)) {
             if (isElement(node)) report(doc, element, node, DISCARDING_UNEXPECTED);
+            mergeRepeatedStartTag(b, node);
             freeNode(doc, node);
             continue;
         }

@@ -7,6 +7,7 @@
 #include "parser/parser.h"
 #include "tree/attr_ids.h"
 #include "tree/document_record.h"
+#include "tree/tree_walks.h"
 
 namespace vesk {
 
@@ -18,43 +19,6 @@ bool isInlineNode(const Node* node) { return hasModel(node, ModelInline); }
 
 // Inline and not block: what enclose-text and enclose-block-text gather into a paragraph.
 bool isInlineOnly(const Node* node) { return hasModel(node, ModelInline) && !hasModel(node, ModelBlock); }
-
-// The next node of a depth-first walk below `top`'s level, skipping `node`'s children.
-Node* nextSkippingChildren(Node* node, const Node* stopParent) {
-    while (node) {
-        if (node->next) return node->next;
-        node = node->parent;
-        if (node == stopParent) return nullptr;
-    }
-    return nullptr;
-}
-
-// Calls visit(node) after its children, for `first`, its following siblings and all
-// their descendants. visit may remove and free the node it is given.
-template <typename Visit>
-void walkChildrenFirst(Node* first, Visit visit) {
-    if (!first) return;
-    const Node* stopParent = first->parent;
-    Node* node = first;
-    while (node) {
-        while (node->firstChild) node = node->firstChild;
-        // node has no children left to visit: visit it and climb while levels finish.
-        for (;;) {
-            Node* next = node->next;
-            Node* parent = node->parent;
-            visit(node);
-            if (next) {
-                node = next;
-                break;
-            }
-            if (parent == stopParent || !parent) {
-                node = nullptr;
-                break;
-            }
-            node = parent;
-        }
-    }
-}
 
 // Moves the run of nodes that starts at `from` into a new inferred p inserted before it,
 // for as long as they are not elements or are inline-only elements.
@@ -94,7 +58,7 @@ void replaceObsoleteElements(Document* doc, Node* node) {
             coerceNode(doc, node, TagUl, true, true);
         else if (tagIs(node, TagXmp) || tagIs(node, TagListing) || tagIs(node, TagPlaintext))
             coerceNode(doc, node, TagPre, true, true);
-        node = node->firstChild ? node->firstChild : nextSkippingChildren(node, stopParent);
+        node = nextInDocument(node, stopParent);
     }
 }
 
@@ -102,9 +66,10 @@ bool isPrunable(Document* doc, const Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return false;
     if (isText(node)) return true;
     if (node->firstChild || !node->tag) return false;
+    // An empty element with an attribute is there for what the attribute does: an icon
+    // font's <i class>, a close button, a separator, an anchor, a script's source.
+    if (node->attributes) return false;
     const TagDef* tag = node->tag;
-    if ((tag->model & ModelBlock) && node->attributes) return false;
-    if (tag->id == TagA && node->attributes) return false;
     if (tag->id == TagP && !cfgBool(doc, OptDropEmptyParas)) return false;
     if (tag->model & (ModelRow | ModelEmpty)) return false;
     switch (tag->id) {
@@ -119,21 +84,50 @@ bool isPrunable(Document* doc, const Node* node) {
         case TagBody:
         case TagColgroup:
         case TagDd: return false;
-        case TagScript:
-            if (hasAttribute(node, AttrSrc, "src")) return false;
-            break;
-        case TagOption:
-            if (node->attributes) return false;
-            break;
-        default: break;
+        case TagFrameset: {
+            // The document's frameset stands where its body would; later ones may go.
+            for (const Node* n = node->prev; n; n = n->prev)
+                if (tagIs(n, TagFrameset)) return true;
+            return !tagIs(node->parent, TagHtml);
+        }
+        default: return true;
     }
-    return !hasAttribute(node, AttrIdAttr, "id") && !hasAttribute(node, AttrName, "name") &&
-           !hasAttribute(node, AttrDatafld, "datafld");
+}
+
+// An element pruned at the edge of an inline element leaves text at that edge: its spaces
+// get the treatment the element's edges got when it was parsed, as they would when the
+// output is read again. The leading space moves out before the element; the trailing one
+// moves out after it.
+void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
+    if (!isPlainInline(parent) || !parent->parent || b.preElements > 0) return;
+    for (const Node* n = parent; n; n = n->parent)
+        if (parserOf(n) == ParsePre) return;
+    // Empty text nodes at the edges are pruned later in the walk: look past them.
+    Node* head = parent->firstChild;
+    while (head && isText(head) && head->start == head->end && head->next) head = head->next;
+    if (wasFirst && isText(head)) moveLeadingSpaceOut(b, parent, head);
+    Node* text = parent->lastChild;
+    while (text && isText(text) && text->start == text->end && text->prev) text = text->prev;
+    if (!wasLast || !isText(text) || text->end <= text->start || b.lexer->textBuffer[text->end - 1] != ' ') return;
+    --text->end;
+    Node* next = parent->next;
+    if (isText(next) && next->end > next->start && isWhiteByte(b.lexer->textBuffer[next->start])) return;
+    Node* space = newNode(b.doc->allocator, b.lexer);
+    space->start = text->end;
+    space->end = text->end + 1;
+    insertAfter(parent, space);
+}
+
+void retrimInlineEdges(Document* doc, Node* parent, bool wasFirst, bool wasLast) {
+    if (!doc->lexer || !parent) return;
+    TreeBuilder b = passBuilder(doc);
+    retrimEdges(b, parent, wasFirst, wasLast);
 }
 
 void pruneEmptyElements(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return;
-    walkChildrenFirst(node, [doc](Node* n) {
+    TreeBuilder b = passBuilder(doc);
+    walkChildrenFirst(node, [&](Node* n) {
         bool emptyText = isText(n) && n->start == n->end;
         if (!isElement(n) && !emptyText) return;
         if (!isPrunable(doc, n)) return;
@@ -141,8 +135,17 @@ void pruneEmptyElements(Document* doc, Node* node) {
             doc->advice.footnoteAdvice |= 0x1;
             report(doc, n, nullptr, TRIM_EMPTY_ELEMENT);
         }
+        Node* parent = n->parent;
+        // Empty text nodes beside it are pruned too, later in the walk: they do not count.
+        Node* before = n->prev;
+        while (before && isText(before) && before->start == before->end) before = before->prev;
+        Node* after = n->next;
+        while (after && isText(after) && after->start == after->end) after = after->next;
+        bool first = !before, last = !after;
         removeNode(n);
         freeNode(doc, n);
+        if (emptyText || !parent) return;
+        retrimEdges(b, parent, first, last);
     });
 }
 
@@ -150,9 +153,15 @@ void cleanWhiteSpace(Document* doc, Node* node) {
     const uint8_t* bytes = doc->lexer->textBuffer;
     const Node* stopParent = node ? node->parent : nullptr;
     // Pre-kind elements among the ancestors of `node`: their text keeps its white space.
+    // Inside the head (a noscript there) text that is only white space says nothing; the
+    // line ends the printer puts around what such a noscript holds must not come back as
+    // spaces beside it.
     int preDepth = 0;
-    for (const Node* n = stopParent; n; n = n->parent)
+    int headDepth = 0;
+    for (const Node* n = stopParent; n; n = n->parent) {
         if (parserOf(n) == ParsePre) ++preDepth;
+        if (tagIs(n, TagHead)) ++headDepth;
+    }
 
     while (node) {
         Node* parent = node->parent;
@@ -171,7 +180,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
                 trailing = tagIs(next, TagBr) || (!isInlineNode(next) && isElement(next)) ||
                            (!isInlineNode(next) && isText(next) && next->end > next->start &&
                             isWhiteByte(bytes[next->start]));
-            if (leading)
+            if (leading || headDepth > 0)
                 while (node->start < node->end && isWhiteByte(bytes[node->start])) ++node->start;
             if (trailing)
                 while (node->end > node->start && isWhiteByte(bytes[node->end - 1])) --node->end;
@@ -179,6 +188,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
         }
         if (!emptied && node->firstChild) {
             if (parserOf(node) == ParsePre) ++preDepth;
+            if (tagIs(node, TagHead)) ++headDepth;
             node = node->firstChild;
             continue;
         }
@@ -192,6 +202,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
                 break;
             }
             if (parserOf(n) == ParsePre) --preDepth;
+            if (tagIs(n, TagHead)) --headDepth;
         }
         node = n ? n->next : nullptr;
         if (emptied) {

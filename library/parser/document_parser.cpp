@@ -6,6 +6,7 @@
 #include "core/strings.h"
 #include "dictionaries/attr_defs.h"
 #include "dictionaries/dictionary_state.h"
+#include "dictionaries/element_checks.h"
 #include "dictionaries/node_building.h"
 #include "lexer/doctype.h"
 #include "lexer/inline_stack.h"
@@ -119,26 +120,6 @@ Node* documentBody(TreeBuilder& b) {
     return b.body;
 }
 
-// The element checks: every element's checker, or the default attribute checks.
-// PLACEHOLDER until the element checkers (img, link, area, table, caption) land: they run
-// the default checks, link none.
-void checkElements(Document* doc, Node* first) {
-    Node* node = first;
-    while (node) {
-        Node* next = node->next;
-        if (isElement(node) && !(node->tag && node->tag->checker == CheckLink)) checkAttributes(doc, node);
-        if (node->firstChild) {
-            node = node->firstChild;
-            continue;
-        }
-        while (!next && node->parent && node->parent != first->parent) {
-            node = node->parent;
-            next = node->next;
-        }
-        node = next;
-    }
-}
-
 }  // namespace
 
 // ---- Shared operations ----
@@ -178,7 +159,23 @@ void removeVersions(TreeBuilder& b, VersionSet bits) { b.lexer->versions &= ~(bi
 
 void discardToken(TreeBuilder& b, Node* element, Node* node) {
     report(b.doc, element, node, DISCARDING_UNEXPECTED);
+    mergeRepeatedStartTag(b, node);
     freeNode(b.doc, node);
+}
+
+void mergeRepeatedStartTag(TreeBuilder& b, Node* node) {
+    if (!node || !node->attributes || !isElement(node)) return;
+    Node* target = tagIs(node, TagHtml) ? htmlElement(b.doc) : tagIs(node, TagBody) ? documentBody(b) : nullptr;
+    if (!target || target == node) return;
+    for (Attribute** link = &node->attributes; Attribute* attr = *link;) {
+        if (attr->name && !getAttrByName(target, attr->name)) {
+            *link = attr->next;
+            attr->next = nullptr;
+            appendAttribute(target, attr);
+        } else {
+            link = &attr->next;
+        }
+    }
 }
 
 bool canNestChild(const TreeBuilder& b) {
@@ -454,7 +451,7 @@ void buildDocumentTree(Document* doc) {
 
     // The accessibility checks see the tree as parsed, before the implied html, title
     // and the closing passes.
-    if (b.accessLevel > 0) checkAccessibility(doc);
+    if (b.accessLevel > 0) accessibilityCheck(doc);
 
     Node* html = htmlElement(doc);
     if (!html) {
@@ -512,6 +509,7 @@ void parseHtml(TreeBuilder& b, Node* html, LexMode) {
     for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
         if (tagIs(node, TagHtml)) {
             if (node->kind != StartTagNode && !frameset) report(doc, html, node, DISCARDING_UNEXPECTED);
+            mergeRepeatedStartTag(b, node);
             freeNode(doc, node);
             continue;
         }
@@ -848,10 +846,7 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
             (!doc->html5Mode && (tagIs(node, TagInput) || !hasModel(node, ModelBlock | ModelInline)))) {
             if (!hasModel(node, ModelHead)) report(doc, body, node, TAG_NOT_ALLOWED_IN);
             if (hasModel(node, ModelHtml)) {
-                if (node->kind == StartEndTagNode && tagIs(node, TagBody) && body->implicit && !body->attributes) {
-                    body->attributes = node->attributes;
-                    node->attributes = nullptr;
-                }
+                mergeRepeatedStartTag(b, node);
                 freeNode(doc, node);
                 continue;
             }
@@ -992,6 +987,7 @@ void parseNoFrames(TreeBuilder& b, Node* noframes, LexMode) {
         }
         if (tagIs(node, TagHtml)) {
             if (isElement(node)) report(doc, noframes, node, DISCARDING_UNEXPECTED);
+            mergeRepeatedStartTag(b, node);
             freeNode(doc, node);
             continue;
         }

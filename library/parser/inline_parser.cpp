@@ -211,7 +211,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             }
             insertAfter(el, node);
             if (textMode != LexPreformatted) trimElementSpaces(b, el);
-            Node* copy = cloneNode(doc, el);
+            Node* copy = cloneNode(doc, el, CopyIds::Drop);
             insertAtEnd(node, copy);
             continueIn(copy);
             continue;
@@ -233,7 +233,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             }
             insertAfter(el, placed);
             if (textMode != LexPreformatted || tagIs(el, TagDt)) trimElementSpaces(b, el);
-            Node* copy = cloneNode(doc, el);
+            Node* copy = cloneNode(doc, el, CopyIds::Drop);
             insertAfter(placed, copy);
             continueIn(copy);
             continue;
@@ -280,6 +280,9 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         }
         discardToken(b, el, node);
     }
+    // The end of the input closes the element as its end tag would: with the same
+    // treatment of the spaces at its edges, or the output would change when read again.
+    close();
     if (!hasOptionalEnd(el)) report(doc, el, nullptr, MISSING_ENDTAG_FOR);
 }
 

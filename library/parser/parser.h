@@ -82,6 +82,9 @@ void moveLeadingSpaceOut(TreeBuilder& b, Node* element, Node* text);
 void dropTrailingSpace(TreeBuilder& b, Node* element, Node* text);
 void decorateInferredList(TreeBuilder& b, Node* list);
 void discardToken(TreeBuilder& b, Node* element, Node* node);  // DISCARDING_UNEXPECTED
+// A second html or body start tag gives the document's html or body element the attributes
+// it lacks (an onload handler, a class), as browsers do; the caller still drops the tag.
+void mergeRepeatedStartTag(TreeBuilder& b, Node* node);
 Node* findHead(Document* doc);
 Node* findBody(Document* doc);
 

@@ -114,6 +114,20 @@ bool moveLooseContent(TreeBuilder& b, Node* container, Node* node, bool inferred
         unget(b);
         return false;
     }
+    // A link moved out of a table that stands inside a link would nest in it, which no
+    // markup can say: it is dropped as a link met in a block inside a link is, and its
+    // content comes out as the rest of the table's loose content does.
+    if (tagIs(node, TagA) && (tagIs(anchor->parent, TagA) || hasAncestorId(anchor->parent, TagA))) {
+        discardToken(b, container, node);
+        return true;
+    }
+    // A head element moved into a cell goes on to the head, as one met in the cell does;
+    // left in the cell it would be moved there when the output is read again.
+    Node* place = anchor->parent;
+    if (isElement(node) && hasModel(node, ModelHead) && !hasModel(node, ModelInline) && (tagIs(place, TagTd) || tagIs(place, TagTh))) {
+        moveElementToHead(b, container, node);
+        return true;
+    }
     insertBefore(anchor, node);
     report(b.doc, container, node, TAG_NOT_ALLOWED_IN);
     if (isElement(node)) parseMovedContent(b, node, clearBarBlocks);

@@ -20,6 +20,9 @@ bool isPrunable(Document* doc, const Node* node);
 // Removes the prunable empty elements (children first; TRIM_EMPTY_ELEMENT for each) and
 // empty text nodes.
 void pruneEmptyElements(Document* doc, Node* node);
+// The spaces at the edges of an inline element whose first or last child went (a rewrite
+// dissolved or removed it) get the treatment the element's edges got when it was parsed.
+void retrimInlineEdges(Document* doc, Node* parent, bool wasFirst, bool wasLast);
 // Strips white space from text at the edges of blocks and around line breaks, outside
 // preformatted content, scripts and textareas; drops text left empty.
 void cleanWhiteSpace(Document* doc, Node* node);
@@ -51,6 +54,10 @@ namespace vesk {
 
 // Adds or completes the XML declaration for XML output.
 void fixXmlDecl(Document* doc);
+// An XML declaration's encoding names the output encoding: the document is written in
+// that one, whatever it was read in (the replaced value is reported). Nothing changes for
+// output encodings without a name (raw, iso2022).
+void matchXmlDeclEncoding(Document* doc);
 // Whether an element's content is kept exactly: xml:space="preserve" (any other xml:space
 // value says no), pre, script, style (by tag, or by name in XML input, where every element
 // has the generic entry), declared pre tags and xsl:text.

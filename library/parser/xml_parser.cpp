@@ -157,6 +157,19 @@ void buildXmlTree(Document* doc) {
         }
     }
     if (cfgBool(doc, OptAddXmlDecl)) fixXmlDecl(doc);
+    matchXmlDeclEncoding(doc);
+}
+
+void matchXmlDeclEncoding(Document* doc) {
+    Node* decl = nullptr;
+    for (Node* node = asNode(doc)->firstChild; node && !decl; node = node->next)
+        if (node->kind == XmlDeclNode) decl = node;
+    Attribute* encoding = decl ? getAttrByName(decl, "encoding") : nullptr;
+    const char* name = encodingCharsetName(int(cfg(doc, OptOutputEncoding)));
+    if (!encoding || !name || (encoding->value && compareCaseless(encoding->value, name) == 0)) return;
+    report(doc, nullptr, decl, ATTRIBUTE_VALUE_REPLACED, encoding);
+    release(doc->allocator, encoding->value);
+    encoding->value = duplicateString(doc->allocator, name);
 }
 
 void fixXmlDecl(Document* doc) {

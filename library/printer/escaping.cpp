@@ -86,6 +86,7 @@ void setWrapFromClass(PrinterState* p, WrapClass cls, uint32_t before, uint32_t 
         p->wrapPoint = before;
     else if (cls == WrapAfter)
         p->wrapPoint = after;
+    if (cls != NoWrapPoint) p->wrapAtSpace = false;
 }
 
 }  // namespace
@@ -111,6 +112,7 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
             return;
         }
         p->wrapPoint = p->lineLength;  // a break before the space
+        p->wrapAtSpace = true;
     }
     if (mode & (ModeComment | ModeCData)) {
         addChar(p, c);

@@ -115,6 +115,13 @@ unsigned attributeIndent(const PrinterState* p, const Node* node) {
     return p->opt.indentSpaces;
 }
 
+// Inside svg or math, where an empty-element tag means what it says.
+bool insideForeign(const Node* node) {
+    for (const Node* n = node->parent; n; n = n->parent)
+        if (tagIdOf(n) == TagSvg || tagIdOf(n) == TagMath) return true;
+    return false;
+}
+
 bool insideHead(const Node* node) {
     for (; node; node = node->parent)
         if (tagIdOf(node) == TagHead) return true;
@@ -235,11 +242,20 @@ void printChildren(Document* doc, unsigned mode, unsigned indent, Node* node) {
 void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
-    if (insideHead(node)) lineBreak(p, indent);
+    // In the head a script starts after a line break; a comment that kept the line break
+    // it had in the source has given it one already, and a second would be a blank line
+    // that the output, read again, gives every time.
+    const Node* prev = node->prev;
+    if (insideHead(node) && !(prev && prev->kind == CommentNode && prev->lineBreak)) lineBreak(p, indent);
     flushPending(p, indent);
     printStartTag(doc, mode, indent, node);
     bool content = node->firstChild != nullptr;
-    if (content) lineBreak(p, indent);
+    // The content goes on the lines after the start tag. Content that begins with a line
+    // end has its own (a newline right after the start tag is kept where the tag is read
+    // among text): a second one would be added to it every time the output is read again.
+    bool ownFirstLine = false;
+    if (const uint8_t *s, *e; content && isText(node->firstChild) && spanOf(doc, node->firstChild, &s, &e))
+        ownFirstLine = *s == '\n';
 
     // In XHTML the content goes into a CDATA section whose delimiters are hidden from the
     // script or style language behind its own comment syntax.
@@ -266,6 +282,7 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
                         findWithin(reinterpret_cast<const char*>(s), size_t(e - s), "<![CDATA[");
         if (!hasCData) {
             wrapCData = true;
+            lineBreak(p, indent);
             uint32_t saved = wrapOff(doc);
             addString(p, open);
             addString(p, "<![CDATA[");
@@ -275,6 +292,7 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
         }
     }
 
+    if (content && !wrapCData && !ownFirstLine) lineBreak(p, indent);
     printChildren(doc, mode, indent, node);
     if (content && !textEndsWithNewline(doc, node->lastChild)) flushPending(p, indent);
     if (wrapCData) {
@@ -412,7 +430,11 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
         first = false;
     }
 
-    bool selfClosing = (o.outputXml || o.outputXhtml) && (node->kind == StartEndTagNode || isVoid(node));
+    // Foreign content keeps its empty-element tags in HTML too: written as a start and an
+    // end tag, the element would be read back as one that may hold content, and printed
+    // differently the next time.
+    bool selfClosing = ((o.outputXml || o.outputXhtml) && (node->kind == StartEndTagNode || isVoid(node))) ||
+                       (node->kind == StartEndTagNode && insideForeign(node));
     if (selfClosing) addString(p, " /");
     addChar(p, '>');
 
@@ -429,6 +451,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
         if ((mode & ModeNoWrap) || isBr || followsSpace(doc, node)) flushPending(p, indent);
     } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node)) {
         p->wrapPoint = p->lineLength;
+        p->wrapAtSpace = false;
     }
 }
 
@@ -464,7 +487,9 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
 
     if (!attr->value) {
         bool boolean = isBooleanAttr(attr);
-        if (o.outputXml) {
+        // An XML declaration is XML whatever the output: its attributes have values, or
+        // the one before "?>" would be read back with the '?' in its name.
+        if (o.outputXml || node->kind == XmlDeclNode) {
             printAttrValue(doc, indent, boolean ? attr->name : "", attr->delimiter, false, false);
         } else if (boolean || !node->tag || isUserTag(node)) {
             setWrapPoint(p, indent);
@@ -539,6 +564,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
                 addChar(p, b);
             } else if (b == ' ' && !(mode & spaceModes)) {
                 p->wrapPoint = p->lineLength;  // a break before the space
+                p->wrapAtSpace = true;
                 addChar(p, b);
             } else if (b == '&' && html5 && (s + 1 == end || isWhiteByte(s[1]))) {
                 printChar(doc, p, b, mode | ModeCData);
@@ -557,9 +583,20 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     }
 }
 
+// A line may break before a comment only where white space stands already: among text a
+// break that was not there would be read back as a space. Comments are inline content in
+// this, as inline elements are.
+bool mayBreakBeforeComment(const Document* doc, const Node* node) {
+    if (const Node* prev = node->prev) {
+        if (isText(prev)) return textEndsWithSpace(doc, prev);
+        return prev->kind == CommentNode ? mayBreakBeforeComment(doc, prev) : !isInline(prev) || tagIdOf(prev) == TagBr;
+    }
+    return !node->parent || followsSpace(doc, node->parent);
+}
+
 void printComment(Document* doc, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
-    setWrapPoint(p, indent);
+    if (mayBreakBeforeComment(doc, node)) setWrapPoint(p, indent);
     addString(p, "<!--");
     printText(doc, ModeComment, 0, node);
     addString(p, "--");
@@ -581,8 +618,13 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
         addChar(p, delim);
     };
 
-    setWrapPoint(p, indent);
-    flushPending(p, indent);
+    // A doctype stands on lines of its own, except one that XML input left inside an
+    // element: there a line end would be read back as text.
+    const bool topLevel = !node->parent || node->parent->kind == RootNode;
+    if (topLevel) {
+        setWrapPoint(p, indent);
+        flushPending(p, indent);
+    }
     addString(p, "<!DOCTYPE ");
     setWrapPoint(p, indent);
     printName(p, node->element, false);
@@ -612,7 +654,7 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
     }
     setWrapPoint(p, 0);
     addChar(p, '>');
-    flushPending(p, indent);
+    if (topLevel) flushPending(p, indent);
 }
 
 void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
@@ -654,8 +696,12 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
         printEndTag(doc, ModeAttrValue, indent, node);
         return;
     }
-    if (isVoid(node) || (node->kind == StartEndTagNode && !o.outputXhtml)) return printVoidElement(doc, mode, indent, node);
-    if (node->kind == StartEndTagNode) node->kind = StartTagNode;  // XHTML: <div/> becomes <div></div>
+    // An empty-element tag of an element that may hold content is written as a start and
+    // an end tag (<div/> becomes <div></div>), and laid out as such, since that is how it
+    // is read back; only void elements and foreign content keep the empty-element form.
+    if (isVoid(node) || (node->kind == StartEndTagNode && !o.outputXhtml && insideForeign(node)))
+        return printVoidElement(doc, mode, indent, node);
+    if (node->kind == StartEndTagNode) node->kind = StartTagNode;
 
     if ((node->tag && node->tag->parser == ParsePre) || id == TagTextarea) {
         flushPending(p, indent);
@@ -664,7 +710,10 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);
         printEndTag(doc, mode, indent, node);
-        if (o.indent == TriNo && node->next) lineBreak(p, indent);
+        // A textarea is inline: text or an inline element right after it stays on its line,
+        // where a line end would be read back as a space.
+        bool inlineAfter = id == TagTextarea && node->next && (isText(node->next) || isInline(node->next));
+        if (o.indent == TriNo && node->next && !inlineAfter) lineBreak(p, indent);
         return;
     }
     if (id == TagStyle || id == TagScript)

@@ -25,6 +25,7 @@ constexpr uint32_t NeverWrap = 0xFFFFFFFFu;
 void resetState(PrinterState* p) {
     p->lineLength = 0;
     p->wrapPoint = 0;
+    p->wrapAtSpace = false;
     p->linesWritten = 0;
     p->indentSlot = 0;
     p->indent[0] = UnsetIndent;
@@ -90,6 +91,7 @@ void resetLine(PrinterState* p, uint32_t shift) {
     shiftPosition(&p->indent[0].attrValueStart, shift);
     shiftPosition(&p->indent[0].stringStart, shift);
     p->wrapPoint = 0;
+    p->wrapAtSpace = false;
     p->indentSlot = 0;
 }
 
@@ -105,6 +107,17 @@ void resetAfterWrap(PrinterState* p) {
         p->lineLength = 0;
     }
     resetLine(p, from);
+}
+
+// A space of text that ends a line is not written before the line end: the line end is
+// the white space there, and the space would come back from the output as a space of its
+// own at the end of a text.
+void dropSpaceBeforeLineEnd(PrinterState* p) {
+    if (p->wrapAtSpace && p->lineLength > 0 && p->wrapPoint == p->lineLength - 1 && p->lineBuffer[p->wrapPoint] == ' ') {
+        --p->lineLength;
+        p->wrapPoint = 0;  // the line ends there now: breaking it there would give an empty line
+        p->wrapAtSpace = false;
+    }
 }
 
 void writeLineBuffer(PrinterState* p) {
@@ -241,6 +254,7 @@ bool setWrapPoint(PrinterState* p, unsigned indent) {
     if (indent + p->lineLength < p->opt.wrap) {
         if (p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
         p->wrapPoint = p->lineLength;
+        p->wrapAtSpace = false;
         return true;
     }
     if (p->indentSlot == 0) {
@@ -255,6 +269,7 @@ bool setAttrWrapPoint(PrinterState* p, unsigned indent, int valueStart, int stri
     if (fits) {
         if (p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
         p->wrapPoint = p->lineLength;
+        p->wrapAtSpace = false;
     } else if (p->indentSlot == 0) {
         p->indent[1].spaces = int(indent);
         p->indentSlot = 1;
@@ -284,26 +299,37 @@ void wrapAttrValue(PrinterState* p) {
 }
 
 void flushPending(PrinterState* p, unsigned indent) {
+    bool newline = p->opt.verticalSpace != TriAuto;
+    if (p->lineLength > 0 && newline) dropSpaceBeforeLineEnd(p);
+    // A line that held only that space holds nothing.
     if (p->lineLength > 0) {
         writeLineBuffer(p);
-        if (p->opt.verticalSpace != TriAuto) writeNewline(p);
+        if (newline) writeNewline(p);
     }
     p->indent[0].spaces = int(indent);
 }
 
 void lineBreak(PrinterState* p, unsigned indent) {
-    if (p->lineLength > 0) writeLineBuffer(p);
-    if (p->opt.verticalSpace != TriAuto) writeNewline(p);
+    bool newline = p->opt.verticalSpace != TriAuto;
+    if (p->lineLength > 0) {
+        if (newline) dropSpaceBeforeLineEnd(p);
+        writeLineBuffer(p);
+    }
+    if (newline) writeNewline(p);
     p->indent[0].spaces = int(indent);
 }
 
 void hardLineBreak(PrinterState* p, unsigned indent) {
-    if (p->lineLength > 0) writeLineBuffer(p);
+    if (p->lineLength > 0) {
+        dropSpaceBeforeLineEnd(p);
+        writeLineBuffer(p);
+    }
     writeNewline(p);
     p->indent[0].spaces = int(indent);
 }
 
 void flushPendingHard(PrinterState* p, unsigned indent) {
+    if (p->lineLength > 0) dropSpaceBeforeLineEnd(p);
     if (p->lineLength > 0) {
         writeLineBuffer(p);
         writeNewline(p);

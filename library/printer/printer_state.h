@@ -86,6 +86,7 @@ struct PrinterState {
     uint32_t bufferCapacity;  // allocated entries
     uint32_t lineLength;      // entries in use
     uint32_t wrapPoint;       // where the line may be broken; 0 means none
+    bool wrapAtSpace;         // the wrap point is a space of text, which a line end may replace
     uint32_t linesWritten;    // line feeds written so far
     uint32_t indentSlot;      // which record describes the text after the wrap point
     IndentState indent[2];    // [0] the current line, [1] the line that follows a wrap
@@ -165,8 +166,9 @@ void printChar(Document* doc, PrinterState* p, uint32_t c, unsigned mode);
 void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node);
 // The doctype, processing instructions, the XML declaration, CDATA and other sections, and
-// server code: printed alike by both printers.
-void printSpecialNode(Document* doc, unsigned indent, Node* node);
+// server code: printed alike by both printers. inLine: the node stands among text whose
+// white space counts, where no line end may be added around it.
+void printSpecialNode(Document* doc, unsigned indent, Node* node, bool inLine = false);
 void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printEndTag(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printText(Document* doc, unsigned mode, unsigned indent, Node* node);
@@ -177,9 +179,9 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
 // Writes a name or identifier, multi-byte UTF-8 decoded, ASCII upper-cased on request.
 void printName(PrinterState* p, const char* name, bool upper);
 
-void printProcessingInstruction(Document* doc, unsigned indent, Node* node);
+void printProcessingInstruction(Document* doc, unsigned indent, Node* node, bool inLine = false);
 void printXmlDeclaration(Document* doc, unsigned indent, Node* node);
-void printCData(Document* doc, unsigned indent, Node* node);
+void printCData(Document* doc, unsigned indent, Node* node, bool inLine = false);
 void printSection(Document* doc, unsigned indent, Node* node);
 void printAsp(Document* doc, unsigned indent, Node* node);
 void printJste(Document* doc, unsigned indent, Node* node);

@@ -35,15 +35,15 @@ bool textEndsWithQuestionMark(const Document* doc, const Node* node) {
 
 }  // namespace
 
-void printProcessingInstruction(Document* doc, unsigned indent, Node* node) {
+void printProcessingInstruction(Document* doc, unsigned indent, Node* node, bool inLine) {
     PrinterState* p = doc->printer;
-    setWrapPoint(p, indent);
+    if (!inLine) setWrapPoint(p, indent);
     addString(p, "<?");
     printName(p, node->element, false);
     printText(doc, ModeCData, indent, node);
     if (p->opt.outputXml || p->opt.outputXhtml || node->closed) addChar(p, '?');
     addChar(p, '>');
-    flushPendingHard(p, indent);
+    if (!inLine) flushPendingHard(p, indent);
 }
 
 void printXmlDeclaration(Document* doc, unsigned indent, Node* node) {
@@ -67,15 +67,15 @@ void printXmlDeclaration(Document* doc, unsigned indent, Node* node) {
     lineBreak(p, indent);
 }
 
-void printCData(Document* doc, unsigned indent, Node* node) {
+void printCData(Document* doc, unsigned indent, Node* node, bool inLine) {
     PrinterState* p = doc->printer;
     if (!p->opt.indentCdata) indent = 0;
-    flushPending(p, indent);
+    if (!inLine) flushPending(p, indent);
     uint32_t saved = wrapOff(doc);
     addString(p, "<![CDATA[");
     printText(doc, ModeComment, indent, node);
     addString(p, "]]>");
-    flushPending(p, indent);
+    if (!inLine) flushPending(p, indent);
     wrapOn(doc, saved);
 }
 
@@ -99,16 +99,16 @@ void printSection(Document* doc, unsigned indent, Node* node) {
     printRawSection(doc, indent, node, "<![", "]>", o.wrapSections, o.wrapSections);
 }
 
-void printSpecialNode(Document* doc, unsigned indent, Node* node) {
+void printSpecialNode(Document* doc, unsigned indent, Node* node, bool inLine) {
     switch (node->kind) {
         case DocTypeNode:
             return printDocType(doc, indent, node);
         case ProcInstrNode:
-            return printProcessingInstruction(doc, indent, node);
+            return printProcessingInstruction(doc, indent, node, inLine);
         case XmlDeclNode:
             return printXmlDeclaration(doc, indent, node);
         case CDataNode:
-            return printCData(doc, indent, node);
+            return printCData(doc, indent, node, inLine);
         case SectionNode:
             return printSection(doc, indent, node);
         case AspNode:
@@ -148,7 +148,7 @@ void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
         case AspNode:
         case JsteNode:
         case PhpNode:
-            return printSpecialNode(doc, indent, node);
+            return printSpecialNode(doc, indent, node, keep);
         case EndTagNode:
             return;
         case StartTagNode:

@@ -99,6 +99,13 @@ Node* getAnchorNode(Document* doc, const char* name, bool caseSensitive) {
     return nullptr;
 }
 
+bool anchorHeldByOther(Document* doc, const char* name, const Node* node, bool caseSensitive) {
+    if (!doc || !name || !doc->anchors) return false;
+    for (Anchor* entry = *bucketFor(doc->anchors, name, caseSensitive); entry; entry = entry->next)
+        if (entry->node != node && sameName(entry->name, name, caseSensitive)) return true;
+    return false;
+}
+
 void removeAnchor(Document* doc, const char* name, Node* node) {
     if (!doc || !name || !doc->anchors) return;
     AnchorTable* table = doc->anchors;

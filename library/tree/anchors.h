@@ -31,6 +31,8 @@ struct AnchorTable {
 void addAnchor(Document* doc, const char* name, Node* node, bool caseSensitive);
 // The node of the first entry with that name, or nothing.
 Node* getAnchorNode(Document* doc, const char* name, bool caseSensitive);
+// Whether an entry with that name refers to a node other than this one.
+bool anchorHeldByOther(Document* doc, const char* name, const Node* node, bool caseSensitive);
 // Removes the first entry of that name that refers to the node, under either rule, so
 // that freeing a node (which knows no version) leaves no entry behind.
 void removeAnchor(Document* doc, const char* name, Node* node);

@@ -67,6 +67,9 @@ struct MessageCounters {
     uint32_t documentMessages;
 };
 
+// A field that outlives a read (one input leaves it to the next) must also be given to the
+// documents a batch processes items on (copyDocument in document/batch.cpp), and checked
+// there when processing an input reads it.
 struct Document {
     Node root;                                // the tree's root, so a Document is also a Node
     Lexer* lexer;                             // the lexer of the current parse
@@ -101,6 +104,10 @@ struct Document {
     void* appData;                            // the caller's, never interpreted
     uint32_t styleClassCounter;               // last generated class number; never reset
     bool inputHadBom;                         // the input began with a byte-order mark
+    bool inputEncodingChosen;                 // input-encoding or char-encoding was set by the
+                                              // user: a document's own declaration is not read
+    bool inputBytesReplaced;                  // the parse replaced or dropped bytes invalid in
+                                              // the input encoding
     int64_t savedAccessTime;                  // of the input file, seconds since 1970; 0 = none
     int64_t savedModifyTime;
     char* givenDoctype;                       // owned copy of the input doctype's public id

@@ -150,12 +150,16 @@ Node* discardElement(Document* doc, Node* node) {
 
 namespace {
 
+// An id or name with a value: what the anchor table may hold an entry for.
+bool isAnchorAttribute(const Attribute* attr) {
+    return attr->value && attr->dict && (attr->dict->id == AttrIdAttr || attr->dict->id == AttrName);
+}
+
 // Frees what one node owns besides its children, then the record (never the root's).
 void freeOneNode(Document* doc, Node* node) {
     for (Attribute* attr = node->attributes; attr;) {
         Attribute* next = attr->next;
-        if (attr->value && attr->dict && (attr->dict->id == AttrIdAttr || attr->dict->id == AttrName))
-            removeAnchor(doc, attr->value, node);
+        if (isAnchorAttribute(attr)) removeAnchor(doc, attr->value, node);
         freeAttribute(doc, attr);
         attr = next;
     }
@@ -310,6 +314,8 @@ void removeAttribute(Document* doc, Node* node, Attribute* attr) {
     while (*link && *link != attr) link = &(*link)->next;
     if (!*link) return;
     *link = attr->next;
+    // The anchor table must not keep an entry the node can no longer be found by.
+    if (isAnchorAttribute(attr)) removeAnchor(doc, attr->value, node);
     freeAttribute(doc, attr);
 }
 

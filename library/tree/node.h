@@ -10,6 +10,7 @@
 
 #include "tree/tag_def.h"
 #include "vesk/core.h"
+#include "vesk/tree.h"
 
 namespace vesk {
 
@@ -17,23 +18,6 @@ struct Document;
 struct Lexer;
 struct TagDef;
 struct AttrDef;
-
-enum NodeKind : uint8_t {
-    RootNode = 0,
-    DocTypeNode = 1,
-    CommentNode = 2,
-    ProcInstrNode = 3,
-    TextNode = 4,
-    StartTagNode = 5,
-    EndTagNode = 6,
-    StartEndTagNode = 7,
-    CDataNode = 8,
-    SectionNode = 9,
-    AspNode = 10,
-    JsteNode = 11,
-    PhpNode = 12,
-    XmlDeclNode = 13,
-};
 
 struct Attribute;
 

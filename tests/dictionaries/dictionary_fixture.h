@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/strings.h"
 #include "dictionaries/dictionary_state.h"
+#include "dictionaries/node_building.h"
 #include "dictionaries/tag_defs.h"
 #include "lexer/lexer.h"
 #include "tree/document_record.h"
@@ -22,6 +25,7 @@ namespace vesk::testing_support {
 struct DictionaryFixture : ::testing::Test {
     Document* doc = nullptr;
     std::vector<MessageCode> messages;
+    std::vector<std::string> texts;  // the messages in English, in the same order
 
     void SetUp() override {
         doc = createDocument();
@@ -31,6 +35,8 @@ struct DictionaryFixture : ::testing::Test {
         setMessageCallback(doc, [](MessageRecord* record) {
             auto* self = static_cast<DictionaryFixture*>(getAppData(messageDocument(record)));
             self->messages.push_back(messageCode(record));
+            const char* text = messageDefaultText(record);
+            self->texts.push_back(text ? text : "");
             return false;  // keep the test output quiet
         });
     }
@@ -49,6 +55,19 @@ struct DictionaryFixture : ::testing::Test {
         findTag(doc, node);
         insertAtEnd(parent ? parent : asNode(doc), node);
         return node;
+    }
+    // The same with attributes, given as name and value (a value of nothing: no "=").
+    Node* element(const char* name, std::initializer_list<std::pair<const char*, const char*>> attrs,
+                  Node* parent = nullptr) {
+        Node* node = element(name, parent);
+        for (const auto& [attr, value] : attrs) addAttribute(doc, node, attr, value);
+        return node;
+    }
+    void option(const char* name, const char* value) { ASSERT_EQ(setOptionByName(doc, name, value), 1) << name; }
+    // Makes the document look like HTML 4.01 Transitional rather than HTML5.
+    void looksLikeHtml401() {
+        doc->lexer->doctypeVersion = Html401Transitional;
+        doc->lexer->versions = Html401Transitional;
     }
     // The node's attributes as "name=value" words ("name" alone without value).
     static std::string attributes(const Node* node) {

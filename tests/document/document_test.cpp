@@ -381,3 +381,69 @@ TEST(Document, VersionAndPlatform) {
 #endif
     releaseDocument(doc);
 }
+
+// A document is read in the encoding it declares unless the user chose one, by any of the
+// ways an option is set; resetting the choice gives the declaration back its say.
+TEST_F(DocFixture, DeclaredEncodingUnlessTheUserChoseOne) {
+    const std::string page = "<meta charset=\"iso-8859-1\"><title>t</title><p>caf\xE9</p>";
+    const std::string config = tempPath("encoding-config");
+    writeFile(config, "char-encoding: utf8\n");
+    struct Case {
+        const char* what;
+        void (*choose)(Document*, const std::string& config);
+        bool declarationRead;
+    };
+    const Case cases[] = {
+        {"nothing chosen", [](Document*, const std::string&) {}, true},
+        {"a switch", [](Document* d, const std::string&) { setEncodingByName(d, "utf8"); }, false},
+        {"input-encoding", [](Document* d, const std::string&) { setOptionByName(d, "input-encoding", "utf8"); }, false},
+        {"char-encoding", [](Document* d, const std::string&) { setOptionByName(d, "char-encoding", "utf8"); }, false},
+        {"a value", [](Document* d, const std::string&) { setOptionValue(d, OptInputEncoding, EncUtf8); }, false},
+        {"a configuration file", [](Document* d, const std::string& c) { loadConfigFile(d, c.c_str()); }, false},
+        {"output-encoding only", [](Document* d, const std::string&) { setOptionByName(d, "output-encoding", "utf8"); },
+         true},
+        {"chosen, then reset", [](Document* d, const std::string&) {
+             setOptionByName(d, "input-encoding", "utf8");
+             resetOption(d, OptInputEncoding);
+         }, true},
+        {"chosen, then all reset", [](Document* d, const std::string&) {
+             setEncodingByName(d, "utf8");
+             resetAllOptionValues(d);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document* d = createDocument();
+        Buffer quiet;
+        bufferInit(&quiet, nullptr);
+        setMessageBuffer(d, &quiet);
+        c.choose(d, config);
+        ASSERT_GE(readFromString(d, page.c_str()), 0);
+        Buffer out;
+        bufferInit(&out, nullptr);
+        writeToBuffer(d, &out);
+        std::string written(reinterpret_cast<char*>(out.bytes), out.size);
+        EXPECT_EQ(written.find("caf\xC3\xA9") != std::string::npos, c.declarationRead) << written;
+        EXPECT_EQ(written.find("caf\xEF\xBF\xBD") != std::string::npos, !c.declarationRead) << written;
+        bufferFree(&out);
+        bufferFree(&quiet);
+        releaseDocument(d);
+    }
+    fs::remove(config);
+}
+
+// A declared encoding the system cannot convert from is said so, and the document is read
+// in the configured encoding. ISO-8859-16 has no Windows code page; elsewhere it converts.
+TEST_F(DocFixture, DeclaredEncodingWithoutAConverterIsReported) {
+    ASSERT_GE(readFromString(doc, "<meta charset=\"iso-8859-16\"><title>t</title><p>\xAA</p>"), 0);
+    std::string messages(reinterpret_cast<char*>(this->messages.bytes), this->messages.size);
+    std::string out = written();
+    const char* notice = "the declared encoding ISO-8859-16 cannot be read here, reading as utf-8";
+#ifdef _WIN32
+    EXPECT_NE(messages.find(notice), std::string::npos) << messages;
+    EXPECT_NE(out.find("\xEF\xBF\xBD"), std::string::npos);
+#else
+    EXPECT_EQ(messages.find(notice), std::string::npos) << messages;
+    EXPECT_NE(out.find("\xC8\x98"), std::string::npos);  // U+0218, S with comma below
+#endif
+}

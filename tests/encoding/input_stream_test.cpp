@@ -2,7 +2,9 @@
 // characters, vendor characters, positions and pushback, and the ways bytes reach it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -572,6 +574,175 @@ TEST(InputStreamSources, SourceIsUpToDateAndReleased) {
     EXPECT_EQ(newDocumentInputOverStdio(t.doc, nullptr, EncUtf8), nullptr);
     ByteSource incomplete{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     EXPECT_EQ(newDocumentInputOverSource(t.doc, &incomplete, EncUtf8), nullptr);
+}
+
+
+// ---- the platform converter ----
+
+// The code points of a UTF-8 text.
+Chars codePoints(const std::string& utf8) {
+    TestDocument t;
+    BufferInput b(t.doc, bytesOf(utf8), EncUtf8);
+    return readAll(b.in);
+}
+
+// One sample per encoding read through the converter, so that every encoding a document
+// may declare is known to convert in this build.
+TEST(InputStreamConversion, EveryConvertedEncoding) {
+    struct Sample {
+        const char* charset;
+        const char* bytes;
+        const char* text;
+    };
+    const Sample samples[] = {
+        {"IBM866", "\x8F\xE0\xA8\xA2\xA5\xE2", "Привет"},
+        {"ISO-8859-2", "\xA3\xF3\x64\xBC", "Łódź"},
+        {"ISO-8859-3", "\xA1\x20\xF5", "Ħ ġ"},
+        {"ISO-8859-4", "\xC0\x20\xF3", "Ā ķ"},
+        {"ISO-8859-5", "\xBF\xE0\xD8\xD2\xD5\xE2", "Привет"},
+        {"ISO-8859-6", "\xE5\xD1\xCD\xC8\xC7", "مرحبا"},
+        {"ISO-8859-7", "\xC3\xE5\xE9\xDC", "Γειά"},
+        {"ISO-8859-8", "\xF9\xEC\xE5\xED", "שלום"},
+        {"ISO-8859-8-I", "\xF9\xEC\xE5\xED", "שלום"},
+        {"ISO-8859-10", "\xAF\x20\xBB", "Ŋ ŧ"},
+        {"ISO-8859-13", "\xD8\x20\xFE", "Ų ž"},
+        {"ISO-8859-14", "\xA8\x20\xF0", "Ẁ ŵ"},
+        {"ISO-8859-16", "\xAA\x20\xFE", "Ș ț"},
+        {"KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4", "Привет"},
+        {"KOI8-U", "\xF0\xD2\xC9\xD7\xA6\xD4", "Привіт"},
+        {"windows-874", "\xCA\xC7\xD1\xCA\xB4\xD5", "สวัสดี"},
+        {"windows-1250", "\xA3\xF3\x64\x9F", "Łódź"},
+        {"windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
+        {"windows-1253", "\xC3\xE5\xE9\xDC", "Γειά"},
+        {"windows-1254", "\xD0\xFC\xFE", "Ğüş"},
+        {"windows-1255", "\xF9\xEC\xE5\xED", "שלום"},
+        {"windows-1256", "\xE3\xD1\xCD\xC8\xC7", "مرحبا"},
+        {"windows-1257", "\xC0\xE8", "Ąč"},
+        {"windows-1258", "\xD0\xF5\x6E", "Đơn"},
+        {"x-mac-cyrillic", "\x8F\xF0\xE8\xE2\xE5\xF2", "Привет"},
+        {"GBK", "\xD6\xD0\xCE\xC4", "中文"},
+        {"gb18030", "\xD6\xD0\xCE\xC4\xA2\xE3", "中文€"},
+        {"Big5", "\xA4\xA4\xA4\xE5", "中文"},
+        {"EUC-JP", "\xC6\xFC\xCB\xDC\xB8\xEC", "日本語"},
+        {"ISO-2022-JP", "\x1B\x24\x42\x46\x7C\x4B\x5C\x38\x6C\x1B\x28\x42", "日本語"},
+        {"Shift_JIS", "\x93\xFA\x96\x7B\x8C\xEA", "日本語"},
+        {"EUC-KR", "\xC7\xD1\xB1\xB9\xBE\xEE", "한국어"},
+    };
+#ifdef _WIN32
+    // Windows has no code pages for the first three, and some systems (the emulator the
+    // tests run under) lack the last two; a document that declares one of them is read as
+    // it is and told so.
+    const std::vector<std::string> mayLack = {"ISO-8859-10", "ISO-8859-14", "ISO-8859-16", "gb18030", "ISO-2022-JP"};
+#else
+    const std::vector<std::string> mayLack;
+#endif
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.charset);
+        TestDocument t;
+        BufferInput b(t.doc, bytesOf(std::string("<p>") + sample.bytes + "</p>"), EncUtf8);
+        if (!convertInputFrom(b.in, sample.charset)) {
+            if (std::find(mayLack.begin(), mayLack.end(), sample.charset) == mayLack.end()) ADD_FAILURE() << "no converter";
+            continue;
+        }
+        EXPECT_STREQ(inputConversionName(b.in), sample.charset);
+        EXPECT_EQ(readAll(b.in), codePoints(std::string("<p>") + sample.text + "</p>"));
+        t.expectMessages({});
+    }
+}
+
+TEST(InputStreamConversion, InvalidBytesBecomeReplacementCharactersWhereTheyWere) {
+    TestDocument t;
+    // A valid pair, a byte EUC-KR never uses, a lead cut short by '<', a lead at the end.
+    BufferInput b(t.doc, {0xB0, 0xA1, 0xFF, 'a', 0xC8, '<', 'b', 0xC8}, EncUtf8);
+    ASSERT_TRUE(convertInputFrom(b.in, "EUC-KR"));
+    t.doc->input = b.in;  // the message names the character set of the document's input
+    std::vector<Positioned> got = readPositioned(b.in);
+    t.doc->input = nullptr;
+    std::vector<Positioned> want = {{0xAC00, 1, 1}, {0xFFFD, 1, 2}, {'a', 1, 3}, {0xFFFD, 1, 4},
+                                    {'<', 1, 5},    {'b', 1, 6},    {0xFFFD, 1, 7}};
+    EXPECT_TRUE(got == want);
+    ASSERT_EQ(t.texts.size(), 3u);
+    EXPECT_EQ(t.texts[0], "replacing invalid EUC-KR bytes (char. code 0xFF)");
+    EXPECT_EQ(t.texts[1], "replacing invalid EUC-KR bytes (char. code 0xC8)");
+    t.expectMessages({"INVALID_ENCODED_BYTES", "INVALID_ENCODED_BYTES", "INVALID_ENCODED_BYTES"});
+}
+
+TEST(InputStreamConversion, UnknownCharacterSetChangesNothing) {
+    TestDocument t;
+    BufferInput b(t.doc, bytesOf("ab"), EncUtf8);
+    EXPECT_FALSE(convertInputFrom(b.in, "no-such-charset"));
+    EXPECT_EQ(inputConversionName(b.in), nullptr);
+    EXPECT_EQ(readAll(b.in), (Chars{'a', 'b'}));
+}
+
+// Input larger than the converter's buffers, with characters, invalid bytes and line ends
+// everywhere: every way of delivering it gives the same characters, positions and messages,
+// also after the first bytes were looked at without being read.
+TEST(InputStreamConversion, AllPathsAgree) {
+    Bytes bytes;
+    uint32_t x = 777;
+    const Bytes pieces[] = {{0xC7, 0xD1}, {0xB1, 0xB9}, {0xFF}, {'<', 'p', '>'}, {'\r', '\n'}, {'\t'},
+                            {0xC8, '<'}, {'a', 'b', ' '}, {0x00}};
+    while (bytes.size() < 200000) {
+        x = x * 1103515245 + 12345;
+        const Bytes& p = pieces[(x >> 16) % (sizeof pieces / sizeof pieces[0])];
+        bytes.insert(bytes.end(), p.begin(), p.end());
+    }
+    TestDocument t;
+    BufferInput whole(t.doc, bytes, EncUtf8);
+    ASSERT_TRUE(convertInputFrom(whole.in, "EUC-KR"));
+    Trace reference = decodeThrough(whole.in, t.doc, false);
+    ASSERT_GT(reference.messages, 0u);
+
+    for (bool peekFirst : {false, true}) {
+        for (size_t window : {size_t(0), size_t(1), size_t(7), size_t(100000)}) {
+            SCOPED_TRACE(testing::Message() << "window " << window << (peekFirst ? ", peeked" : ""));
+            VectorSource vs{bytes, 0, window};
+            ByteSource src = vs.source();
+            InputStream* in = newDocumentInputOverSource(t.doc, &src, EncUtf8);
+            if (peekFirst) {
+                const uint8_t* first = nullptr;
+                ASSERT_EQ(peekInputBytes(in, 1024, &first), 1024u);
+                EXPECT_EQ(memcmp(first, bytes.data(), 1024), 0);
+            }
+            ASSERT_TRUE(convertInputFrom(in, "EUC-KR"));
+            Trace got = decodeThrough(in, t.doc, window == 7);
+            freeInputStream(in);
+            EXPECT_TRUE(got.chars == reference.chars);
+            EXPECT_EQ(got.messages, reference.messages);
+            EXPECT_EQ(vs.pos, bytes.size());
+        }
+    }
+
+    FILE* f = tmpfile();
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    rewind(f);
+    InputStream* in = newDocumentInputOverStdio(t.doc, f, EncUtf8);
+    const uint8_t* first = nullptr;
+    EXPECT_EQ(peekInputBytes(in, 1024, &first), 1024u);
+    ASSERT_TRUE(convertInputFrom(in, "EUC-KR"));
+    Trace viaStdio = decodeThrough(in, t.doc, true);
+    freeInputStream(in);
+    fclose(f);
+    EXPECT_TRUE(viaStdio.chars == reference.chars);
+}
+
+TEST(InputStreamPeek, LooksWithoutReading) {
+    TestDocument t;
+    for (size_t window : {size_t(0), size_t(2), size_t(64)}) {
+        SCOPED_TRACE(window);
+        VectorSource vs{bytesOf("<meta charset=x>text"), 0, window};
+        ByteSource src = vs.source();
+        InputStream* in = newDocumentInputOverSource(t.doc, &src, EncUtf8);
+        const uint8_t* bytes = nullptr;
+        EXPECT_EQ(peekInputBytes(in, 5, &bytes), 5u);
+        EXPECT_EQ(memcmp(bytes, "<meta", 5), 0);
+        EXPECT_EQ(peekInputBytes(in, 100, &bytes), 20u);  // the input ends sooner
+        EXPECT_EQ(readAll(in), codePoints("<meta charset=x>text"));
+        freeInputStream(in);
+        EXPECT_EQ(vs.pos, 20u);
+    }
 }
 
 }  // namespace

@@ -60,6 +60,13 @@ const std::vector<RefCase>& cases() {
         {"&a.b-c:d_e;", LexMixed, none, "&a.b-c:d_e;", {unknown("&a.b-c:d_e")}, 0},
         {"&nbsp;", LexMixed, none, "\xC2\xA0", {}, 0},
         {"&nbsp;", LexPreformatted, none, " ", {}, 0},
+        // Names that stand for two code points: only with ';', like every name past Latin-1.
+        {"&NotEqualTilde;x", LexMixed, none, "\xE2\x89\x82\xCC\xB8x", {}, 0x6e000},
+        {"&acE;", LexMixed, none, "\xE2\x88\xBE\xCC\xB3", {}, 0x6e000},
+        {"&fjlig;", LexMixed, none, "fj", {}, 0x6e000},
+        {"&NotEqualTilde x", LexMixed, none, "&NotEqualTilde x", {unknown("&NotEqualTilde")}, VersionsAtStart},
+        {"&acE;", LexMixed, preserve, "&acE;", {}, 0x6e000},
+        {"&acE;", LexSkipWhitespace, none, "\xE2\x88\xBE\xCC\xB3", {}, 0},  // attribute values
         {"&nbsp;", LexSkipWhitespace, none, "\xC2\xA0", {}, 0},  // attribute values
 
         // Lone ampersands: only outside HTML5.

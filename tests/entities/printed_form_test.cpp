@@ -80,7 +80,8 @@ TEST(PrintedForm, EveryNamedReferenceRoundTrips) {
     std::string body;
     const EntityDef* table = entityTable();
     size_t count = entityCount();
-    for (size_t i = 0; i < count; ++i) body += std::string("<p>&") + table[i].name + ";</p>";
+    // Brackets keep every paragraph: one holding only white space would be pruned.
+    for (size_t i = 0; i < count; ++i) body += std::string("<p>[&") + table[i].name + ";]</p>";
     Printed run = runFragment(body, {{"output-encoding", "ascii"}});
 
     size_t at = 0, checked = 0;
@@ -88,7 +89,7 @@ TEST(PrintedForm, EveryNamedReferenceRoundTrips) {
         size_t open = run.output.find("<p>", at);
         ASSERT_NE(open, std::string::npos) << table[i].name;
         size_t close = run.output.find("</p>", open);
-        std::string printed = run.output.substr(open + 3, close - open - 3);
+        std::string printed = run.output.substr(open + 4, close - open - 5);
         at = close;
         uint32_t code = table[i].code;
         if (code < 128) continue;  // ASCII carries these as they are (or as &amp; and the like)

@@ -117,7 +117,9 @@ TEST_F(TokenizerCases, Comments) {
         {"not fixed, html5: silent", "<!-- a -- b -->", {"comment: a -- b "}, {}, {LexMixed}, {{OptFixBadComments, TriNo}}},
         {"auto in html5 does not fix", "<!-- a -- b -->", {"comment: a -- b "}, {}},
         {"unterminated", "<!-- abc", {"comment: abc"}, {"MALFORMED_COMMENT_EOS"}},
-        {"dashes at the end of input", "<!--a--", {"comment:a--"}, {"MALFORMED_COMMENT_EOS"}},
+        // The "--" is the close cut short, not text: kept, it would be a "--" inside the comment.
+        {"dashes at the end of input", "<!--a--", {"comment:a"}, {"MALFORMED_COMMENT_EOS"}},
+        {"one dash at the end of input", "<!--a-", {"comment:a-"}, {"MALFORMED_COMMENT_EOS"}},
     });
 }
 

@@ -196,8 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
         // inferred around a stray cell, and text after it stays after it.
         ContainerCase{"<li>a</li><p>b</p>", "ul*(li(\"a\")) p(\"b\")",
                       {"TAG_NOT_ALLOWED_IN", "INSERTING_TAG", "MISSING_ENDTAG_BEFORE"}},
+        // In HTML 4.01 the inferred table also lacks its summary.
         ContainerCase{"<td>a</td>b<p>c</p>", "table*(tr*(td(\"a\"))) \"b\" p(\"c\")",
-                      {"TAG_NOT_ALLOWED_IN", "INSERTING_TAG", "MISSING_STARTTAG"}}));
+                      {"TAG_NOT_ALLOWED_IN", "INSERTING_TAG", "MISSING_STARTTAG", "MISSING_ATTRIBUTE"}}));
 
 TEST_F(ContainerTest, InferredListItemsDoNotShowAsItems) {
     read(inHtml4Body("<ul>text<li>a</li><div>d</div></ul>"));

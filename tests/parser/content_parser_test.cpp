@@ -1,6 +1,7 @@
 // Block and inline content: which token ends an element, which is nested, re-opened,
 // re-typed or dropped, with the messages that say so; and the closing passes.
 #include "parser_fixture.h"
+#include "support/tree_walk.h"
 
 namespace vesk::test {
 namespace {
@@ -140,12 +141,30 @@ TEST_F(ParserTest, EmptyElementsArePrunedUnlessTheyMatter) {
     EXPECT_EQ(keys, Keys({"TRIM_EMPTY_ELEMENT", "TRIM_EMPTY_ELEMENT"}));
     EXPECT_TRUE(doc->advice.footnoteAdvice & 0x1);
 
+    // Any attribute keeps an empty element: icons, buttons, separators.
+    read(inBody("<p><i class=\"fa fa-star\"></i><span class=\"icon\"></span><b></b>"
+                "<button class=\"close\"></button><em title=\"\"></em></p><ul><li class=\"sep\"></li><li></li></ul>"));
+    EXPECT_EQ(bodyTree(), "p(i span button em) ul(li)");
+    EXPECT_EQ(keys, Keys({"TRIM_EMPTY_ELEMENT", "TRIM_EMPTY_ELEMENT"}));
+
     option("drop-empty-paras", "no");
     read(inBody("<p></p><span></span>"));
     EXPECT_EQ(bodyTree(), "p");
     option("drop-empty-elements", "no");
     read(inBody("<p></p><span></span>"));
     EXPECT_EQ(bodyTree(), "p span");
+}
+
+// The copies the tree builder makes of an element keep its attributes but not its id.
+TEST_F(ParserTest, CopiesOfAnElementLeaveItsIdToIt) {
+    read(inBody("<p><b id=\"x\" class=\"c\">one<div>two</div>three</b></p><h1 id=\"h\" class=\"k\">a<hr>b</h1>"));
+    std::vector<std::string> ids, classes;
+    walkTree(body(), [&](Node* node, int) {
+        if (Attribute* id = getAttrByName(node, "id")) ids.push_back(id->value);
+        if (Attribute* c = getAttrByName(node, "class")) classes.push_back(std::string(node->element) + "." + c->value);
+    });
+    EXPECT_EQ(ids, Keys({"x", "h"}));
+    EXPECT_EQ(classes, Keys({"b.c", "b.c", "b.c", "h1.k", "h1.k"}));
 }
 
 TEST_F(ParserTest, EncloseTextWrapsLooseBodyContent) {

@@ -133,6 +133,23 @@ TEST_F(ParserTest, DocumentLevelTagsInTheBodyAreDropped) {
     ASSERT_NE(getAttrByName(body(), "class"), nullptr);
 }
 
+// A repeated html or body start tag is dropped, but the attributes the element lacks go to
+// it; those it has already stay as they were.
+TEST_F(ParserTest, RepeatedHtmlAndBodyTagsGiveTheirNewAttributes) {
+    auto attributes = [](Node* node) {
+        std::string out;
+        for (Attribute* a = node ? node->attributes : nullptr; a; a = a->next)
+            out += std::string(out.empty() ? "" : " ") + a->name + "=" + (a->value ? a->value : "");
+        return out;
+    };
+    read("<html lang=\"en\"><title>t</title><html lang=\"fr\" dir=\"rtl\"><body class=\"a\"><p>x"
+         "<body onload=\"init()\" class=\"b\"><div><body id=\"m\"></div><ul><body data-x=\"1\"><li>y</ul>");
+    EXPECT_EQ(attributes(html()), "lang=en dir=rtl");
+    EXPECT_EQ(attributes(body()), "class=a onload=init() id=m data-x=1");
+    EXPECT_EQ(keysWithout({"MISSING_DOCTYPE", "TRIM_EMPTY_ELEMENT"}),
+              Keys({"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}));
+}
+
 TEST_F(ParserTest, SecondMainIsDiscardedAndMarksTheAdvice) {
     read("<title>t</title><main>a</main><div><main>b</main></div><main>c</main>");
     EXPECT_EQ(bodyTree(), "main(\"a\") div(main(\"b\")) \"c\"");

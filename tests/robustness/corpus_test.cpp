@@ -59,7 +59,8 @@ TEST_P(CorpusTest, EveryDocumentGoesThroughThePipeline) {
 INSTANTIATE_TEST_SUITE_P(Settings, CorpusTest,
                          ::testing::Values(Setting{"defaults", {}},
                                            Setting{"asxhtml", {{"output-xhtml", "yes"}}},
-                                           Setting{"xml", {{"input-xml", "yes"}}}),
+                                           Setting{"xml", {{"input-xml", "yes"}}},
+                                           Setting{"access", {{"accessibility-check", "3"}}}),
                          [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -56,6 +56,17 @@ inline std::string manyAttributes(size_t n) {
     return out + ">x</p>";
 }
 
+// n elements with an id each and n anchors named alike but for case, then n elements that
+// repeat an id: every one is entered in or looked up in the anchor table.
+inline std::string manyIds(size_t n) {
+    std::string out = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p>";
+    out.reserve(64 * n + 64);
+    for (size_t i = 0; i < n; ++i) out += "<span id=\"s" + std::to_string(i) + "\">x</span>";
+    for (size_t i = 0; i < n; ++i) out += "<a name=\"S" + std::to_string(i) + "\">y</a>";
+    for (size_t i = 0; i < n; ++i) out += "<b id=\"s" + std::to_string(i % 100) + "\">z</b>";
+    return out + "</p>";
+}
+
 // n comments, none of them terminated.
 inline std::string unterminatedComments(size_t n) { return "<p>" + repeat("<!-- x -", n); }
 
@@ -72,7 +83,45 @@ inline constexpr Case cases[] = {
     {"long_text_line", longLine, 10'000'000, 2'000'000},
     {"long_attribute_value", longAttributeValue, 10'000'000, 2'000'000},
     {"many_attributes", manyAttributes, 100'000, 100'000},
+    {"many_ids", manyIds, 100'000, 100'000},
     {"unterminated_comments", unterminatedComments, 100'000, 100'000},
+};
+
+}  // namespace vesk::pathological
+
+// Documents on which an accessibility check that looks at the whole document, or at a
+// whole table, for each element it checks would be quadratic.
+namespace vesk::pathological {
+
+// A table of n rows of 100 cells under a row of 100 cells: the first row opens with a
+// data cell and every other row with a header, so that every analysis of the headers runs
+// over the whole table.
+inline std::string bigTable(size_t rows) {
+    std::string out = "<!DOCTYPE html><table summary=\"s\"><caption>c</caption><tr><td></td>";
+    out.reserve(1200 * rows + 2048);
+    for (int j = 1; j < 100; ++j) out += "<th>h" + std::to_string(j) + "</th>";
+    out += "</tr>\n";
+    for (size_t i = 0; i < rows; ++i) {
+        out += "<tr><th>r" + std::to_string(i) + "</th>";
+        for (int j = 1; j < 100; ++j) out += "<td>" + std::to_string(j) + "</td>";
+        out += "</tr>\n";
+    }
+    return out + "</table>";
+}
+
+// n links, then an image map with n areas of which every second one goes where a link goes.
+inline std::string manyLinks(size_t n) {
+    std::string out = "<!DOCTYPE html><p>";
+    out.reserve(64 * n + 256);
+    for (size_t i = 0; i < n; ++i) out += "<a href=\"p" + std::to_string(i) + ".html\">page " + std::to_string(i) + "</a>\n";
+    out += "</p><p><img src=\"m.png\" alt=\"Map\" usemap=\"#m\"></p><map name=\"m\">\n";
+    for (size_t i = 0; i < n; ++i) out += "<area href=\"p" + std::to_string(2 * i) + ".html\" alt=\"x\">\n";
+    return out + "</map>";
+}
+
+inline constexpr Case accessCases[] = {
+    {"access_big_table", bigTable, 10'000, 1'000},
+    {"access_many_links", manyLinks, 100'000, 100'000},
 };
 
 }  // namespace vesk::pathological

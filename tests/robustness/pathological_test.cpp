@@ -113,6 +113,17 @@ TEST(PathologicalContent, EveryAttributeIsWritten) {
     EXPECT_GE(count(result.output, "=\""), n);
 }
 
+TEST(PathologicalContent, EveryIdIsKeptAndEveryRepeatReported) {
+    const size_t n = 20'000;
+    PipelineRun run({});
+    PipelineResult result = run.runText("many ids", pathological::manyIds(n));
+    // No anchor name gains an id: each repeats one already held (case folds in HTML 4.01).
+    EXPECT_EQ(count(result.output, "id="), 2 * n);
+    EXPECT_EQ(count(result.output, "<a name="), n);
+    // In HTML 4.01 anchors fold case: each name repeats an id, and so does each b.
+    EXPECT_EQ(count(result.messages, "already defined"), 2 * n);
+}
+
 TEST(PathologicalContent, UnterminatedCommentsKeepTheirText) {
     const size_t n = 100'000;
     PipelineRun run({});

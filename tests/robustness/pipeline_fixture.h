@@ -64,6 +64,8 @@ public:
         bufferInit(&messages, nullptr);
         bufferInit(&output, nullptr);
         setMessageBuffer(doc, &messages);
+        // Line feeds on every platform, so that expected texts are written once.
+        setOptionByName(doc, "newline", "LF");
         for (const auto& [name, value] : options) EXPECT_EQ(setOptionByName(doc, name, value), 1) << name;
         setOptionByName(doc, "force-output", "yes");
     }

@@ -1,0 +1,36 @@
+// Emphasis rewrites: directly nested b and i elements merged, and b and i renamed to their
+// logical forms.
+#include "clean/transforms.h"
+#include "clean/tree_edits.h"
+
+namespace vesk {
+
+namespace {
+
+bool isBoldOrItalic(const Node* node) { return isTag(node, TagB) || isTag(node, TagI); }
+
+}  // namespace
+
+void mergeNestedEmphasis(Document* doc, Node* top) {
+    for (Node* node = top->firstChild; node;) {
+        if (isBoldOrItalic(node) && node->parent && node->parent->tag == node->tag) {
+            // Going on with the first former child collapses runs of any length to one.
+            Node* next = node->firstChild ? node->firstChild : nextSkippingChildren(node, top);
+            dissolveElement(doc, node);
+            node = next;
+            continue;
+        }
+        node = nextInDocument(node, top);
+    }
+}
+
+void logicalEmphasis(Document* doc, Node* top) {
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        if (isTag(node, TagI))
+            renameElement(doc, node, TagEm);
+        else if (isTag(node, TagB))
+            renameElement(doc, node, TagStrong);
+    }
+}
+
+}  // namespace vesk

@@ -1,0 +1,122 @@
+// Attributes reconciled with the output flavour: id and name on the anchor elements, the
+// XHTML namespace on html, and lang with xml:lang.
+#include <cstring>
+
+#include "clean/transforms.h"
+#include "clean/tree_edits.h"
+#include "core/strings.h"
+#include "dictionaries/attr_defs.h"
+#include "dictionaries/attr_value_checks.h"
+#include "dictionaries/node_building.h"
+#include "messages/report.h"
+#include "tree/anchors.h"
+#include "tree/attr_def.h"
+#include "tree/document_record.h"
+#include "tree/lexer_state.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr const char* XhtmlNamespace = "http://www.w3.org/1999/xhtml";
+
+// Whether the element's attribute table accepts the attribute in the version chosen for
+// output.
+bool allowedForOutput(const Document* doc, const Node* element, unsigned attrId) {
+    if (!element->tag || !doc->lexer) return false;
+    return (attrVersionsInTable(element->tag->attrVersions, attrId) & doc->lexer->versionEmitted) != 0;
+}
+
+bool isAnchorElement(const Node* node) {
+    if (!node->tag) return false;
+    switch (node->tag->id) {
+        case TagA:
+        case TagApplet:
+        case TagForm:
+        case TagFrame:
+        case TagIframe:
+        case TagImg:
+        case TagMap: return true;
+        default: return false;
+    }
+}
+
+bool hasWhiteSpace(const char* text) {
+    for (const char* p = text; *p; ++p)
+        if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f') return true;
+    return false;
+}
+
+bool sameValue(const Attribute* a, const Attribute* b) {
+    if (!a->value || !b->value) return !a->value && !b->value;
+    return strcmp(a->value, b->value) == 0;
+}
+
+void fixAnchor(Document* doc, Node* node, bool anchorAsName) {
+    Attribute* name = getAttrById(node, AttrName);
+    Attribute* id = getAttrById(node, AttrIdAttr);
+    if (name && id) {
+        if (!sameValue(name, id)) reportAttribute(doc, node, name, ID_NAME_MISMATCH);
+    } else if (name) {
+        // An empty name makes no id: an empty id is no anchor at all.
+        if (name->value && *name->value && allowedForOutput(doc, node, AttrIdAttr)) {
+            if (hasWhiteSpace(name->value))
+                reportAttribute(doc, node, name, INVALID_XML_ID);
+            else if (!anchorHeldByOther(doc, name->value, node, anchorsAreCaseSensitive(doc)))
+                // A name that another element holds too (reported as not unique when it was
+                // checked) would give the document the same id twice.
+                id = addAttribute(doc, node, "id", name->value);
+        }
+    } else if (id && anchorAsName && allowedForOutput(doc, node, AttrName)) {
+        addAttribute(doc, node, "name", id->value);
+    }
+    if (!anchorAsName && id && name) dropAttribute(doc, node, name);
+}
+
+}  // namespace
+
+void fixAnchors(Document* doc) {
+    Node* top = asNode(doc);
+    bool anchorAsName = cfgBool(doc, OptAnchorAsName);
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
+        if (isElement(node) && isAnchorElement(node)) fixAnchor(doc, node, anchorAsName);
+}
+
+void fixXhtmlNamespace(Document* doc, bool xhtml) {
+    Node* html = findHtmlElement(doc);
+    if (!html) return;
+    Attribute* xmlns = getAttrById(html, AttrXmlns);
+    if (!xhtml) {
+        dropAttribute(doc, html, xmlns);
+        return;
+    }
+    if (xmlns && xmlns->value && compareCaseless(xmlns->value, XhtmlNamespace) == 0) return;
+    if (xmlns) {
+        release(doc->allocator, xmlns->value);
+        xmlns->value = duplicateString(doc->allocator, XhtmlNamespace);
+    } else {
+        addAttribute(doc, html, "xmlns", XhtmlNamespace);
+    }
+}
+
+void fixLanguageAttributes(Document* doc, bool xhtml) {
+    Node* top = asNode(doc);
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        if (!isElement(node) || !node->attributes) continue;
+        Attribute* lang = nullptr;
+        Attribute* xmlLang = nullptr;
+        for (Attribute* attr = node->attributes; attr; attr = attr->next) {
+            if (!attr->dict) continue;
+            if (attr->dict->id == AttrLang && !lang) lang = attr;
+            if (attr->dict->id == AttrXmlLang && !xmlLang) xmlLang = attr;
+        }
+        if (lang && !xmlLang) {
+            if (xhtml && allowedForOutput(doc, node, AttrXmlLang)) addAttribute(doc, node, "xml:lang", lang->value);
+        } else if (xmlLang && !lang) {
+            if (allowedForOutput(doc, node, AttrLang)) addAttribute(doc, node, "lang", xmlLang->value);
+        }
+        if (!xhtml && xmlLang) dropAttribute(doc, node, xmlLang);
+    }
+}
+
+}  // namespace vesk

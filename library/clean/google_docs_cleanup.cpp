@@ -1,0 +1,93 @@
+// The cleanup of documents exported as HTML by Google Docs (gdoc): the generated style
+// element, the span around every run of text, the generated classes, the empty anchors
+// and the empty paragraphs go, and the document is declared as UTF-8.
+#include <cstring>
+
+#include "clean/transforms.h"
+#include "clean/tree_edits.h"
+#include "dictionaries/node_building.h"
+#include "parser/parser.h"
+#include "parser/tree_builder.h"
+#include "tree/anchors.h"
+#include "tree/attr_ids.h"
+#include "tree/document_record.h"
+
+namespace vesk {
+
+namespace {
+
+// An empty anchor marks a place: its name (else its id) becomes the id of the element that
+// holds it, replacing the id that element had.
+void moveAnchorToParent(Document* doc, Node* anchor) {
+    Node* parent = anchor->parent;
+    if (!isElement(parent)) return;
+    Attribute* mark = getAttrById(anchor, AttrName);
+    if (!mark) mark = getAttrById(anchor, AttrIdAttr);
+    if (!mark) return;
+    if (Attribute* id = getAttrById(parent, AttrIdAttr)) {
+        // The table's entry is for the value being replaced.
+        if (id->value) removeAnchor(doc, id->value, parent);
+    }
+    setAttribute(doc, parent, "id", mark->value);
+}
+
+Attribute* firstClass(const Node* element) {
+    for (Attribute* attr = element->attributes; attr; attr = attr->next)
+        if (attr->name && strcmp(attr->name, "class") == 0) return attr;
+    return nullptr;
+}
+
+void cleanGoogleDocsNodes(Document* doc, Node* top) {
+    for (Node* node = top->firstChild; node;) {
+        if (!isElement(node)) {
+            node = nextInDocument(node, top);
+            continue;
+        }
+        bool empty = !node->firstChild;
+        if (isTag(node, TagStyle) || (isTag(node, TagP) && empty)) {
+            Node* next = nextSkippingChildren(node, top);
+            discardElement(doc, node);
+            node = next;
+        } else if (isTag(node, TagSpan)) {
+            // Its children take its place and are walked in it.
+            Node* next = empty ? nextSkippingChildren(node, top) : node->firstChild;
+            dissolveInText(doc, node);
+            node = next;
+        } else if (isTag(node, TagA) && empty) {
+            Node* next = nextSkippingChildren(node, top);
+            moveAnchorToParent(doc, node);
+            discardElement(doc, node);
+            node = next;
+        } else {
+            dropAttribute(doc, node, firstClass(node));
+            node = nextInDocument(node, top);
+        }
+    }
+}
+
+// The declaration goes first in the head, after the generator meta of an earlier run: the
+// generator meta goes first when it is added, and a second run keeps the same order.
+void addUtf8Meta(Document* doc) {
+    Node* head = findHead(doc);
+    if (!head) return;
+    Node* meta = inferElement(doc, TagMeta);
+    addAttribute(doc, meta, "http-equiv", "Content-Type");
+    addAttribute(doc, meta, "content", "text/html; charset=UTF-8");
+    if (isGeneratorMeta(head->firstChild))
+        insertAfter(head->firstChild, meta);
+    else
+        insertAtStart(head, meta);
+}
+
+}  // namespace
+
+void cleanGoogleDocs(Document* doc) {
+    Node* root = asNode(doc);
+    cleanGoogleDocsNodes(doc, root);
+    // The spans' white space left at the edges of blocks is trimmed as after parsing, so
+    // that the output reads back as the same tree.
+    if (doc->lexer) cleanWhiteSpace(doc, root->firstChild);
+    addUtf8Meta(doc);
+}
+
+}  // namespace vesk

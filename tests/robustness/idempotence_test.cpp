@@ -1,0 +1,132 @@
+// Running the pipeline on its own output, with the same options, changes nothing: every
+// document of the shared corpus is run twice under each option set, each run with a fresh
+// document as the command would have, and the two outputs must be the same bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "robustness/pipeline_fixture.h"
+
+namespace vesk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> corpusFiles() {
+    std::vector<fs::path> files;
+    const fs::path corpus = VESK_CORPUS_DIR;
+    std::error_code ec;
+    if (!fs::is_directory(corpus, ec)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(corpus, ec))
+        if (entry.is_regular_file() && entry.path().extension() != ".md" && entry.file_size() > 0)
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The first line where two texts part, with its neighbours, for the failure message.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    std::istringstream sa(a), sb(b);
+    std::string la, lb;
+    for (int line = 1;; ++line) {
+        bool ga = bool(std::getline(sa, la)), gb = bool(std::getline(sb, lb));
+        if (!ga && !gb) return "(no difference in lines)";
+        if (!ga || !gb || la != lb)
+            return "line " + std::to_string(line) + ":\n  first:  " + (ga ? la : "(end)") + "\n  second: " + (gb ? lb : "(end)");
+    }
+}
+
+struct Setting {
+    const char* name;
+    OptionList options;
+};
+
+void PrintTo(const Setting& s, std::ostream* out) { *out << s.name; }
+
+class IdempotenceTest : public ::testing::TestWithParam<Setting> {};
+
+TEST_P(IdempotenceTest, SecondRunChangesNothing) {
+    const std::vector<fs::path> files = corpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << VESK_CORPUS_DIR;
+    size_t unstable = 0;
+    for (const fs::path& path : files) {
+        std::string first, second;
+        {
+            PipelineRun run(GetParam().options);
+            first = run.runFile(path.string()).output;
+        }
+        {
+            PipelineRun run(GetParam().options);
+            second = run.runText(path.string() + " (second run)", first).output;
+        }
+        if (first != second) {
+            ++unstable;
+            ADD_FAILURE() << path.filename().string() << " changes on a second run, at "
+                          << firstDifference(first, second);
+        }
+        if (unstable >= 10) break;  // enough to go on with
+    }
+    EXPECT_EQ(unstable, 0u);
+}
+
+// Small documents on which a second run once differed, one per cause, so that the causes
+// stay fixed where the corpus is absent.
+TEST(Idempotence, DocumentsThatOnceChanged) {
+    struct Case {
+        const char* input;
+        OptionList options;
+    };
+    const Case cases[] = {
+        {"<DIV> abc <B> def <I>", {}},                               // spaces at an edge left by pruning
+        {"<div> abc <b> def", {}},                                   // an element closed by the end of input
+        {"<p>a <b>x <i></i></b><i>z</i></p>", {}},
+        {"<head><noscript><style>XXX</style></noscript>", {}},       // script content after its own line end
+        {"<head><noscript><style>XXX</style></noscript>", {{"output-xhtml", "yes"}}},
+        {"<head><noscript><basefont><!--foo--></noscript>", {}},     // no line break before a comment among text
+        {"<head><title>t</title><!--c--><script>x</script></head>", {}},
+        {"<p>x</p><script>a</script><script type=\"text/javascript\" src=\"http://example.com/a/very/long/path/to/a/script.js\"></script><script>b</script>", {}},
+        {"<textarea>test</div>test", {}},                            // text after a textarea stays on its line
+        {"<!DOCTYPE html><textarea>\n\nfoo</textarea>", {}},        // the newline after <textarea>
+        {"<svg><path d=\"M0 0\"/><circle r=\"1\"/></svg>", {}},      // empty-element tags of foreign content
+        {"<ul><li><div id='foo'/>A</li></ul>", {}},                  // <div/> laid out as <div></div>
+        {"<!doctypehtml><scrIPt type=text/x-foobar;baz>X</SCRipt", {}},  // an end tag cut off by the end
+        {"<!DOCTYPE html><!--x--", {{"output-xhtml", "yes"}}},       // a comment close cut off by the end
+        {"<?xml version", {}},                                      // an attribute without value before "?>"
+        {"<frameset>X", {}},                                        // the document's frameset stays
+        {"<a href=\"blah\">aba<table><a href=\"foo\">br<tr><td></td></tr>x</table>aoe", {}},  // no link in a link
+        {"<!doctype html><table>X<tr><td><table> <meta></table></table>", {}},               // a head element in a cell
+        {"<!DOCTYPE html><html><body><pre>\n\nfoo</pre></body></html>", {{"input-xml", "yes"}}},
+        {"<table>a<!doctype html>", {{"input-xml", "yes"}}},
+        {"<r><script>/*<![CDATA[*/x();/*]]>*/</script></r>", {{"input-xml", "yes"}}},
+        {"<p><a href=x><img src=a> <span> </span> </a></p>", {}},  // empty text beside a pruned element
+        {"<p><a href=x>y <span> </span> </a></p>", {}},
+    };
+    for (const Case& c : cases) {
+        std::string first, second;
+        {
+            PipelineRun run(c.options);
+            first = run.runText(c.input, c.input).output;
+        }
+        {
+            PipelineRun run(c.options);
+            second = run.runText(c.input, first).output;
+        }
+        EXPECT_EQ(first, second) << c.input << "\n" << firstDifference(first, second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, IdempotenceTest,
+                         ::testing::Values(Setting{"defaults", {}},
+                                           Setting{"asxhtml", {{"output-xhtml", "yes"}}},
+                                           Setting{"indent", {{"indent", "auto"}}},
+                                           Setting{"clean", {{"clean", "yes"}}},
+                                           Setting{"gdoc", {{"gdoc", "yes"}}},
+                                           Setting{"xml", {{"input-xml", "yes"}}}),
+                         [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vesk::test
