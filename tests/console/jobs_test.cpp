@@ -83,6 +83,9 @@ TEST(Jobs, AllCoresGiveTheBytesOfOneThreadOnTheCorpus) {
         "-m -i --wrap 40",                          // every input written back
         "-o single.html --force-output yes",        // one output file, the last document in it
         "--check -q",                               // nothing written, changes reported
+        "-clean --force-output yes",                // class numbers go on from file to file
+        "-access 3 --custom-tags blocklevel",       // findings, and elements declared on the way
+        "--word-2000 yes --gdoc yes --show-errors 2",
     };
     for (const char* args : optionSets) {
         SCOPED_TRACE(args);
