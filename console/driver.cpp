@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "listings.h"
 #include "vesk/vesk.h"
@@ -51,6 +52,8 @@ struct Driver {
     // with check-formatted, those that would change instead.
     unsigned long uncheckedWarningTotal = 0;
     unsigned long changedTotal = 0;
+    // An input that could not be read at all: the run failed for it, whatever the counts say.
+    bool unreadableInput = false;
     int n = 0;                   // remaining argument count, including the program name
     int i = 1;                   // index of the next argument
     char** argv = nullptr;
@@ -96,10 +99,12 @@ struct Driver {
         if (getOptionValue(doc, OptIndentSpaces) == 0) resetOption(doc, OptIndentSpaces);
     }
 
-    // Reads, repairs, diagnoses and writes one input (standard input for no path) with d.
-    void processInput(Document* d, const char* path) {
+    // Reads, repairs, diagnoses and writes one input (standard input for no path) with d;
+    // false when the input could not be read at all.
+    static bool processInput(Document* d, const char* path) {
         bool fromStdin = path == nullptr;
         int status = fromStdin ? readFromStdin(d) : readFromFile(d, path);
+        bool read = status >= 0;
         if (status >= 0) {
             status = repairAndTransform(d);
             if (status >= 0) status = reportDiagnostics(d);
@@ -114,9 +119,11 @@ struct Driver {
             else
                 writeToStdout(d);
         }
+        return read;
     }
 
-    void addTotals(Document* d, bool checking) {
+    void addTotals(Document* d, bool checking, bool read) {
+        if (!read) unreadableInput = true;
         unsigned warnings = unsigned(documentWarningCount(d));
         errorTotal += unsigned(documentErrorCount(d));
         warningTotal += warnings;
@@ -126,8 +133,8 @@ struct Driver {
 
     void processDocument(const char* path) {
         bool checking = getOptionValue(doc, OptCheckFormatted) != 0;
-        processInput(doc, path);
-        addTotals(doc, checking);
+        bool read = processInput(doc, path);
+        addTotals(doc, checking, read);
     }
 
     // Files named one after another under the same options, on jobs threads: the batch
@@ -135,6 +142,7 @@ struct Driver {
     struct FileBatch {
         Driver* driver;
         char** paths;
+        std::vector<char> read;  // per file, set by its processing, counted in its turn
     };
 
     static void prepareFile(Document* d, unsigned k, void* data) {
@@ -143,14 +151,15 @@ struct Driver {
     }
     static void processFile(Document* d, unsigned k, void* data) {
         auto* batch = static_cast<FileBatch*>(data);
-        batch->driver->processInput(d, batch->paths[k]);
+        batch->read[k] = processInput(d, batch->paths[k]);
     }
-    static void countFile(Document* d, unsigned, void* data) {
-        static_cast<FileBatch*>(data)->driver->addTotals(d, getOptionValue(d, OptCheckFormatted) != 0);
+    static void countFile(Document* d, unsigned k, void* data) {
+        auto* batch = static_cast<FileBatch*>(data);
+        batch->driver->addTotals(d, getOptionValue(d, OptCheckFormatted) != 0, batch->read[k] != 0);
     }
 
     void processFiles(char** paths, unsigned count, unsigned threads) {
-        FileBatch batch{this, paths};
+        FileBatch batch{this, paths, std::vector<char>(count, 0)};
         BatchCallbacks callbacks{prepareFile, processFile, countFile, &batch};
         processBatch(doc, count, threads, &callbacks);
     }
@@ -400,7 +409,7 @@ struct Driver {
         reportGeneralInfo(doc);
         releaseDocument(doc);
         fflush(stdout);
-        if (errorTotal > 0) return 2;
+        if (errorTotal > 0 || unreadableInput) return 2;
         if (uncheckedWarningTotal > 0 || changedTotal > 0) return 1;
         return 0;
     }
