@@ -151,6 +151,7 @@ private:
     unsigned ahead;  // items that may run ahead of their turn: all but the last
     BatchCallbacks callbacks;
     std::vector<Item> items;
+    ReadGate gate;
     unsigned workers = 0;
     unsigned window = 0;  // how far ahead of the turn items may run
 
@@ -240,7 +241,7 @@ private:
     }
 
     void processAhead(unsigned k, Document* doc) {
-        startRecording(doc);
+        startRecording(doc, &gate);
         if (callbacks.prepare) callbacks.prepare(doc, k, callbacks.data);
         items[k].start = static_cast<Start*>(allocate(doc->allocator, sizeof(Start)));
         noteStart(doc, items[k].start);

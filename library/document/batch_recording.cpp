@@ -24,9 +24,34 @@ void recordByte(void* data, uint8_t byte) { recordBytes(data, &byte, 1); }
 
 }  // namespace
 
-void startRecording(Document* doc) {
+void ReadGate::enter() {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [this] { return !drained; });
+    ++reading;
+}
+
+void ReadGate::leave() {
+    std::lock_guard<std::mutex> guard(lock);
+    --reading;
+    changed.notify_all();
+}
+
+void ReadGate::drain() {
+    std::unique_lock<std::mutex> guard(lock);
+    drained = true;
+    changed.wait(guard, [this] { return reading == 0; });
+}
+
+void ReadGate::reopen() {
+    std::lock_guard<std::mutex> guard(lock);
+    drained = false;
+    changed.notify_all();
+}
+
+void startRecording(Document* doc, ReadGate* gate) {
     auto* r = static_cast<BatchRecording*>(allocate(doc->allocator, sizeof(BatchRecording)));
     memset(static_cast<void*>(r), 0, sizeof *r);
+    r->gate = gate;
     bufferInit(&r->messages, doc->allocator);
     bufferInit(&r->messageEnds, doc->allocator);
     r->lastWrite = &r->writes;
@@ -126,10 +151,18 @@ void replayRecording(Document* doc, OutputStream* messages) {
     };
     for (HeldWrite* w = r->writes; w; w = w->next) {
         writeMessagesUpTo(w->messagesBefore);
-        if (w->target == HeldWriteTarget::StandardOutput)
+        if (w->target == HeldWriteTarget::StandardOutput) {
             writeHeldToStandardOutput(w->bytes);
-        else
-            writeHeldToFile(doc, w->path, w->bytes, w->accessTime, w->modifyTime);
+            continue;
+        }
+        // When the replacement fails while items ahead hold files open, it is made again
+        // with none open, as it would have been made one item after another; only that
+        // second attempt's failure is the one to report.
+        if (writeHeldToFile(doc, w->path, w->bytes, w->accessTime, w->modifyTime, !r->gate) < 0 && r->gate) {
+            r->gate->drain();
+            writeHeldToFile(doc, w->path, w->bytes, w->accessTime, w->modifyTime, true);
+            r->gate->reopen();
+        }
     }
     writeMessagesUpTo(r->messages.size);
     doc->messageStream = own;

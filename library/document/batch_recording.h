@@ -4,7 +4,9 @@
 // happened, or throws it away and processes the item again (document/batch.cpp).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/platform.h"
 #include "vesk/core.h"
@@ -35,7 +37,25 @@ struct FileRead {
     FileRead* next;
 };
 
+// The files items hold open ahead of their turn, as a count, and a way for a turn to have
+// none open: a file open for reading cannot be replaced on some systems (Windows), where
+// the replacement a turn makes would fail where, one item after another, it would not.
+class ReadGate {
+public:
+    void enter();   // before a file is opened for reading; waits while a turn needs none open
+    void leave();   // once it is closed again
+    void drain();   // lets no new file be opened and waits until none is
+    void reopen();  // lets files be opened again
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    unsigned reading = 0;
+    bool drained = false;
+};
+
 struct BatchRecording {
+    ReadGate* gate;          // shared by every document of the batch
     Buffer messages;         // everything written to the document's message stream
     Buffer messageEnds;      // uint32_t offsets into messages, one where each hand-over ended
     HeldWrite* writes;       // in the order they happened
@@ -46,7 +66,7 @@ struct BatchRecording {
 };
 
 // Installs a recording on a document: its message stream becomes the recording's.
-void startRecording(Document* doc);
+void startRecording(Document* doc, ReadGate* gate);
 // Frees the recording and everything it holds; the message stream goes with it.
 void stopRecording(Document* doc);
 
@@ -66,6 +86,8 @@ void replayRecording(Document* doc, OutputStream* messages);
 
 // The writes themselves, shared with writeToStdout and writeToFile (writing.cpp).
 int writeHeldToStandardOutput(const Buffer& bytes);
-int writeHeldToFile(Document* doc, const char* path, const Buffer& bytes, int64_t accessTime, int64_t modifyTime);
+// A failure is reported (FILE_CANT_OPEN) only when reportFailure is set.
+int writeHeldToFile(Document* doc, const char* path, const Buffer& bytes, int64_t accessTime, int64_t modifyTime,
+                    bool reportFailure);
 
 }  // namespace vesk

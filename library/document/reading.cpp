@@ -147,14 +147,9 @@ int parseKeptInput(Document* doc) {
 
 }  // namespace
 
-int readFromFile(Document* doc, const char* path) {
-    if (!doc || !path) return StatusBadArgument;
-    beginInput(doc, ReadFromFile, path);
-    // Only an existing regular file can be read; a directory or a device "is not a file".
-    if (platform::pathKind(path) != platform::PathKind::RegularFile) {
-        reportFileProblem(doc, FILE_NOT_FILE, path);
-        return StatusNoFile;
-    }
+namespace {
+
+int readOpenedFile(Document* doc, const char* path) {
     platform::MappedFile file;
     bool opened = platform::openForMapping(path, &file);
     doc->savedAccessTime = doc->savedModifyTime = 0;
@@ -180,6 +175,25 @@ int readFromFile(Document* doc, const char* path) {
     int status = parseFromStream(doc, in);
     freeInputStream(in);
     releaseMappedSource(mapped, true);
+    return status;
+}
+
+}  // namespace
+
+int readFromFile(Document* doc, const char* path) {
+    if (!doc || !path) return StatusBadArgument;
+    beginInput(doc, ReadFromFile, path);
+    // Only an existing regular file can be read; a directory or a device "is not a file".
+    if (platform::pathKind(path) != platform::PathKind::RegularFile) {
+        reportFileProblem(doc, FILE_NOT_FILE, path);
+        return StatusNoFile;
+    }
+    // A batch item read ahead of its turn keeps its file open only while no turn needs every
+    // file closed (batch_recording.h).
+    ReadGate* gate = doc->recording ? doc->recording->gate : nullptr;
+    if (gate) gate->enter();
+    int status = readOpenedFile(doc, path);
+    if (gate) gate->leave();
     return status;
 }
 

@@ -126,7 +126,8 @@ namespace {
 // complete, so that a failed write never costs the user the file that was there. produce
 // writes the content to the stdio stream it is given and returns the write's status.
 template <typename Produce>
-int replaceFile(Document* doc, const char* path, int64_t accessTime, int64_t modifyTime, Produce produce) {
+int replaceFile(Document* doc, const char* path, int64_t accessTime, int64_t modifyTime, bool reportFailure,
+                Produce produce) {
     // The path may be an option's text (output-file), which the write replaces when it
     // restores the options: keep a copy for what follows the write.
     char* target = duplicateString(doc->allocator, path);
@@ -137,7 +138,7 @@ int replaceFile(Document* doc, const char* path, int64_t accessTime, int64_t mod
         if (!platform::commitSafeWrite(&write)) status = StatusNoFile;
         if (status >= 0 && (accessTime || modifyTime)) platform::setFileTimes(target, accessTime, modifyTime);
     }
-    if (status < 0) reportFileProblem(doc, FILE_CANT_OPEN, target);
+    if (status < 0 && reportFailure) reportFileProblem(doc, FILE_CANT_OPEN, target);
     release(doc->allocator, target);
     return status;
 }
@@ -174,7 +175,7 @@ int writeToFile(Document* doc, const char* path) {
     if (cfgBool(doc, OptCheckFormatted)) return checkAgainstInput(doc);
     if (doc->recording) return holdBackWrite(doc, HeldWriteTarget::File, path);
 
-    int status = replaceFile(doc, path, doc->savedAccessTime, doc->savedModifyTime, [doc](FILE* file) {
+    int status = replaceFile(doc, path, doc->savedAccessTime, doc->savedModifyTime, true, [doc](FILE* file) {
         OutputStream* out = newOutputStreamOverStdio(streamAllocator(doc), file, currentOutputEncoding(doc), currentNewline(doc));
         int written = writeDocument(doc, out);
         freeOutputStreamKeepFile(out);
@@ -184,8 +185,9 @@ int writeToFile(Document* doc, const char* path) {
     return status;
 }
 
-int writeHeldToFile(Document* doc, const char* path, const Buffer& bytes, int64_t accessTime, int64_t modifyTime) {
-    return replaceFile(doc, path, accessTime, modifyTime, [&bytes](FILE* file) {
+int writeHeldToFile(Document* doc, const char* path, const Buffer& bytes, int64_t accessTime, int64_t modifyTime,
+                    bool reportFailure) {
+    return replaceFile(doc, path, accessTime, modifyTime, reportFailure, [&bytes](FILE* file) {
         if (bytes.size && fwrite(bytes.bytes, 1, bytes.size, file) != bytes.size) return int(StatusNoFile);
         return int(StatusOk);
     });
