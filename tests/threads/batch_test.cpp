@@ -228,6 +228,10 @@ TEST(Batch, FilesWrittenByOneItemAreReadByLaterOnes) {
     expectSameOnThreads(files, {"a.html", "b.html", "a.html", "c.html", "./a.html"}, {{"write-back", "yes"}, {"indent", "auto"}});
     // One output file for all: the last written wins, and an input named after it reads it.
     expectSameOnThreads(files, {"a.html", "b.html", "out.html", "c.html", "out.html"}, {{"output-file", "out.html"}});
+    // A write that cannot be made is reported once, in its place.
+    Result alone = runBatch(files, {"a.html", "b.html", "c.html"}, {{"output-file", "no-folder/out.html"}}, 1);
+    ASSERT_NE(alone.messages.find("Can't open"), std::string::npos);
+    expectSameOnThreads(files, {"a.html", "b.html", "c.html"}, {{"output-file", "no-folder/out.html"}});
 }
 
 TEST(Batch, AnInputThatIsTheMessageFileHoldsTheMessagesWrittenBeforeIt) {
