@@ -51,6 +51,45 @@ echo "== the command against the peers =="
 "$build/bench/compare_tools" --vesk "$build/vesk" --corpus "$corpus" --work "$work" \
   --repeat "$repeat" --markdown "$work/compare.md"
 
+echo "== many files on every core =="
+# Batches made from the corpus in the work folder: the pages copied many times (real pages,
+# 30 KB to 520 KB, taking turns), and the html5lib inputs, a few dozen bytes each.
+pages_batch="$work/batch-pages"
+tiny_batch="$work/batch-html5lib"
+mkdir -p "$pages_batch" "$tiny_batch"
+copies=100
+for i in $(seq 1 "$copies"); do
+  for page in "$corpus"/pages/*.html; do cp "$page" "$pages_batch/$(printf '%03d' "$i")-$(basename "$page")"; done
+done
+cp "$corpus"/html5lib/* "$tiny_batch/"
+cores=$(nproc 2>/dev/null || echo 1)
+run_batch() {  # folder, jobs, output file; prints the wall time in seconds
+  local start end
+  start=$(date +%s.%N)
+  (cd "$1" && "$build/vesk" -q --jobs "$2" * >"$3" 2>/dev/null) || true
+  end=$(date +%s.%N)
+  echo "$start $end" | awk '{printf "%.3f", $2 - $1}'
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+batch_rows=""
+for folder in "$pages_batch" "$tiny_batch"; do
+  serial_times=()
+  parallel_times=()
+  for r in $(seq 1 "$repeat"); do
+    serial_times+=("$(run_batch "$folder" 1 "$work/batch-1.out")")
+    parallel_times+=("$(run_batch "$folder" 0 "$work/batch-0.out")")
+  done
+  cmp -s "$work/batch-1.out" "$work/batch-0.out" && same=yes || same=NO
+  serial=$(median "${serial_times[@]}")
+  parallel=$(median "${parallel_times[@]}")
+  speedup=$(echo "$serial $parallel" | awk '{printf "%.1f", $1 / $2}')
+  files=$(ls "$folder" | wc -l)
+  mb=$(du -sb "$folder" | awk '{printf "%.1f", $1 / 1e6}')
+  name=$([ "$folder" = "$pages_batch" ] && echo "the four pages, $copies copies each" || echo "the html5lib inputs")
+  echo "$name: jobs 1 $serial s, jobs 0 $parallel s, ${speedup}x, identical output: $same"
+  batch_rows+="| $name | $files | $mb | $serial | $parallel | ${speedup}x | $same |"$'\n'
+done
+
 if [ "$validate" -eq 1 ]; then
   echo "== valid output =="
   "$root/bench/validate.sh" --vesk "$build/vesk" --markdown "$work/validate.md"
@@ -252,6 +291,19 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo "Measured on $(date -u +%Y-%m-%d), $(nproc) cores ($cpu), with \`bench/run_benchmarks.sh --repeat $repeat\`."
   echo
   cat "$work/compare.md"
+  echo "### Many files on every core"
+  echo
+  echo "One run of the command over a batch of files, output to one file, messages to /dev/null;"
+  echo "median wall time of $repeat runs each, the two settings taking turns. \`--jobs 0\` uses every"
+  echo "core the process may run on ($cores here); the output must be and is byte for byte that of"
+  echo "\`--jobs 1\`. Inputs of a few dozen bytes gain nothing: each file costs the batch about as"
+  echo "much to hand out, hold back and replay as it takes to process."
+  echo
+  echo "| batch | files | MB | --jobs 1 s | --jobs 0 s | speed-up | identical output |"
+  echo "|---|---:|---:|---:|---:|---:|---|"
+  printf '%s' "$batch_rows"
+  echo
+
   if [ -f "$work/validate.md" ]; then
     cat "$work/validate.md"
   fi

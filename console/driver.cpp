@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "listings.h"
 #include "vesk/vesk.h"
@@ -47,6 +48,10 @@ struct Driver {
     char* errorFileName = nullptr;
     unsigned long errorTotal = 0;
     unsigned long warningTotal = 0;
+    // The exit status counts the warnings of documents written and, for documents checked
+    // with check-formatted, those that would change instead.
+    unsigned long uncheckedWarningTotal = 0;
+    unsigned long changedTotal = 0;
     // An input that could not be read at all: the run failed for it, whatever the counts say.
     bool unreadableInput = false;
     int n = 0;                   // remaining argument count, including the program name
@@ -94,26 +99,76 @@ struct Driver {
         if (getOptionValue(doc, OptIndentSpaces) == 0) resetOption(doc, OptIndentSpaces);
     }
 
-    void processDocument(const char* path) {
+    // Reads, repairs, diagnoses and writes one input (standard input for no path) with d;
+    // false when the input could not be read at all.
+    static bool processInput(Document* d, const char* path) {
         bool fromStdin = path == nullptr;
-        int status = fromStdin ? readFromStdin(doc) : readFromFile(doc, path);
-        if (status < 0) unreadableInput = true;
+        int status = fromStdin ? readFromStdin(d) : readFromFile(d, path);
+        bool read = status >= 0;
         if (status >= 0) {
-            status = repairAndTransform(doc);
-            if (status >= 0) status = reportDiagnostics(doc);
+            status = repairAndTransform(d);
+            if (status >= 0) status = reportDiagnostics(d);
         }
-        if (status > 1 && !getOptionValue(doc, OptForceOutput)) status = -1;
-        if (status >= 0 && getOptionValue(doc, OptMarkup)) {
-            const char* outputFile = getOptionText(doc, OptOutputFile);
-            if (getOptionValue(doc, OptWriteBack) && !fromStdin)
-                writeToFile(doc, path);
+        if (status > 1 && !getOptionValue(d, OptForceOutput)) status = -1;
+        if (status >= 0 && getOptionValue(d, OptMarkup)) {
+            const char* outputFile = getOptionText(d, OptOutputFile);
+            if (getOptionValue(d, OptWriteBack) && !fromStdin)
+                writeToFile(d, path);
             else if (outputFile && *outputFile)
-                writeToFile(doc, outputFile);
+                writeToFile(d, outputFile);
             else
-                writeToStdout(doc);
+                writeToStdout(d);
         }
-        errorTotal += unsigned(documentErrorCount(doc));
-        warningTotal += unsigned(documentWarningCount(doc));
+        return read;
+    }
+
+    void addTotals(Document* d, bool checking, bool read) {
+        if (!read) unreadableInput = true;
+        unsigned warnings = unsigned(documentWarningCount(d));
+        errorTotal += unsigned(documentErrorCount(d));
+        warningTotal += warnings;
+        if (!checking) uncheckedWarningTotal += warnings;
+        if (documentWouldChange(d)) ++changedTotal;
+    }
+
+    void processDocument(const char* path) {
+        bool checking = getOptionValue(doc, OptCheckFormatted) != 0;
+        bool read = processInput(doc, path);
+        addTotals(doc, checking, read);
+    }
+
+    // Files named one after another under the same options, on jobs threads: the batch
+    // gives each the setup, the messages, the writes and the totals of its turn.
+    struct FileBatch {
+        Driver* driver;
+        char** paths;
+        std::vector<char> read;  // per file, set by its processing, counted in its turn
+    };
+
+    static void prepareFile(Document* d, unsigned k, void* data) {
+        auto* batch = static_cast<FileBatch*>(data);
+        if (getOptionValue(d, OptGnuEmacs)) setOptionText(d, OptGnuEmacsFile, batch->paths[k]);
+    }
+    static void processFile(Document* d, unsigned k, void* data) {
+        auto* batch = static_cast<FileBatch*>(data);
+        batch->read[k] = processInput(d, batch->paths[k]);
+    }
+    static void countFile(Document* d, unsigned k, void* data) {
+        auto* batch = static_cast<FileBatch*>(data);
+        batch->driver->addTotals(d, getOptionValue(d, OptCheckFormatted) != 0, batch->read[k] != 0);
+    }
+
+    void processFiles(char** paths, unsigned count, unsigned threads) {
+        FileBatch batch{this, paths, std::vector<char>(count, 0)};
+        BatchCallbacks callbacks{prepareFile, processFile, countFile, &batch};
+        processBatch(doc, count, threads, &callbacks);
+    }
+
+    // The threads for files named together: the jobs option, 0 standing for every core.
+    unsigned jobThreads() {
+        uint64_t jobs = getOptionValue(doc, OptJobs);
+        if (jobs == 0) return availableCores();
+        return jobs > 1024 ? 1024 : unsigned(jobs);
     }
 
     void printVersion() {
@@ -174,6 +229,8 @@ struct Driver {
             setOptionValue(doc, OptMarkup, 0);
         } else if (isOneOf(w, "quiet")) {
             setOptionValue(doc, OptQuiet, 1);
+        } else if (isOneOf(w, "-check", "check")) {
+            setOptionValue(doc, OptCheckFormatted, 1);
         } else if (isOneOf(w, "language", "lang")) {
             if (!hasValue()) {
                 printf("%s\n", getString(TC_STRING_LANG_MUST_SPECIFY));
@@ -292,10 +349,12 @@ struct Driver {
                 case 'n': setOptionValue(doc, OptNumericEntities, 1); break;
                 case 'q': setOptionValue(doc, OptQuiet, 1); break;
                 case 'u': setOptionValue(doc, OptUppercaseTags, 1); break;
-                default:
-                    fprintf(messages, getString(TC_STRING_UNKNOWN_OPTION), *p);
-                    fprintf(messages, "\n");
+                default: {
+                    char text[256];
+                    snprintf(text, sizeof text, getString(TC_STRING_UNKNOWN_OPTION), *p);
+                    writeFrontEndMessage(doc, messages, ConfigLevel, TC_STRING_UNKNOWN_OPTION, text);
                     break;
+                }
             }
         }
     }
@@ -310,8 +369,9 @@ struct Driver {
         if (const char* config = getenv("HTML_VESK")) {
             int result = loadConfigFile(doc, config);
             if (result != 0) {
-                fprintf(messages, getString(TC_MAIN_ERROR_LOAD_CONFIG), config, result);
-                fprintf(messages, "\n");
+                char text[4096];
+                snprintf(text, sizeof text, getString(TC_MAIN_ERROR_LOAD_CONFIG), config, result);
+                writeFrontEndMessage(doc, messages, ConfigLevel, TC_MAIN_ERROR_LOAD_CONFIG, text);
             }
         }
 
@@ -324,22 +384,33 @@ struct Driver {
             }
             const char* a = argv[i];
             if (a[0] != '-') {
-                if (getOptionValue(doc, OptGnuEmacs)) setOptionText(doc, OptGnuEmacsFile, a);
-                processDocument(a);
-                consume(1);
+                int files = 1;
+                while (files < n - 1 && argv[i + files][0] != '-') ++files;
+                unsigned threads = files > 1 ? jobThreads() : 1;
+                if (threads > 1) {
+                    processFiles(argv + i, unsigned(files), threads);
+                    consume(files);
+                } else {
+                    if (getOptionValue(doc, OptGnuEmacs)) setOptionText(doc, OptGnuEmacsFile, a);
+                    processDocument(a);
+                    consume(1);
+                }
                 if (n <= 1) break;
                 continue;
             }
             handleSwitch(a);
         }
 
-        if (messages == stderr && errorTotal == 0 && !getOptionValue(doc, OptQuiet)) fprintf(stderr, "\n");
+        // The blank line that ends the text form; a line of the json form is an object.
+        if (messages == stderr && errorTotal == 0 && !getOptionValue(doc, OptQuiet) &&
+            getOptionValue(doc, OptMessageFormat) != MessageFormatJson)
+            fprintf(stderr, "\n");
         if (errorTotal + warningTotal > 0) reportFootnotes(doc);
         reportGeneralInfo(doc);
         releaseDocument(doc);
         fflush(stdout);
         if (errorTotal > 0 || unreadableInput) return 2;
-        if (warningTotal > 0) return 1;
+        if (uncheckedWarningTotal > 0 || changedTotal > 0) return 1;
         return 0;
     }
 };

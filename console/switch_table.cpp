@@ -15,6 +15,7 @@ const SwitchRow switchTable[] = {
     {FileManip, "-config <%s>", TC_OPT_CONFIG, TC_LABEL_FILE, nullptr, nullptr, nullptr},
     {FileManip, "-file <%s>", TC_OPT_FILE, TC_LABEL_FILE, "error-file: <%s>", "-f <%s>", nullptr},
     {FileManip, "-modify", TC_OPT_MODIFY, NoLabel, "write-back: yes", "-m", nullptr},
+    {FileManip, "--check", TC_OPT_CHECK, NoLabel, "check-formatted: yes", nullptr, nullptr},
     {ProcessDirectives, "-indent", TC_OPT_INDENT, NoLabel, "indent: auto", "-i", nullptr},
     {ProcessDirectives, "-wrap <%s>", TC_OPT_WRAP, TC_LABEL_COL, "wrap: <%s>", "-w <%s>", nullptr},
     {ProcessDirectives, "-upper", TC_OPT_UPPER, NoLabel, "uppercase-tags: yes", "-u", nullptr},

@@ -1,7 +1,7 @@
 // Fuzz target: the whole pipeline over arbitrary bytes. The first bytes choose the options
 // (encodings, XML input, XHTML output, cleaning, the word processor cleanups, indentation
-// and wrapping, the accessibility level); the rest is the document, read from memory,
-// repaired, diagnosed and written to memory.
+// and wrapping, the accessibility level, the json form of the messages); the rest is the
+// document, read from memory, repaired, diagnosed and written to memory.
 #include <cstddef>
 #include <cstdint>
 
@@ -28,7 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= 4;
 
     Document* doc = createDocument();
-    setMessageCallback(doc, discardMessage);  // the messages are composed but not printed
+    // The messages are composed but not printed, or printed into memory in the json form,
+    // where every text the input puts into one is escaped.
+    Buffer messages;
+    bufferInit(&messages, nullptr);
+    if ((outByte / 112) & 1) {
+        setMessageBuffer(doc, &messages);
+        setOptionValue(doc, OptMessageFormat, MessageFormatJson);
+    } else {
+        setMessageCallback(doc, discardMessage);
+    }
     setOptionValue(doc, OptInputEncoding, uint64_t(in));
     setOptionValue(doc, OptOutputEncoding, uint64_t(out));
     setOptionValue(doc, OptInputXml, flags & 1);
@@ -63,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bufferFree(&output);
     bufferFree(&input);
     releaseDocument(doc);
+    bufferFree(&messages);
     return 0;
 }

@@ -78,7 +78,7 @@ class LibraryTest(unittest.TestCase):
         names = vesk.option_names()
         self.assertIn("indent-spaces", names)
         self.assertNotIn("new-custom-tags", names)  # internal
-        self.assertEqual(len(vesk.option_names(include_internal=True)), 102)
+        self.assertEqual(len(vesk.option_names(include_internal=True)), 105)
 
     def test_files_are_read_and_missing_ones_raise(self):
         with tempfile.TemporaryDirectory() as top:

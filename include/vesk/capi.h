@@ -18,7 +18,7 @@
  * Conventions:
  * - Every handle is opaque. Every operation accepts an empty handle and then does nothing
  *   and returns its family's neutral value: -22 (VeskBadArgument) for reading, the pipeline
- *   and writing; 0 or NULL for getters; 103 (VESK_OPTION_COUNT) for option ids.
+ *   and writing; 0 or NULL for getters; VESK_OPTION_COUNT for option ids.
  * - Status results: 0 no problems, 1 warnings, 2 errors; -1 a configuration file was not
  *   opened, -2 a named file was not opened, -12 a stream was not created or the caller's
  *   memory was too small, -22 a missing document or argument.
@@ -92,8 +92,9 @@ typedef enum VeskOptionType {
     VeskOptBoolean = 2
 } VeskOptionType;
 
-/* Option ids run from 1 to 102; this one is past the last. */
-#define VESK_OPTION_COUNT 103
+/* Option ids run from 1 to 105 (the last three added after the original catalogue:
+   check-formatted, message-format, jobs); this one is past the last. */
+#define VESK_OPTION_COUNT 106
 
 typedef enum VeskNodeKind {
     VeskRootNode = 0,
@@ -298,7 +299,7 @@ VESK_API double veskArgumentReal(VeskMessage* message, int argument);
 
 /* ---- The option catalogue ---- */
 
-/* Options 1-102 in catalogue order. */
+/* Options 1 to VESK_OPTION_COUNT - 1 in catalogue order. */
 VESK_API VeskIterator veskFirstOption(void);
 VESK_API VeskOption* veskNextOption(VeskIterator* iterator);
 VESK_API VeskOption* veskOptionById(int id);

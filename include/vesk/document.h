@@ -70,13 +70,18 @@ VESK_API int repairAndTransform(Document* doc);
 VESK_API int reportDiagnostics(Document* doc);
 VESK_API int reportMarkupVersion(Document* doc);
 
-// Writing; each encodes with the current output-encoding and newline.
+// Writing; each encodes with the current output-encoding and newline. With check-formatted
+// set, writeToFile and writeToStdout write nothing: they compare the output with the bytes
+// of the input and report STRING_WOULD_CHANGE when they differ (documentWouldChange).
 VESK_API int writeToFile(Document* doc, const char* path);
 VESK_API int writeToStdout(Document* doc);
 VESK_API int writeToBuffer(Document* doc, Buffer* buf);
 VESK_API int writeToSink(Document* doc, ByteSink* sink);
 VESK_API int writeToMemory(Document* doc, char* bytes, uint32_t* size);
 VESK_API int writeNode(Document* doc, Buffer* buf, Node* node);
+// After a write step in check-formatted mode: whether the output differed from the input
+// (or the input could not be read again); false before, and again after the next read.
+VESK_API bool documentWouldChange(const Document* doc);
 
 // Messages and counters.
 VESK_API int setMessageCallback(Document* doc, MessageCallback callback);
@@ -95,6 +100,10 @@ VESK_API int documentAccessWarningCount(const Document* doc);
 VESK_API int documentConfigErrorCount(const Document* doc);
 VESK_API void reportFootnotes(Document* doc);
 VESK_API void reportGeneralInfo(Document* doc);
+// Writes one of the front end's own messages (a console text, already filled in) on a stdio
+// stream in the document's message form: the text and a line end, or with message-format
+// json the object of a message of no input at line and column 0.
+VESK_API void writeFrontEndMessage(Document* doc, FILE* stream, ReportLevel level, unsigned code, const char* text);
 
 // Tree access is in vesk/tree.h.
 

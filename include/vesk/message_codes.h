@@ -4,7 +4,7 @@
 
 namespace vesk {
 
-// Codes 1-102 are the descriptions of the options with the same OptionId.
+// Codes 1 to OptionCount - 1 are the descriptions of the options with the same OptionId.
 
 enum ReportLevel : unsigned {
     InfoLevel = 350,
@@ -401,7 +401,10 @@ enum MessageCode : unsigned {
     INVALID_ENCODED_BYTES = 866,
     ENCODING_NOT_CONVERTED = 867,
     FILE_NOT_REPLACED = 868,
-    MessageCodeEnd = 869,  // one past the highest code
+    // Texts added after the original catalogue.
+    TC_OPT_CHECK = 869,         // the help text of --check
+    STRING_WOULD_CHANGE = 870,  // a checked document whose output differs from its input
+    MessageCodeEnd = 871,       // one past the highest code
 };
 
 }  // namespace vesk

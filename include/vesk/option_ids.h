@@ -1,4 +1,4 @@
-// Identifiers of the 103 options, in catalogue order.
+// Identifiers of the options, in catalogue order.
 #pragma once
 
 namespace vesk {
@@ -107,7 +107,11 @@ enum OptionId : int {
     OptAssumeXmlProcins = 100,  // assume-xml-procins
     OptAddXmlSpace = 101,  // add-xml-space
     OptInputXml = 102,  // input-xml
-    OptionCount = 103  // one past the last option; also "no option"
+    // Options added after the original catalogue.
+    OptCheckFormatted = 103,  // check-formatted
+    OptMessageFormat = 104,  // message-format
+    OptJobs = 105,  // jobs
+    OptionCount = 106  // one past the last option; also "no option"
 };
 
 }  // namespace vesk

@@ -47,6 +47,7 @@ enum CustomTagsMode : int {
     CustomTagsPre = 4,
 };
 enum UppercaseAttributes : int { UpperAttrNo = 0, UpperAttrYes = 1, UpperAttrPreserve = 2 };
+enum MessageFormat : int { MessageFormatText = 0, MessageFormatJson = 1 };
 
 // The routine that reads an option's value from text. NoParser: the option cannot be set
 // from text (unknown! and doctype-mode).
@@ -92,7 +93,7 @@ struct OptionDef {
 
 // ---- Catalogue lookups (no document needed) ----
 
-VESK_API const OptionDef* getOptionById(OptionId id);           // ids 0-102; nothing above
+VESK_API const OptionDef* getOptionById(OptionId id);           // ids below OptionCount; nothing above
 VESK_API const OptionDef* getOptionByName(const char* name);    // ASCII case ignored; nothing if unknown
 VESK_API OptionId getOptionIdByName(const char* name);          // OptionCount if unknown
 
@@ -106,11 +107,11 @@ VESK_API const char* getOptionDefaultText(const OptionDef* option);
 VESK_API bool isOptionReadOnly(const OptionDef* option);        // no value parser
 VESK_API bool isNameListOption(const OptionDef* option);        // read by the name-list parser
 
-// Iteration over the catalogue: ids 1-102 in order (unknown! is never yielded).
+// Iteration over the catalogue: ids 1 to OptionCount - 1 in order (unknown! is never yielded).
 //   for (OptionIterator it = getFirstOption(); it;) { const OptionDef* o = getNextOption(&it); ... }
 using OptionIterator = uintptr_t;
 VESK_API OptionIterator getFirstOption();
-VESK_API const OptionDef* getNextOption(OptionIterator* iterator);  // the iterator becomes 0 after id 102
+VESK_API const OptionDef* getNextOption(OptionIterator* iterator);  // the iterator becomes 0 after the last
 
 // Iteration over the labels of an option's pick list; the first iterator is 0 when the
 // option has none.
@@ -131,7 +132,7 @@ VESK_API const char* getOptionDescription(const OptionDef* option);
 // "VeskDiagnostics" ... "VeskInternalCategory" for 301-312; nothing for any other code.
 VESK_API const char* getOptionCategoryName(unsigned code);
 
-// ---- Document value operations. Ids above 102 are refused with 0. ----
+// ---- Document value operations. Ids from OptionCount on are refused with 0. ----
 
 // The stored integer (doctype reads doctype-mode); 0 for texts or without a document.
 VESK_API uint64_t getOptionValue(const Document* doc, OptionId id);
@@ -147,7 +148,7 @@ VESK_API int setOptionValue(Document* doc, OptionId id, uint64_t value);
 // Parses a value text with the option's value parser; 1 on success, 0 on failure
 // (the failure has been reported).
 VESK_API int setOptionText(Document* doc, OptionId id, const char* text);
-// The default of one option (ids 1-102): 1, else 0.
+// The default of one option (ids from 1): 1, else 0.
 VESK_API int resetOption(Document* doc, OptionId id);
 // Defaults for every option, then every declared tag is dropped: 1, or 0 without a document.
 VESK_API int resetAllOptionValues(Document* doc);
@@ -157,7 +158,7 @@ VESK_API int snapshotOptions(Document* doc);
 VESK_API int restoreOptionsFromSnapshot(Document* doc);
 // Makes every option of doc equal to that of source (see the catalogue rules); 1, or 0.
 VESK_API int copyOptionsFrom(Document* doc, const Document* source);
-// 1 when any option 1-102 differs from its default / any value from its snapshot slot.
+// 1 when any option from 1 on differs from its default / any value from its snapshot slot.
 VESK_API int optionsDifferFromDefaults(const Document* doc);
 VESK_API int optionsDifferFromSnapshot(const Document* doc);
 

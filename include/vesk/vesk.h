@@ -1,6 +1,7 @@
 // The public interface of the Vesk library.
 #pragma once
 
+#include "vesk/batch.h"
 #include "vesk/core.h"
 #include "vesk/document.h"
 #include "vesk/encodings.h"

@@ -4,6 +4,8 @@
 using namespace vesk;
 using namespace vesk::capi;
 
+static_assert(VESK_OPTION_COUNT == OptionCount, "the C interface counts the options of the catalogue");
+
 namespace {
 
 // Names that are no options go to the caller's callbacks in the order the library asks

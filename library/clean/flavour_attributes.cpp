@@ -27,20 +27,6 @@ bool allowedForOutput(const Document* doc, const Node* element, unsigned attrId)
     return (attrVersionsInTable(element->tag->attrVersions, attrId) & doc->lexer->versionEmitted) != 0;
 }
 
-bool isAnchorElement(const Node* node) {
-    if (!node->tag) return false;
-    switch (node->tag->id) {
-        case TagA:
-        case TagApplet:
-        case TagForm:
-        case TagFrame:
-        case TagIframe:
-        case TagImg:
-        case TagMap: return true;
-        default: return false;
-    }
-}
-
 bool hasWhiteSpace(const char* text) {
     for (const char* p = text; *p; ++p)
         if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f') return true;
@@ -95,7 +81,7 @@ void fixAnchors(Document* doc) {
     Node* top = asNode(doc);
     bool anchorAsName = cfgBool(doc, OptAnchorAsName);
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
-        if (isElement(node) && isAnchorElement(node)) fixAnchor(doc, node, anchorAsName);
+        if (isElement(node) && namesAnAnchor(node)) fixAnchor(doc, node, anchorAsName);
 }
 
 void fixXhtmlNamespace(Document* doc, bool xhtml) {
@@ -131,7 +117,7 @@ void fixFlavourAttributes(Document* doc, bool xhtml) {
     bool anchorAsName = cfgBool(doc, OptAnchorAsName);
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
         if (!isElement(node)) continue;
-        if (isAnchorElement(node)) fixAnchor(doc, node, anchorAsName);
+        if (namesAnAnchor(node)) fixAnchor(doc, node, anchorAsName);
         if (node->attributes) fixLanguage(doc, node, xhtml);
     }
 }

@@ -76,7 +76,7 @@ void dissolveInText(Document* doc, Node* element) {
 }
 
 void renameElement(Document* doc, Node* element, TagId tag) {
-    const TagDef* def = lookupTagDef(tag);
+    const TagDef* def = lookupTagDef(doc, tag);
     if (!def) return;
     releaseElementName(doc, element);
     element->tag = def;

@@ -111,6 +111,7 @@ void readConfigLines(Document* doc) {
 
 int loadConfigFileWithEncoding(Document* doc, const char* path, const char* encoding) {
     if (!doc || !path) return StatusBadArgument;
+    MessagesApartFromInput apart(doc);
     char* expanded = expandHome(doc, path);
     const char* name = expanded ? expanded : path;
     int encodingId = encoding ? encodingByShortName(encoding) : -1;
@@ -156,6 +157,7 @@ bool configFileExists(Document* doc, const char* path) {
 
 int setOptionByName(Document* doc, const char* name, const char* value) {
     if (!doc) return 0;
+    MessagesApartFromInput apart(doc);
     if (const OptionDef* option = getOptionByName(name)) return setOptionText(doc, option->id, value);
     if (name && offerToCallbacks(doc, name, value ? value : "")) return 1;
     reportUnknownOption(doc, name);

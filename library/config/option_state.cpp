@@ -85,6 +85,14 @@ bool isTagList(OptionId id) {
 
 }  // namespace
 
+MessagesApartFromInput::MessagesApartFromInput(Document* d) : doc(d), name(d ? d->inputName : nullptr) {
+    if (doc) doc->inputName = nullptr;
+}
+
+MessagesApartFromInput::~MessagesApartFromInput() {
+    if (doc) doc->inputName = name;
+}
+
 bool optionTextsEqual(const char* a, const char* b) {
     if (!a || !b) return a == b;
     return a == b || compareExact(a, b) == 0;
@@ -156,23 +164,28 @@ void restoreOptionSnapshot(Document* doc) {
     redeclareTagLists(doc, changed);
 }
 
-void applyOptionAdjustments(Document* doc) {
-    if (cfgBool(doc, OptEncloseBlockText)) storeOptionInteger(doc, OptEncloseText, 1);
-    if (cfg(doc, OptIndent) == TriNo) storeOptionInteger(doc, OptIndentSpaces, 0);
-    if (cfg(doc, OptWrap) == 0) storeOptionInteger(doc, OptWrap, 0x7FFFFFFF);
-    if (cfgBool(doc, OptWord2000)) declareOptionName(doc, OptNewInlineTags, "o:p");
-    if (cfgBool(doc, OptInputXml)) storeOptionInteger(doc, OptOutputXhtml, 0);
-    if (cfgBool(doc, OptOutputXhtml)) {
-        storeOptionInteger(doc, OptOutputXml, 1);
-        storeOptionInteger(doc, OptUppercaseTags, 0);
-        storeOptionInteger(doc, OptUppercaseAttributes, UpperAttrNo);
+namespace {
+
+// The adjustments in their order, over any store of values: get reads a value, set stores
+// one, and word2000 stands for the declaration that option makes.
+template <typename Get, typename Set, typename Word2000>
+void adjustValues(Get get, Set set, Word2000 word2000) {
+    if (get(OptEncloseBlockText)) set(OptEncloseText, 1);
+    if (get(OptIndent) == TriNo) set(OptIndentSpaces, 0);
+    if (get(OptWrap) == 0) set(OptWrap, 0x7FFFFFFF);
+    if (get(OptWord2000)) word2000();
+    if (get(OptInputXml)) set(OptOutputXhtml, 0);
+    if (get(OptOutputXhtml)) {
+        set(OptOutputXml, 1);
+        set(OptUppercaseTags, 0);
+        set(OptUppercaseAttributes, UpperAttrNo);
     }
-    if (cfgBool(doc, OptInputXml)) {
-        storeOptionInteger(doc, OptOutputXml, 1);
-        storeOptionInteger(doc, OptAssumeXmlProcins, 1);
+    if (get(OptInputXml)) {
+        set(OptOutputXml, 1);
+        set(OptAssumeXmlProcins, 1);
     }
-    if (cfgBool(doc, OptOutputXml)) {
-        switch (cfg(doc, OptOutputEncoding)) {
+    if (get(OptOutputXml)) {
+        switch (get(OptOutputEncoding)) {
             case EncRaw:
             case EncAscii:
             case EncUtf8:
@@ -180,14 +193,48 @@ void applyOptionAdjustments(Document* doc) {
             case EncUtf16le:
             case EncUtf16be:
             case EncUtf16:
-                storeOptionInteger(doc, OptOutputBom, TriYes);
+                set(OptOutputBom, TriYes);
                 break;
             default:
-                storeOptionInteger(doc, OptAddXmlDecl, 1);
+                set(OptAddXmlDecl, 1);
                 break;
         }
-        storeOptionInteger(doc, OptQuoteAmpersand, 1);
-        storeOptionInteger(doc, OptOmitOptionalTags, 0);
+        set(OptQuoteAmpersand, 1);
+        set(OptOmitOptionalTags, 0);
+    }
+}
+
+}  // namespace
+
+void applyOptionAdjustments(Document* doc) {
+    adjustValues([doc](OptionId id) { return cfg(doc, id); },
+                 [doc](OptionId id, uint64_t value) { storeOptionInteger(doc, id, value); },
+                 [doc] { declareOptionName(doc, OptNewInlineTags, "o:p"); });
+}
+
+void adjustedOptionValues(const OptionValue* values, OptionValue* adjusted) {
+    for (int id = 0; id < OptionCount; ++id) adjusted[id] = values[id];
+    adjustValues([adjusted](OptionId id) { return adjusted[id].v; },
+                 [adjusted](OptionId id, uint64_t value) { adjusted[id].v = value; }, [] {});
+}
+
+bool optionValuesEqual(const OptionValue* a, const OptionValue* b) {
+    for (const OptionDef& option : optionTable) {
+        if (holdsText(option.id) ? !optionTextsEqual(a[option.id].p, b[option.id].p) : a[option.id].v != b[option.id].v)
+            return false;
+    }
+    return true;
+}
+
+void copyOptionValues(Document* doc, OptionValue* to, const OptionValue* from) {
+    for (const OptionDef& option : optionTable) copySlot(doc, option.id, to[option.id], from[option.id]);
+}
+
+void releaseOptionValues(Document* doc, OptionValue* values) {
+    for (const OptionDef& option : optionTable) {
+        if (!holdsText(option.id)) continue;
+        releaseText(doc, option.id, values[option.id].p);
+        values[option.id].p = const_cast<char*>(option.defaultText);
     }
 }
 
@@ -315,6 +362,7 @@ namespace {
 
 int setEncodingOption(Document* doc, OptionId id, const char* word, const char* nameForMessage) {
     if (!doc) return StatusBadArgument;
+    MessagesApartFromInput apart(doc);
     int encoding = word ? encodingByShortName(word) : -1;
     if (encoding < 0) {
         reportBadArgument(doc, nameForMessage);

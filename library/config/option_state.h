@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "tree/option_values.h"
 #include "vesk/encodings.h"
 #include "vesk/option_ids.h"
 
@@ -30,6 +31,31 @@ bool optionTextsEqual(const char* a, const char* b);
 // The adjustments, in their order (run at the end of every configuration file, at every
 // snapshot and after copying options between documents).
 void applyOptionAdjustments(Document* doc);
+
+// While one lives, the document's messages belong to no input: they are about options (or
+// another setting of the document), whatever file was read last.
+class MessagesApartFromInput {
+public:
+    explicit MessagesApartFromInput(Document* doc);
+    ~MessagesApartFromInput();
+    MessagesApartFromInput(const MessagesApartFromInput&) = delete;
+    MessagesApartFromInput& operator=(const MessagesApartFromInput&) = delete;
+
+private:
+    Document* doc;
+    char* name;
+};
+
+// The values the adjustments make of a set of values, without a document: texts are the
+// same pointers, so adjusted lives no longer than values.
+void adjustedOptionValues(const OptionValue* values, OptionValue* adjusted);
+// Integers by value, texts by content.
+bool optionValuesEqual(const OptionValue* a, const OptionValue* b);
+// Copies every value as the snapshot does (texts duplicated through doc's allocator, the
+// catalogue's default text shared, no callback); to's old texts are released.
+void copyOptionValues(Document* doc, OptionValue* to, const OptionValue* from);
+// Releases the texts of a set of values filled by copyOptionValues and empties them.
+void releaseOptionValues(Document* doc, OptionValue* values);
 
 // char-encoding takes the encoding; input-encoding and output-encoding follow the pair
 // rule (the single-byte vendor encodings and ascii write ascii).

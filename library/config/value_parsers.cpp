@@ -371,6 +371,7 @@ int parseOptionText(Document* doc, const OptionDef& option, const char* text) {
 
 int setOptionText(Document* doc, OptionId id, const char* text) {
     if (!doc) return 0;
+    MessagesApartFromInput apart(doc);
     if (!isCatalogued(id)) {
         char number[16];
         boundedFormat(number, sizeof number, "%u", unsigned(id));

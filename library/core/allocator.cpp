@@ -1,4 +1,5 @@
 // The process-wide default allocator and its hooks.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,14 +9,16 @@ namespace vesk {
 
 namespace {
 
-AllocHook allocHook = nullptr;
-ReallocHook reallocHook = nullptr;
-FreeHook freeHook = nullptr;
-PanicHook panicHook = nullptr;
+// Read once per call, so that a hook set while documents run on other threads is either
+// used whole or not at all.
+std::atomic<AllocHook> allocHook{nullptr};
+std::atomic<ReallocHook> reallocHook{nullptr};
+std::atomic<FreeHook> freeHook{nullptr};
+std::atomic<PanicHook> panicHook{nullptr};
 
 [[noreturn]] void defaultPanic(Allocator*, const char* message) {
-    if (panicHook) {
-        panicHook(message);
+    if (PanicHook hook = panicHook.load(std::memory_order_acquire)) {
+        hook(message);
     } else {
         fprintf(stderr, "Fatal error: %s\n", message);
         fflush(stderr);
@@ -25,22 +28,24 @@ PanicHook panicHook = nullptr;
 }
 
 void* defaultAlloc(Allocator* self, size_t size) {
-    void* p = allocHook ? allocHook(size) : malloc(size);
+    AllocHook hook = allocHook.load(std::memory_order_acquire);
+    void* p = hook ? hook(size) : malloc(size);
     if (!p) defaultPanic(self, "Out of memory!");
     return p;
 }
 
 void* defaultRealloc(Allocator* self, void* block, size_t size) {
     if (!block) return defaultAlloc(self, size);
-    void* p = reallocHook ? reallocHook(block, size) : realloc(block, size);
+    ReallocHook hook = reallocHook.load(std::memory_order_acquire);
+    void* p = hook ? hook(block, size) : realloc(block, size);
     if (!p) defaultPanic(self, "Out of memory!");
     return p;
 }
 
 void defaultFree(Allocator*, void* block) {
     if (!block) return;
-    if (freeHook)
-        freeHook(block);
+    if (FreeHook hook = freeHook.load(std::memory_order_acquire))
+        hook(block);
     else
         free(block);
 }
@@ -53,19 +58,19 @@ Allocator defaultAllocatorObject = {&defaultVtable};
 Allocator* defaultAllocator() { return &defaultAllocatorObject; }
 
 int setAllocHook(AllocHook hook) {
-    allocHook = hook;
+    allocHook.store(hook, std::memory_order_release);
     return 1;
 }
 int setReallocHook(ReallocHook hook) {
-    reallocHook = hook;
+    reallocHook.store(hook, std::memory_order_release);
     return 1;
 }
 int setFreeHook(FreeHook hook) {
-    freeHook = hook;
+    freeHook.store(hook, std::memory_order_release);
     return 1;
 }
 int setPanicHook(PanicHook hook) {
-    panicHook = hook;
+    panicHook.store(hook, std::memory_order_release);
     return 1;
 }
 

@@ -1,12 +1,13 @@
 #include "core/mapped_source.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace vesk {
 
 namespace {
 
-size_t configuredWindow = 0;
+std::atomic<size_t> configuredWindow{0};  // set by tests; read by every document
 
 size_t roundToGranularity(size_t size) {
     size_t unit = platform::mappingGranularity();
@@ -93,7 +94,10 @@ void mappedSkip(void* data, size_t n) { static_cast<MappedSource*>(data)->cursor
 
 void setMappedWindowSize(size_t size) { configuredWindow = size ? roundToGranularity(size) : 0; }
 
-size_t mappedWindowSize() { return configuredWindow ? configuredWindow : roundToGranularity(DefaultMappedWindow); }
+size_t mappedWindowSize() {
+    size_t window = configuredWindow.load(std::memory_order_relaxed);
+    return window ? window : roundToGranularity(DefaultMappedWindow);
+}
 
 int createMappedSource(Allocator* allocator, platform::MappedFile* file, size_t windowSize,
                        ByteSource* source, MappedSource** result) {

@@ -19,6 +19,17 @@ bool hasWhiteSpace(const char* value) {
     return false;
 }
 
+void enterAnchor(Document* doc, Node* element, Attribute* attr) {
+    bool caseSensitive = anchorsAreCaseSensitive(doc);
+    Node* holder = getAnchorNode(doc, attr->value, caseSensitive);
+    if (holder && holder != element)
+        reportAttribute(doc, element, attr, ANCHOR_NOT_UNIQUE);
+    else
+        addAnchor(doc, attr->value, element, caseSensitive);
+}
+
+}  // namespace
+
 // Elements whose name attribute names an anchor or a target.
 bool namesAnAnchor(const Node* element) {
     if (!element || !element->tag) return false;
@@ -33,17 +44,6 @@ bool namesAnAnchor(const Node* element) {
         default: return false;
     }
 }
-
-void enterAnchor(Document* doc, Node* element, Attribute* attr) {
-    bool caseSensitive = anchorsAreCaseSensitive(doc);
-    Node* holder = getAnchorNode(doc, attr->value, caseSensitive);
-    if (holder && holder != element)
-        reportAttribute(doc, element, attr, ANCHOR_NOT_UNIQUE);
-    else
-        addAnchor(doc, attr->value, element, caseSensitive);
-}
-
-}  // namespace
 
 bool anchorsAreCaseSensitive(Document* doc) { return apparentVersion(doc) == Html5; }
 

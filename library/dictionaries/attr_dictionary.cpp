@@ -84,6 +84,7 @@ void initAttributes(Document* doc) {
 void freePriorityAttributes(Document* doc) {
     if (!doc || !doc->attributes) return;
     AttributeState* state = doc->attributes;
+    if (state->priorityCount) ++doc->declarationChanges;
     for (uint32_t i = 0; i < state->priorityCount; ++i) release(doc->allocator, state->priority[i]);
     release(doc->allocator, state->priority);
     state->priority = nullptr;
@@ -195,6 +196,12 @@ void addPriorityAttribute(Document* doc, const char* name) {
     }
     state->priority[state->priorityCount++] = duplicateString(doc->allocator, name);
     state->priority[state->priorityCount] = nullptr;
+    ++doc->declarationChanges;
+}
+
+void copyPriorityAttributes(Document* to, const Document* from) {
+    if (!to || !from || !from->attributes) return;
+    for (uint32_t i = 0; i < from->attributes->priorityCount; ++i) addPriorityAttribute(to, from->attributes->priority[i]);
 }
 
 const char* const* priorityAttributes(const Document* doc) {

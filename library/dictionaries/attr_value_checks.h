@@ -41,6 +41,9 @@ void checkIdValue(Document* doc, Node* element, Attribute* attr);
 void checkNameValue(Document* doc, Node* element, Attribute* attr);
 // Whether anchors compare case-sensitively now: only while the document looks like HTML5.
 bool anchorsAreCaseSensitive(Document* doc);
+// The elements whose name attribute names an anchor or a target (a, applet, form, frame,
+// iframe, img, map).
+bool namesAnAnchor(const Node* element);
 // Colours (colour_values.cpp): #RRGGBB or one of the sixteen names, replace-color.
 void checkColorValue(Document* doc, Node* element, Attribute* attr);
 

@@ -14,9 +14,16 @@ void freeTagDictionary(Document* doc);
 
 // The four mode-dependent rows of the built-in table (a, caption, object, button) in their
 // HTML5 or HTML4 reading. Both empty the name cache and set doc->html5Mode accordingly.
-// The rows are process-wide data: every document sees the reading set last.
+// Each document holds its own copies of the rows, so a reading never reaches another
+// document.
 void setHtml5Tags(Document* doc);
 void setHtml4Tags(Document* doc);
+
+// Gives a fresh document the declared tags (in their order, with their models and parsers),
+// the tag reading and the priority attributes of another; reads nothing but from, so that
+// several threads may copy one document at once.
+void copyDeclaredTags(Document* to, const Document* from);
+void copyPriorityAttributes(Document* to, const Document* from);
 
 // Zeroes the attribute name cache and the priority list.
 void initAttributes(Document* doc);

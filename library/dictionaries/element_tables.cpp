@@ -19,7 +19,10 @@ namespace {
 // Row 0 stands for "no entry" and is never matched by a name.
 #define VESK_TAG(id, name, versions, model, parser, checker, rows) \
     TagDef{id, name, versions, rows, model, parser, checker, nullptr},
-constinit TagDef tagTable[] = {
+// Never written: the four rows whose reading depends on the document's mode are copied into
+// each document's dictionary state (fillModeRows), so documents on other threads never see
+// another document's mode.
+constexpr TagDef tagTable[] = {
     TagDef{TagUnknown, "unknown!", 0, nullptr, 0, ParseNone, CheckDefault, nullptr},
 #include "dictionaries/tag_table.inc"
 };
@@ -78,12 +81,11 @@ constexpr VersionSet VendorVersions = Proprietary1 | Proprietary2 | Proprietary3
 
 }  // namespace
 
-bool isBuiltinTag(const TagDef* tag) {
-    auto at = reinterpret_cast<uintptr_t>(tag);
-    return tag && at > reinterpret_cast<uintptr_t>(&tagTable[TagUnknown]) && at < reinterpret_cast<uintptr_t>(tagTable + TagCount);
-}
+// Built-in rows and the documents' copies of the mode-dependent ones carry their TagId;
+// declared entries and the XML entry have 0.
+bool isBuiltinTag(const TagDef* tag) { return tag && tag->id > TagUnknown && tag->id < TagCount; }
 
-const TagDef* lookupTagDef(unsigned id) {
+const TagDef* builtinTagRow(unsigned id) {
     if (id == TagUnknown || id >= TagCount) return nullptr;
     return &tagTable[id];
 }
@@ -95,11 +97,18 @@ const TagDef* findBuiltinTag(const char* name, size_t length) {
     return row ? &tagTable[row] : nullptr;
 }
 
-void applyTagReading(bool html5) {
-    TagDef& a = tagTable[TagA];
-    TagDef& caption = tagTable[TagCaption];
-    TagDef& object = tagTable[TagObject];
-    TagDef& button = tagTable[TagButton];
+int modeRowIndex(unsigned id) {
+    for (int i = 0; i < ModeRowCount; ++i)
+        if (modeDependentTags[i] == id) return i;
+    return -1;
+}
+
+void fillModeRows(TagDef* rows, bool html5) {
+    for (int i = 0; i < ModeRowCount; ++i) rows[i] = tagTable[modeDependentTags[i]];
+    TagDef& a = rows[modeRowIndex(TagA)];
+    TagDef& caption = rows[modeRowIndex(TagCaption)];
+    TagDef& object = rows[modeRowIndex(TagObject)];
+    TagDef& button = rows[modeRowIndex(TagButton)];
     if (html5) {
         a.parser = ParseBlock;
         a.model = ModelBlock | ModelInline | ModelMixed;

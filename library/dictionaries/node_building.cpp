@@ -17,7 +17,7 @@ namespace vesk {
 Node* inferElement(Document* doc, int tagId) {
     Node* node = newNodeOfKind(doc, StartTagNode);
     node->implicit = true;
-    node->tag = lookupTagDef(unsigned(tagId));
+    node->tag = lookupTagDef(doc, unsigned(tagId));
     if (node->tag) node->element = duplicateString(doc->treeAllocator, node->tag->name);
     return node;
 }
@@ -38,7 +38,7 @@ Node* cloneNode(Document* doc, const Node* node, CopyIds ids) {
 }
 
 void coerceNode(Document* doc, Node* node, int tagId, bool obsolete, bool unexpected) {
-    const TagDef* tag = lookupTagDef(unsigned(tagId));
+    const TagDef* tag = lookupTagDef(doc, unsigned(tagId));
     Node* described = inferElement(doc, tagId);
     MessageCode code = obsolete ? OBSOLETE_ELEMENT : unexpected ? REPLACING_UNEX_ELEMENT : REPLACING_ELEMENT;
     report(doc, node, described, code);

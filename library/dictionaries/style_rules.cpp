@@ -165,6 +165,7 @@ char* newClassName(Document* doc) {
     const char* prefix = cfgStr(doc, OptCssPrefix);
     if (!prefix || !*prefix) prefix = "c";
     char name[512];
+    doc->carriedReads |= ReadClassCounter;
     snprintf(name, sizeof name, "%s%u", prefix, ++doc->styleClassCounter);
     return duplicateString(doc->allocator, name);
 }

@@ -30,11 +30,12 @@ enum DeclaredTagKind : unsigned {
 
 // ---- Lookups ----
 
-// The built-in entry with the given id; nothing for 0 or ids out of range.
-const TagDef* lookupTagDef(unsigned id);
-// Whether the entry is a row of the built-in table (whose names live as long as the program).
+// The built-in entry with the given id in the document's reading (without a document, the
+// fixed table's); nothing for 0 or ids out of range.
+const TagDef* lookupTagDef(const Document* doc, unsigned id);
+// Whether the entry is a built-in row or a document's copy of one (whose names live as
+// long as the program).
 bool isBuiltinTag(const TagDef* tag);
-inline const TagDef* lookupTagById(unsigned id) { return lookupTagDef(id); }
 
 // Exact (case-sensitive) lookup of a name among the built-in and the declared elements;
 // nothing when unknown. Built-in names always win. The second form takes the `length`

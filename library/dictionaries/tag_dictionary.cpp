@@ -130,6 +130,7 @@ void indexFree(Allocator* allocator, NameIndex* index) {
 }  // namespace
 
 struct TagDictionaryState {
+    TagDef modeRows[ModeRowCount];  // this document's a, caption, object and button rows
     TagDef xmlEntry;       // given to every element under input-xml
     TagDef* declared;      // declared entries, newest first, linked through next
     TagDef* retired;       // entries no longer declared, kept for nodes that point to them
@@ -199,6 +200,7 @@ void initTagDictionary(Document* doc) {
     if (doc->tags) freeTagDictionary(doc);
     auto* state = static_cast<TagDictionaryState*>(allocate(allocatorOf(doc), sizeof(TagDictionaryState)));
     memset(static_cast<void*>(state), 0, sizeof *state);
+    fillModeRows(state->modeRows, true);
     state->xmlEntry.versions = VersionXml;
     state->xmlEntry.model = ModelBlock;
     indexInit(&state->declaredIndex, true);
@@ -216,26 +218,38 @@ void freeTagDictionary(Document* doc) {
     doc->tags = nullptr;
 }
 
-void setHtml5Tags(Document* doc) {
-    applyTagReading(true);
+namespace {
+
+// Changes the reading of the document's own rows in place, so that nodes already pointing
+// at them follow the change, as they would with one shared table.
+void setTagReading(Document* doc, bool html5) {
     if (!doc) return;
-    doc->html5Mode = true;
+    if (TagDictionaryState* state = doc->tags) fillModeRows(state->modeRows, html5);
+    doc->html5Mode = html5;
 }
 
-void setHtml4Tags(Document* doc) {
-    applyTagReading(false);
-    if (!doc) return;
-    doc->html5Mode = false;
+// The document's copy of a mode-dependent row, or the fixed row itself.
+const TagDef* documentRow(const Document* doc, const TagDef* row) {
+    if (!row || !doc || !doc->tags) return row;
+    int mode = modeRowIndex(row->id);
+    return mode < 0 ? row : &doc->tags->modeRows[mode];
 }
+
+}  // namespace
+
+void setHtml5Tags(Document* doc) { setTagReading(doc, true); }
+void setHtml4Tags(Document* doc) { setTagReading(doc, false); }
 
 // ---- Lookups ----
+
+const TagDef* lookupTagDef(const Document* doc, unsigned id) { return documentRow(doc, builtinTagRow(id)); }
 
 const TagDef* lookupTagByName(Document* doc, const char* name) {
     return name ? lookupTagByName(doc, name, strlen(name)) : nullptr;
 }
 
 const TagDef* lookupTagByName(Document* doc, const char* name, size_t length) {
-    if (const TagDef* builtin = findBuiltinTag(name, length)) return builtin;  // built-ins win
+    if (const TagDef* builtin = findBuiltinTag(name, length)) return documentRow(doc, builtin);  // built-ins win
     TagDictionaryState* state = doc ? doc->tags : nullptr;
     return state ? indexFind(&state->declaredIndex, name, length, hashName(name, length)) : nullptr;
 }
@@ -292,9 +306,11 @@ void defineTag(Document* doc, DeclaredTagKind kind, const char* name) {
     }
     uint32_t hash = hashName(lowered);
     TagDef* entry = indexFind(&state->declaredIndex, lowered, hash);
+    const TagDef before = entry ? *entry : TagDef{};
     if (entry) {
         release(allocator, lowered);
     } else {
+        ++doc->declarationChanges;
         entry = static_cast<TagDef*>(allocate(allocator, sizeof(TagDef)));
         memset(static_cast<void*>(entry), 0, sizeof *entry);
         entry->name = lowered;
@@ -307,6 +323,32 @@ void defineTag(Document* doc, DeclaredTagKind kind, const char* name) {
     entry->parser = parserForKind(kind);
     entry->checker = CheckDefault;
     entry->attrVersions = nullptr;
+    if (entry->model != before.model || entry->parser != before.parser || entry->versions != before.versions)
+        ++doc->declarationChanges;
+}
+
+void copyDeclaredTags(Document* to, const Document* from) {
+    if (!to || !to->tags || !from || !from->tags) return;
+    TagDictionaryState* state = to->tags;
+    Allocator* allocator = allocatorOf(to);
+    // The list is newest first: add the oldest first so the copy keeps the order.
+    uint32_t count = 0;
+    for (const TagDef* entry = from->tags->declared; entry; entry = entry->next) ++count;
+    auto** entries = static_cast<const TagDef**>(allocate(allocator, sizeof(TagDef*) * (count ? count : 1)));
+    uint32_t n = 0;
+    for (const TagDef* entry = from->tags->declared; entry; entry = entry->next) entries[n++] = entry;
+    while (n > 0) {
+        const TagDef* source = entries[--n];
+        auto* entry = static_cast<TagDef*>(allocate(allocator, sizeof(TagDef)));
+        *entry = *source;
+        entry->name = duplicateString(allocator, source->name);
+        entry->next = state->declared;
+        state->declared = entry;
+        indexAdd(allocator, &state->declaredIndex, entry, hashName(entry->name));
+    }
+    release(allocator, entries);
+    fillModeRows(state->modeRows, from->html5Mode);
+    to->html5Mode = from->html5Mode;
 }
 
 DeclaredTagKind declaredKindForOption(const Document* doc, OptionId option) {
@@ -373,6 +415,7 @@ void freeDeclaredTags(Document* doc, DeclaredTagKind kind) {
         *link = entry->next;
         entry->next = state->retired;
         state->retired = entry;
+        ++doc->declarationChanges;
     }
 }
 

@@ -3,38 +3,50 @@
 
 #include "config/option_state.h"
 #include "dictionaries/dictionary_state.h"
+#include "document/batch_recording.h"
+#include "document/document_creation.h"
 #include "encoding/output_stream.h"
 #include "lexer/lexer.h"
 #include "localisation/language.h"
 #include "messages/document_streams.h"
+#include "messages/json_lines.h"
 #include "messages/report.h"
 #include "platform/platform.h"
 #include "printer/printer.h"
 #include "tree/document_record.h"
 #include "vesk/encodings.h"
+#include "vesk/messages.h"
+#include "vesk/options.h"
 
 namespace vesk {
 
 Document* createDocument() { return createDocumentWithAllocator(defaultAllocator()); }
 
-Document* createDocumentWithAllocator(Allocator* allocator) {
-    if (!allocator) allocator = defaultAllocator();
+Document* newDocumentRecord(Allocator* allocator, BlockPool* pool) {
     auto* doc = static_cast<Document*>(allocate(allocator, sizeof(Document)));
     memset(static_cast<void*>(doc), 0, sizeof *doc);
     // Small blocks (nodes, attributes, names, values) come from the document's pool, which
     // takes its memory from the caller's allocator in large chunks.
-    doc->pool = poolingEnabled() ? newBlockPool(allocator) : nullptr;
+    if (!pool && poolingEnabled()) pool = newBlockPool(allocator);
+    doc->pool = pool;
     doc->allocator = doc->pool ? &doc->pool->base : allocator;
     // The tree has a pool of its own, which goes whole when the tree does.
     doc->treePool = poolingEnabled() ? newBlockPool(allocator) : nullptr;
     doc->treeAllocator = doc->treePool ? &doc->treePool->base : allocator;
     linkBlockPools(doc->pool, doc->treePool);
     doc->root.kind = RootNode;
+    bufferInit(&doc->keptInput, doc->allocator);
     doc->declarations = &dictionaryDeclarations;
     initTagDictionary(doc);
     initAttributes(doc);
     initOptionValues(doc);
     initPrinter(doc);
+    return doc;
+}
+
+Document* createDocumentWithAllocator(Allocator* allocator) {
+    if (!allocator) allocator = defaultAllocator();
+    Document* doc = newDocumentRecord(allocator, nullptr);
     selectLanguageFromEnvironment();  // unless a language was chosen explicitly before
     doc->messageStream = standardErrorStream();
     return doc;
@@ -50,8 +62,11 @@ void freeMessageStream(Document* doc) {
 
 }  // namespace
 
-void releaseDocument(Document* doc) {
-    if (!doc) return;
+void releaseDocument(Document* doc) { releaseBlockPool(releaseDocumentKeepingPool(doc)); }
+
+BlockPool* releaseDocumentKeepingPool(Document* doc) {
+    if (!doc) return nullptr;
+    stopRecording(doc);
     if (doc->messageStream) flushOutputStream(doc->messageStream);
     freeMessageStream(doc);
     freePrinter(doc);
@@ -61,6 +76,9 @@ void releaseDocument(Document* doc) {
     releaseTree(doc);
     release(doc->allocator, doc->givenDoctype);
     doc->givenDoctype = nullptr;
+    release(doc->allocator, doc->inputName);
+    doc->inputName = nullptr;
+    bufferFree(&doc->keptInput);
     doc->optionChangeCallback = nullptr;
     resetAllOptions(doc);
     takeOptionSnapshot(doc);
@@ -73,15 +91,24 @@ void releaseDocument(Document* doc) {
     linkBlockPools(doc->pool, nullptr);
     linkBlockPools(doc->treePool, nullptr);
     releaseBlockPool(doc->treePool);  // empty since releaseTree
-    releaseBlockPool(doc->pool);
+    BlockPool* pool = doc->pool;
     release(allocator, doc);
+    // A pool with no block left in use is as good as a new one, with its memory at hand.
+    if (pool && pool->live != 0) {
+        releaseBlockPool(pool);
+        return nullptr;
+    }
+    return pool;
 }
 
 int documentStatus(const Document* doc) {
     if (!doc) return StatusBadArgument;
+    if (doc->countersCarried) doc->carriedReads |= ReadBeforeOwnInput;
     if (doc->counters.errors) return StatusErrors;
-    if (doc->counters.warnings || doc->counters.accessWarnings) return StatusWarnings;
-    return StatusOk;
+    if (doc->counters.warnings) return StatusWarnings;
+    // The accessibility counter is never reset: this is where earlier inputs show.
+    doc->carriedReads |= ReadAccessCount;
+    return doc->counters.accessWarnings ? StatusWarnings : StatusOk;
 }
 
 void setAppData(Document* doc, void* data) {
@@ -145,6 +172,11 @@ void replaceMessageStream(Document* doc, OutputStream* stream) {
 
 FILE* openMessageFile(Document* doc, const char* path) {
     if (!doc || !path) return nullptr;
+    if (doc->recording) {  // a destination is changed in the item's turn only
+        mustRunInTurn(doc);
+        return nullptr;
+    }
+    MessagesApartFromInput apart(doc);
     FILE* file = fopen(path, "wb");
     if (!file) {
         reportFileProblem(doc, FILE_CANT_OPEN, path);
@@ -156,6 +188,10 @@ FILE* openMessageFile(Document* doc, const char* path) {
 
 int setMessageBuffer(Document* doc, Buffer* buf) {
     if (!doc || !buf) return StatusBadArgument;
+    if (doc->recording) {
+        mustRunInTurn(doc);
+        return StatusNoStream;
+    }
     OutputStream* stream = newOutputStreamOverBuffer(streamAllocator(doc), buf, currentOutputEncoding(doc), currentNewline(doc));
     if (!stream) return StatusNoStream;
     replaceMessageStream(doc, stream);
@@ -164,10 +200,28 @@ int setMessageBuffer(Document* doc, Buffer* buf) {
 
 int setMessageSink(Document* doc, ByteSink* sink) {
     if (!doc || !sink) return StatusBadArgument;
+    if (doc->recording) {
+        mustRunInTurn(doc);
+        return StatusNoStream;
+    }
     OutputStream* stream = newOutputStreamOverSink(streamAllocator(doc), sink, currentOutputEncoding(doc), currentNewline(doc));
     if (!stream) return StatusNoStream;
     replaceMessageStream(doc, stream);
     return 0;
+}
+
+void writeFrontEndMessage(Document* doc, FILE* stream, ReportLevel level, unsigned code, const char* text) {
+    if (!stream || !text) return;
+    if (!doc || cfg(doc, OptMessageFormat) != MessageFormatJson) {
+        fprintf(stream, "%s\n", text);
+        return;
+    }
+    Buffer line;
+    bufferInit(&line, doc->allocator);
+    composeJsonMessage(&line, nullptr, 0, 0, level, code, keyOfCode(code), text);
+    bufferPutByte(&line, '\n');
+    fwrite(line.bytes, 1, line.size, stream);
+    bufferFree(&line);
 }
 
 int documentErrorCount(const Document* doc) { return doc ? int(doc->counters.errors) : -1; }

@@ -1,13 +1,17 @@
 // Reading a document: the common core over an input stream, and the five ways in.
+#include <atomic>
 #include <cstring>
 
 #include "config/option_state.h"
 #include "core/byte_io.h"
 #include "core/mapped_source.h"
+#include "core/strings.h"
+#include "document/batch_recording.h"
 #include "dictionaries/dictionary_state.h"
 #include "encoding/declared_encoding.h"
 #include "encoding/encoding_names.h"
 #include "encoding/input_stream.h"
+#include "encoding/stdio_block_source.h"
 #include "lexer/lexer.h"
 #include "messages/document_streams.h"
 #include "messages/report.h"
@@ -29,6 +33,37 @@ void checkTreeOrPanic(Document* doc) {
 namespace {
 
 CharEncoding currentInputEncoding(const Document* doc) { return CharEncoding(cfg(doc, OptInputEncoding)); }
+
+// Names the input (for the json form, and for a check, which reads a file again) and
+// forgets the bytes kept from the one before.
+void beginInput(Document* doc, InputOrigin origin, const char* name) {
+    char* copy = name ? duplicateString(doc->allocator, name) : nullptr;
+    release(doc->allocator, doc->inputName);
+    doc->inputName = copy;
+    doc->inputOrigin = origin;
+    doc->wouldChange = false;
+    bufferFree(&doc->keptInput);
+    bufferInit(&doc->keptInput, doc->allocator);
+}
+
+// A check compares the output with the input's bytes: those that cannot be read again are
+// read whole first and kept.
+bool keepsInput(const Document* doc) { return cfgBool(doc, OptCheckFormatted); }
+
+void drainSource(ByteSource* source, Buffer* into) {
+    for (;;) {
+        const uint8_t* bytes = nullptr;
+        size_t n = source->peek ? source->peek(source->data, &bytes) : 0;
+        if (n > 0) {
+            bufferAppend(into, bytes, uint32_t(n));
+            source->skip(source->data, n);
+            continue;
+        }
+        int c = source->getByte(source->data);
+        if (c == EndOfStream) return;
+        bufferPutByte(into, uint8_t(c));
+    }
+}
 
 // Reads the document in the encoding it declares, when the user chose none: with a
 // decoder of our own when one reads it exactly, else through the platform's converter.
@@ -85,6 +120,9 @@ int parseFromStream(Document* doc, InputStream* in) {
 
     doc->counters.errors = 0;
     doc->counters.warnings = 0;
+    doc->countersCarried = false;
+    if (doc->recording) doc->recording->readAnInput = true;
+    doc->infosAtRead = doc->counters.infos;
 
     if (cfgBool(doc, OptInputXml))
         buildXmlTree(doc);
@@ -98,15 +136,22 @@ int parseFromStream(Document* doc, InputStream* in) {
     return documentStatus(doc);
 }
 
+int parseKeptInput(Document* doc) {
+    Buffer view;
+    bufferInit(&view, doc->allocator);
+    bufferAttach(&view, doc->keptInput.bytes, doc->keptInput.size);
+    InputStream* in = newDocumentInputOverBuffer(doc, &view, currentInputEncoding(doc));
+    int status = in ? parseFromStream(doc, in) : StatusNoStream;
+    freeInputStream(in);
+    bufferDetach(&view);
+    return status;
+}
+
 }  // namespace
 
-int readFromFile(Document* doc, const char* path) {
-    if (!doc || !path) return StatusBadArgument;
-    // Only an existing regular file can be read; a directory or a device "is not a file".
-    if (platform::pathKind(path) != platform::PathKind::RegularFile) {
-        reportFileProblem(doc, FILE_NOT_FILE, path);
-        return StatusNoFile;
-    }
+namespace {
+
+int readOpenedFile(Document* doc, const char* path) {
     platform::MappedFile file;
     bool opened = platform::openForMapping(path, &file);
     doc->savedAccessTime = doc->savedModifyTime = 0;
@@ -114,6 +159,7 @@ int readFromFile(Document* doc, const char* path) {
         reportFileProblem(doc, FILE_CANT_OPEN, path);
         return StatusNoFile;
     }
+    if (doc->recording) noteFileRead(doc, path, &file);
     if (cfgBool(doc, OptKeepTime)) {
         int64_t accessTime, modifyTime;
         if (platform::fileTimes(&file, &accessTime, &modifyTime)) {
@@ -134,19 +180,54 @@ int readFromFile(Document* doc, const char* path) {
     return status;
 }
 
+}  // namespace
+
+int readFromFile(Document* doc, const char* path) {
+    if (!doc || !path) return StatusBadArgument;
+    beginInput(doc, ReadFromFile, path);
+    // Only an existing regular file can be read; a directory or a device "is not a file".
+    if (platform::pathKind(path) != platform::PathKind::RegularFile) {
+        reportFileProblem(doc, FILE_NOT_FILE, path);
+        return StatusNoFile;
+    }
+    // A batch item read ahead of its turn keeps its file open only while no turn needs every
+    // file closed (batch_recording.h).
+    ReadGate* gate = doc->recording ? doc->recording->gate : nullptr;
+    if (gate) gate->enter();
+    int status = readOpenedFile(doc, path);
+    if (gate) gate->leave();
+    return status;
+}
+
 namespace {
-bool standardInputClosed = false;  // standard input is read once per process
+std::atomic<bool> standardInputClosed{false};  // standard input is read once per process
 }  // namespace
 
 int readFromStdin(Document* doc) {
     if (!doc) return StatusBadArgument;
     // Once closed, stdin must not be touched again: a second read has no stream.
     if (standardInputClosed) return StatusNoStream;
+    // Standard input cannot be read ahead of its turn: the turn reads it.
+    if (doc->recording) {
+        mustRunInTurn(doc);
+        return StatusNoStream;
+    }
+    beginInput(doc, ReadFromStdin, "stdin");
     platform::setBinaryStandardInput();  // a document is bytes: no line ends made up, no end at Ctrl-Z
-    InputStream* in = newDocumentInputOverStdio(doc, stdin, currentInputEncoding(doc));
-    if (!in) return StatusNoStream;
-    int status = parseFromStream(doc, in);
-    freeInputStream(in);
+    int status;
+    if (keepsInput(doc)) {
+        ByteSource source;
+        StdioBlockSource* block = newStdioBlockSource(doc->allocator, stdin, &source);
+        if (!block) return StatusNoStream;
+        drainSource(&source, &doc->keptInput);
+        freeStdioBlockSource(block, false);
+        status = parseKeptInput(doc);
+    } else {
+        InputStream* in = newDocumentInputOverStdio(doc, stdin, currentInputEncoding(doc));
+        if (!in) return StatusNoStream;
+        status = parseFromStream(doc, in);
+        freeInputStream(in);
+    }
     fclose(stdin);
     standardInputClosed = true;
     return status;
@@ -163,6 +244,14 @@ int readFromString(Document* doc, const char* text) {
 
 int readFromBuffer(Document* doc, Buffer* buf) {
     if (!doc || !buf) return StatusBadArgument;
+    beginInput(doc, ReadFromMemory, nullptr);
+    if (keepsInput(doc)) {
+        // From the read position on, as the input stream would read them.
+        if (buf->size > buf->next) bufferAppend(&doc->keptInput, buf->bytes + buf->next, buf->size - buf->next);
+        int status = parseKeptInput(doc);
+        buf->next = buf->size;
+        return status;
+    }
     InputStream* in = newDocumentInputOverBuffer(doc, buf, currentInputEncoding(doc));
     if (!in) return StatusNoStream;
     int status = parseFromStream(doc, in);
@@ -172,6 +261,11 @@ int readFromBuffer(Document* doc, Buffer* buf) {
 
 int readFromSource(Document* doc, ByteSource* source) {
     if (!doc || !source) return StatusBadArgument;
+    beginInput(doc, ReadFromMemory, nullptr);
+    if (keepsInput(doc)) {
+        drainSource(source, &doc->keptInput);
+        return parseKeptInput(doc);
+    }
     InputStream* in = newDocumentInputOverSource(doc, source, currentInputEncoding(doc));
     if (!in) return StatusNoStream;
     int status = parseFromStream(doc, in);

@@ -7,6 +7,7 @@
 #include "core/strings.h"
 #include "dictionaries/conformance.h"
 #include "dictionaries/tag_defs.h"
+#include "document/batch_recording.h"
 #include "encoding/output_stream.h"
 #include "messages/document_streams.h"
 #include "messages/report.h"
@@ -37,7 +38,9 @@ bool bodyWasImplied(Document* doc) {
 
 bool xmlOutput(const Document* doc) { return cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptOutputXhtml); }
 
-int writeDocument(Document* doc, OutputStream* out) {
+// The write step; *printed tells whether the document itself went out (it does not when
+// it has errors and force-output is off, or markup is off).
+int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
     OptionChangeCallback saved = doc->optionChangeCallback;
     doc->optionChangeCallback = nullptr;
     Node* root = asNode(doc);
@@ -65,11 +68,95 @@ int writeDocument(Document* doc, OutputStream* out) {
         flushPrinter(doc);
         flushOutputStream(out);
         doc->output = nullptr;
+        if (printed) *printed = true;
     }
 
     restoreOptionSnapshot(doc);
     doc->optionChangeCallback = saved;
     return documentStatus(doc);
+}
+
+// The bytes of the input as they were read: a file read again, or what was kept.
+bool readInputAgain(Document* doc, Buffer* into) {
+    if (doc->inputOrigin != ReadFromFile) {
+        bufferAppend(into, doc->keptInput.bytes, doc->keptInput.size);
+        return true;
+    }
+    FILE* file = doc->inputName ? fopen(doc->inputName, "rb") : nullptr;
+    if (!file) return false;
+    uint8_t block[64 * 1024];
+    size_t n;
+    while ((n = fread(block, 1, sizeof block, file)) > 0) bufferAppend(into, block, uint32_t(n));
+    bool ok = !ferror(file);
+    fclose(file);
+    return ok;
+}
+
+// check-formatted: the write step into memory instead of its destination, and the output
+// compared with the input. An input that cannot be read again counts as changed: a check
+// must never pass what it could not compare.
+int checkAgainstInput(Document* doc) {
+    Buffer output, input;
+    bufferInit(&output, doc->allocator);
+    bufferInit(&input, doc->allocator);
+    OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &output, currentOutputEncoding(doc), currentNewline(doc));
+    bool printed = false;
+    int status = writeDocument(doc, out, &printed);
+    freeOutputStream(out);
+    if (printed) {
+        const char* name = doc->inputName ? doc->inputName : "";
+        bool readAgain = readInputAgain(doc, &input);
+        if (!readAgain) reportFileProblem(doc, FILE_CANT_OPEN, name);
+        if (!readAgain || input.size != output.size ||
+            (output.size && memcmp(input.bytes, output.bytes, output.size) != 0)) {
+            doc->wouldChange = true;
+            reportDialogue(doc, STRING_WOULD_CHANGE, name);
+        }
+    }
+    bufferFree(&output);
+    bufferFree(&input);
+    return status;
+}
+
+}  // namespace
+
+namespace {
+
+// The new content goes to a temporary file that replaces the target only once it is
+// complete, so that a failed write never costs the user the file that was there. produce
+// writes the content to the stdio stream it is given and returns the write's status.
+template <typename Produce>
+int replaceFile(Document* doc, const char* path, int64_t accessTime, int64_t modifyTime, bool reportFailure,
+                Produce produce) {
+    // The path may be an option's text (output-file), which the write replaces when it
+    // restores the options: keep a copy for what follows the write.
+    char* target = duplicateString(doc->allocator, path);
+    platform::SafeWrite write;
+    int status = StatusNoFile;
+    if (platform::beginSafeWrite(target, &write)) {
+        status = produce(write.file);
+        if (!platform::commitSafeWrite(&write)) status = StatusNoFile;
+        if (status >= 0 && (accessTime || modifyTime)) platform::setFileTimes(target, accessTime, modifyTime);
+    }
+    if (status < 0 && reportFailure) reportFileProblem(doc, FILE_CANT_OPEN, target);
+    release(doc->allocator, target);
+    return status;
+}
+
+// A document processing a batch item ahead of its turn renders the document into memory;
+// the write itself happens at the item's turn (replayRecording).
+int holdBackWrite(Document* doc, HeldWriteTarget target, const char* path) {
+    HeldWrite* held = beginHeldWrite(doc, target, path);
+    OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &held->bytes, currentOutputEncoding(doc), currentNewline(doc));
+    int status = writeDocument(doc, out);
+    freeOutputStream(out);
+    if (target == HeldWriteTarget::File && status >= 0) {
+        held->accessTime = doc->savedAccessTime;
+        held->modifyTime = doc->savedModifyTime;
+        doc->savedAccessTime = doc->savedModifyTime = 0;
+    }
+    endHeldWrite(doc, held);
+    return status;
 }
 
 }  // namespace
@@ -85,31 +172,31 @@ int writeToFile(Document* doc, const char* path) {
         restoreOptionSnapshot(doc);
         return documentStatus(doc);
     }
+    if (cfgBool(doc, OptCheckFormatted)) return checkAgainstInput(doc);
+    if (doc->recording) return holdBackWrite(doc, HeldWriteTarget::File, path);
 
-    // The path may be an option's text (output-file), which the write replaces when it
-    // restores the options: keep a copy for what follows the write.
-    char* target = duplicateString(doc->allocator, path);
-    // The new content goes to a temporary file that replaces the target only once it is
-    // complete, so that a failed write never costs the user the file that was there.
-    platform::SafeWrite write;
-    int status = StatusNoFile;
-    if (platform::beginSafeWrite(target, &write)) {
-        OutputStream* out = newOutputStreamOverStdio(streamAllocator(doc), write.file, currentOutputEncoding(doc), currentNewline(doc));
-        status = writeDocument(doc, out);
+    int status = replaceFile(doc, path, doc->savedAccessTime, doc->savedModifyTime, true, [doc](FILE* file) {
+        OutputStream* out = newOutputStreamOverStdio(streamAllocator(doc), file, currentOutputEncoding(doc), currentNewline(doc));
+        int written = writeDocument(doc, out);
         freeOutputStreamKeepFile(out);
-        if (!platform::commitSafeWrite(&write)) status = StatusNoFile;
-        if (status >= 0 && (doc->savedAccessTime || doc->savedModifyTime)) {
-            platform::setFileTimes(target, doc->savedAccessTime, doc->savedModifyTime);
-            doc->savedAccessTime = doc->savedModifyTime = 0;
-        }
-    }
-    if (status < 0) reportFileProblem(doc, FILE_CANT_OPEN, target);
-    release(doc->allocator, target);
+        return written;
+    });
+    if (status >= 0) doc->savedAccessTime = doc->savedModifyTime = 0;
     return status;
+}
+
+int writeHeldToFile(Document* doc, const char* path, const Buffer& bytes, int64_t accessTime, int64_t modifyTime,
+                    bool reportFailure) {
+    return replaceFile(doc, path, accessTime, modifyTime, reportFailure, [&bytes](FILE* file) {
+        if (bytes.size && fwrite(bytes.bytes, 1, bytes.size, file) != bytes.size) return int(StatusNoFile);
+        return int(StatusOk);
+    });
 }
 
 int writeToStdout(Document* doc) {
     if (!doc) return StatusBadArgument;
+    if (cfgBool(doc, OptCheckFormatted)) return checkAgainstInput(doc);
+    if (doc->recording) return holdBackWrite(doc, HeldWriteTarget::StandardOutput, nullptr);
     fflush(stderr);
     platform::StreamModes modes = platform::setBinaryStandardStreams();
     // A message written meanwhile must still end its line the way standard error did.
@@ -124,6 +211,16 @@ int writeToStdout(Document* doc) {
     setOutputNewline(err, errNewline);
     platform::restoreStandardStreams(modes);
     return status;
+}
+
+int writeHeldToStandardOutput(const Buffer& bytes) {
+    fflush(stderr);
+    platform::StreamModes modes = platform::setBinaryStandardStreams();
+    if (bytes.size) fwrite(bytes.bytes, 1, bytes.size, stdout);
+    fflush(stdout);
+    fflush(stderr);
+    platform::restoreStandardStreams(modes);
+    return StatusOk;
 }
 
 int writeToBuffer(Document* doc, Buffer* buf) {
@@ -160,6 +257,8 @@ int writeToMemory(Document* doc, char* bytes, uint32_t* size) {
     bufferFree(&buf);
     return status;
 }
+
+bool documentWouldChange(const Document* doc) { return doc && doc->wouldChange; }
 
 int writeNode(Document* doc, Buffer* buf, Node* node) {
     if (!doc || !buf || !node) return 0;

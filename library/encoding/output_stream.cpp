@@ -2,6 +2,7 @@
 #include "encoding/output_stream.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "core/byte_io.h"
 #include "encoding/code_pages.h"
@@ -156,7 +157,33 @@ void writeBytes(OutputStream* out, const uint8_t* bytes, size_t n) {
 // usable to the very end of the process; being line-flushed, it holds nothing back once a
 // line is complete.
 OutputStream standardError;
-bool standardErrorReady = false;
+// Documents on several threads may share it: each message goes out whole, and a flush
+// never meets a message half written. Recursive, since a line end in a message flushes.
+std::recursive_mutex standardErrorLock;
+
+// Holds the lock while it lives, for the shared stream only.
+struct SharedStreamLock {
+    explicit SharedStreamLock(const OutputStream* out) : held(out->permanent) {
+        if (held) standardErrorLock.lock();
+    }
+    ~SharedStreamLock() {
+        if (held) standardErrorLock.unlock();
+    }
+    SharedStreamLock(const SharedStreamLock&) = delete;
+    SharedStreamLock& operator=(const SharedStreamLock&) = delete;
+    bool held;
+};
+
+OutputStream* makeStandardErrorStream() {
+    // LF everywhere: where the platform's line end is CRLF, standard error is a text
+    // stream that makes one of each LF; a CRLF written here would come out as CR CR LF.
+    initStream(&standardError, nullptr, EncAscii, NewlineLF, OutputToStdio);
+    makeStdioSink(&standardError.sink, stderr);
+    standardError.file = stderr;
+    standardError.lineFlush = true;
+    standardError.permanent = true;
+    return &standardError;
+}
 
 }  // namespace
 
@@ -198,17 +225,9 @@ void freeOutputStreamKeepFile(OutputStream* out) {
 }
 
 OutputStream* standardErrorStream() {
-    if (!standardErrorReady) {
-        // LF everywhere: where the platform's line end is CRLF, standard error is a text
-        // stream that makes one of each LF; a CRLF written here would come out as CR CR LF.
-        initStream(&standardError, nullptr, EncAscii, NewlineLF, OutputToStdio);
-        makeStdioSink(&standardError.sink, stderr);
-        standardError.file = stderr;
-        standardError.lineFlush = true;
-        standardError.permanent = true;
-        standardErrorReady = true;
-    }
-    return &standardError;
+    // Made once, even when the first documents are created on several threads at once.
+    static OutputStream* const stream = makeStandardErrorStream();
+    return stream;
 }
 
 void putCharSlow(OutputStream* out, uint32_t c) {
@@ -320,12 +339,35 @@ void putMessageText(OutputStream* out, const char* text, size_t length) {
     }
 }
 
+void putMessage(OutputStream* out, const char* text, size_t length, bool lineEnd) {
+    if (!out) return;
+    SharedStreamLock lock(out);
+    putMessageText(out, text, length);
+    if (lineEnd) putMessageText(out, "\n", 1);
+    // Whoever else writes to the same destination must find this message already there.
+    if (!out->lineFlush) deliverOutputStream(out);
+}
+
+void putMessageBlock(OutputStream* out, const char* text, size_t length) {
+    if (!out) return;
+    SharedStreamLock lock(out);
+    bool lineFlush = out->lineFlush;
+    out->lineFlush = false;
+    putMessageText(out, text, length);
+    out->lineFlush = lineFlush;
+    flushOutputStream(out);
+}
+
 void flushOutputStream(OutputStream* out) {
+    SharedStreamLock lock(out);
     handOver(out);
     if (out->file) fflush(out->file);
 }
 
-void deliverOutputStream(OutputStream* out) { handOver(out); }
+void deliverOutputStream(OutputStream* out) {
+    SharedStreamLock lock(out);
+    handOver(out);
+}
 
 void setOutputLineFlush(OutputStream* out, bool on) { out->lineFlush = on; }
 

@@ -74,6 +74,14 @@ void putByteOrderMark(OutputStream* out);
 // Message output: the bytes are written unchanged except that each LF goes through
 // putChar, so messages get the stream's line ends but no re-encoding.
 void putMessageText(OutputStream* out, const char* text, size_t length);
+// One message: its bytes as putMessageText writes them, a line end when lineEnd is set, and
+// the hand-over to the sink that keeps the order with other writers of the same
+// destination. Messages to the process-wide standard-error stream are written one at a
+// time, whichever thread writes them.
+void putMessage(OutputStream* out, const char* text, size_t length, bool lineEnd);
+// Many messages at once, their bytes as putMessageText writes them, then a flush: what a
+// line-flushed stream would have written line by line, handed over in one go.
+void putMessageBlock(OutputStream* out, const char* text, size_t length);
 // Hands pending bytes to the sink (and fflush for stdio streams).
 void flushOutputStream(OutputStream* out);
 // Hands pending bytes to the sink without flushing a stdio stream: enough to keep the

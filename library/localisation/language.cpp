@@ -2,9 +2,11 @@
 #include "localisation/language.h"
 
 #include <array>
+#include <atomic>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/project_links.h"
 #include "vesk/message_codes.h"
@@ -122,9 +124,31 @@ const LanguageTable* const english = &builtInLanguages[0];
 
 // ---- selection state (process-wide) ----
 
-const LanguageTable* currentLanguage = english;
-const LanguageTable* fallbackLanguage = english;
-bool chosenExplicitly = false;
+// The selection is one word, so that a lookup on any thread reads a current language and a
+// fallback that belong together, and a selection made on one thread is seen whole by the
+// others: the current language's position in builtInLanguages, the fallback's (NoFallback
+// for none) and the explicit-choice bit.
+constexpr uint32_t NoFallback = 0xFF;
+constexpr uint32_t ExplicitChoice = 1u << 16;
+constexpr uint32_t EnglishSelection = 0;  // English, with English as its fallback
+
+std::atomic<uint32_t> selection{EnglishSelection};
+
+uint32_t positionOf(const LanguageTable* table) {
+    return table ? uint32_t(table - builtInLanguages) : NoFallback;
+}
+uint32_t packSelection(const LanguageTable* current, const LanguageTable* fallback) {
+    return positionOf(current) | positionOf(fallback) << 8;
+}
+const LanguageTable* currentOf(uint32_t word) { return &builtInLanguages[word & 0xFF]; }
+const LanguageTable* fallbackOf(uint32_t word) {
+    uint32_t position = (word >> 8) & 0xFF;
+    return position == NoFallback ? nullptr : &builtInLanguages[position];
+}
+
+// Serialises the moments at which the C library's locale is switched to ask it for the
+// environment's: the switch is process-wide.
+std::mutex localeQuery;
 
 const char* findText(const LanguageTable* table, uint32_t code, uint32_t pluralIndex) {
     if (!table || code >= LanguageCodeLimit) return nullptr;
@@ -163,9 +187,10 @@ const LanguageTable* builtInLanguageTable(const char* code) { return code ? find
 // ---- lookups ----
 
 const char* getStringForCount(unsigned code, unsigned long count) {
-    const LanguageTable* current = currentLanguage;
+    uint32_t word = selection.load(std::memory_order_acquire);
+    const LanguageTable* current = currentOf(word);
     if (const char* text = findText(current, code, current->pluralRule(count))) return text;
-    if (const LanguageTable* fallback = fallbackLanguage; fallback && fallback != current)
+    if (const LanguageTable* fallback = fallbackOf(word); fallback && fallback != current)
         if (const char* text = findText(fallback, code, fallback->pluralRule(count))) return text;
     if (const char* text = findText(english, code, english->pluralRule(count))) return text;
     return findText(english, code, 0);
@@ -176,9 +201,10 @@ const char* getString(unsigned code) { return getStringForCount(code, 1); }
 const char* getPluralString(unsigned code, unsigned long count) { return getStringForCount(code, count); }
 
 const char* getStringForPluralIndex(unsigned code, unsigned pluralIndex) {
-    const LanguageTable* current = currentLanguage;
+    uint32_t word = selection.load(std::memory_order_acquire);
+    const LanguageTable* current = currentOf(word);
     if (const char* text = findText(current, code, pluralIndex)) return text;
-    if (const LanguageTable* fallback = fallbackLanguage; fallback && fallback != current)
+    if (const LanguageTable* fallback = fallbackOf(word); fallback && fallback != current)
         if (const char* text = findText(fallback, code, pluralIndex)) return text;
     if (const char* text = findText(english, code, pluralIndex)) return text;
     return findText(english, code, 0);
@@ -238,8 +264,12 @@ size_t normaliseLocale(const char* name, char* out, size_t size) {
     return n;
 }
 
-bool selectLanguageQuietly(const char* name) {
-    if (!name) return false;
+namespace {
+
+// The selection a locale name asks for; 0 when no built-in language matches (position 0 is
+// English with English as fallback, which no name produces: "en" has no fallback).
+uint32_t selectionForName(const char* name) {
+    if (!name) return 0;
     char code[6];
     size_t length = normaliseLocale(name, code, sizeof code);
     const LanguageTable* full = findLanguage(code);
@@ -248,38 +278,27 @@ bool selectLanguageQuietly(const char* name) {
         char two[3] = {code[0], code[1], '\0'};
         language = findLanguage(two);
     }
-    if (full) {
-        currentLanguage = full;
-        fallbackLanguage = language;
-        return true;
-    }
-    if (language) {
-        currentLanguage = language;
-        fallbackLanguage = nullptr;
-        return true;
-    }
-    return false;
+    if (full) return packSelection(full, language);
+    if (language) return packSelection(language, nullptr);
+    return 0;
 }
 
-bool selectLanguage(const char* name) {
-    if (!selectLanguageQuietly(name)) return false;
-    chosenExplicitly = true;
-    return true;
+// Stores a selection, keeping the explicit-choice bit (or setting it); with onlyIfImplicit,
+// leaves an explicit choice alone and says so.
+bool storeSelection(uint32_t wanted, bool makeExplicit, bool onlyIfImplicit) {
+    uint32_t old = selection.load(std::memory_order_relaxed);
+    for (;;) {
+        if (onlyIfImplicit && (old & ExplicitChoice)) return false;
+        uint32_t next = wanted | (makeExplicit ? ExplicitChoice : (old & ExplicitChoice));
+        if (selection.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return true;
+    }
 }
 
-bool languageChosenExplicitly() { return chosenExplicitly; }
-
-bool selectLanguageFromEnvironment() {
-    if (chosenExplicitly) return false;
-    // The variables that name the message language, in the order POSIX gives them. Read
-    // directly, they also work where the locale they name is not installed (containers and
-    // minimal systems) and on Windows, whose C library takes its locale from the system.
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = getenv(variable);
-        if (value && *value) return selectLanguageQuietly(value);
-    }
-    // Otherwise ask the C library which locale the system names, then put the previous
-    // locale back: the library formats numbers itself and must not change the caller's.
+// The locale the C library names for the environment, asked for by switching to it and
+// back: the library formats numbers itself and must not change the caller's locale.
+bool environmentLocale(char* name, size_t size) {
+    std::lock_guard<std::mutex> lock(localeQuery);
     const char* previous = setlocale(LC_ALL, nullptr);
     char saved[256] = "C";
     if (previous) {
@@ -287,22 +306,54 @@ bool selectLanguageFromEnvironment() {
         saved[sizeof saved - 1] = '\0';
     }
     const char* fromEnvironment = setlocale(LC_ALL, "");
-    char name[256] = "";
     if (fromEnvironment) {
-        strncpy(name, fromEnvironment, sizeof name - 1);
-        name[sizeof name - 1] = '\0';
+        strncpy(name, fromEnvironment, size - 1);
+        name[size - 1] = '\0';
     }
     setlocale(LC_ALL, saved);
-    return fromEnvironment && selectLanguageQuietly(name);
+    return fromEnvironment != nullptr;
 }
 
-void resetLanguageSelection() {
-    currentLanguage = english;
-    fallbackLanguage = english;
-    chosenExplicitly = false;
+}  // namespace
+
+bool selectLanguageQuietly(const char* name) {
+    uint32_t wanted = selectionForName(name);
+    return wanted && storeSelection(wanted, false, false);
 }
 
-const char* currentLanguageName() { return currentLanguage->code; }
+bool selectLanguage(const char* name) {
+    uint32_t wanted = selectionForName(name);
+    return wanted && storeSelection(wanted, true, false);
+}
+
+bool languageChosenExplicitly() { return (selection.load(std::memory_order_acquire) & ExplicitChoice) != 0; }
+
+bool selectLanguageFromEnvironment() {
+    if (languageChosenExplicitly()) return false;
+    // The variables that name the message language, in the order POSIX gives them. Read
+    // directly, they also work where the locale they name is not installed (containers and
+    // minimal systems) and on Windows, whose C library takes its locale from the system.
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = getenv(variable);
+        if (value && *value) {
+            name = value;
+            break;
+        }
+    }
+    // Otherwise ask the C library which locale the system names.
+    char fromLibrary[256] = "";
+    if (!name) {
+        if (!environmentLocale(fromLibrary, sizeof fromLibrary)) return false;
+        name = fromLibrary;
+    }
+    uint32_t wanted = selectionForName(name);
+    return wanted && storeSelection(wanted, false, true);
+}
+
+void resetLanguageSelection() { selection.store(EnglishSelection, std::memory_order_release); }
+
+const char* currentLanguageName() { return currentOf(selection.load(std::memory_order_acquire))->code; }
 
 // ---- iterations ----
 

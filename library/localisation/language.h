@@ -1,7 +1,7 @@
 // Language tables and the process-wide language selection.
 //
 // A language table is a list of {code, plural index, text} rows: the code is a MessageCode
-// (or, for 1-102, the OptionId whose description the row holds). Every lookup falls back
+// (or, below OptionCount, the OptionId whose description the row holds). Every lookup falls back
 // in the same order: the current language, its fallback language, then English, first
 // with the plural index for the count and finally with index 0. Each table carries an
 // index from code to its first row, built at compile time, so a lookup costs a load and

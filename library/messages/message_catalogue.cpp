@@ -38,6 +38,7 @@ constexpr DialogueRow dialogueRows[] = {
     {STRING_ERROR_COUNT, SummaryLevel},
     {STRING_NO_ERRORS, SummaryLevel},
     {STRING_NOT_ALL_SHOWN, SummaryLevel},
+    {STRING_WOULD_CHANGE, SummaryLevel},
     {FOOTNOTE_TRIM_EMPTY_ELEMENT, FootnoteLevel},
     {TEXT_ACCESS_ADVICE1, FootnoteLevel},
     {TEXT_ACCESS_ADVICE2, FootnoteLevel},
@@ -79,7 +80,7 @@ constexpr auto keyIndex = buildIndex(keyRows);
 constexpr auto dispatchIndex = buildIndex(dispatchRows);
 
 constexpr uint32_t keyCount = uint32_t(std::size(keyRows));
-static_assert(keyCount == 379, "the key table has one row per public code");
+static_assert(keyCount == 381, "the key table has one row per public code");
 static_assert(std::size(dispatchRows) == 234, "one dispatch row per report message and finding");
 
 }  // namespace

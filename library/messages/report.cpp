@@ -16,6 +16,7 @@
 #include "encoding/input_stream.h"
 #include "encoding/output_stream.h"
 #include "localisation/language.h"
+#include "messages/json_lines.h"
 #include "messages/message_catalogue.h"
 #include "messages/message_record.h"
 #include "tree/document_record.h"
@@ -275,6 +276,7 @@ bool runFormatter(Composition& c, Document* doc, const DispatchRow& row, Node* e
         case FormatCharacter: return formatCharacter(c, doc, row, args);
         case FormatGeneral: return formatGeneral(c, doc, row, element, node, args);
         case FormatDiscard:
+            doc->carriedReads |= ReadFormAdvice;
             c.level = doc->advice.formAdvice ? ErrorLevel : WarningLevel;
             addText(c.values, describeNode(node, c.desc, GeneralDescSize));
             return true;
@@ -334,10 +336,31 @@ bool hiddenWhenQuiet(uint32_t code, ReportLevel level) {
         case STRING_CONTENT_LOOKS:
         case STRING_DOCTYPE_GIVEN:
         case STRING_NO_SYSID: return true;
-        case STRING_NEEDS_INTERVENTION: return false;
+        case STRING_NEEDS_INTERVENTION:
+        case STRING_WOULD_CHANGE: return false;  // what the run was for
         default: break;
     }
     return level == InfoLevel || level == ConfigLevel || level >= SummaryLevel;
+}
+
+bool isDocumentSummary(uint32_t code) {
+    return code == STRING_NO_ERRORS || code == STRING_ERROR_COUNT || code == STRING_NOT_ALL_SHOWN;
+}
+
+// The json form: report messages and the result of a check as message objects, the count
+// summary as a summary object; the other dialogue texts are prose for people and are left out.
+void writeJsonForm(Document* doc, const MessageRecord* r) {
+    bool message = r->level <= PanicLevel || r->code == STRING_WOULD_CHANGE;
+    if (!message && !isDocumentSummary(r->code)) return;
+    Buffer line;
+    bufferInit(&line, doc->allocator);
+    if (message)
+        composeJsonMessage(&line, doc->inputName, r->line, r->column, r->level, r->code, r->key, r->message);
+    else
+        composeJsonSummary(&line, doc->inputName, doc->counters.errors, doc->counters.warnings,
+                           doc->counters.infos - doc->infosAtRead);
+    putMessage(doc->messageStream, reinterpret_cast<const char*>(line.bytes), line.size, true);
+    bufferFree(&line);
 }
 
 // Runs the hooks, counts the record, decides whether it is shown, prints it, frees it.
@@ -345,6 +368,9 @@ void emit(MessageRecord* r, const MessageValues& values) {
     Document* doc = r->document;
     ReportLevel level = r->level;
     bool reportLevel = level <= PanicLevel;
+    // Shown or not, counted or not, a message now depends on counters and positions of
+    // an input before this document's own.
+    if (doc->countersCarried) doc->carriedReads |= ReadBeforeOwnInput;
 
     // The mute mark is set before the hooks run, so that a message callback can see it.
     r->muted = isMuted(doc, r->code);
@@ -365,11 +391,10 @@ void emit(MessageRecord* r, const MessageValues& values) {
     if (!cfgBool(doc, OptShowWarnings) && level == WarningLevel) show = false;
 
     if (show && doc->messageStream) {
-        OutputStream* out = doc->messageStream;
-        putMessageText(out, r->output, r->outputLength);
-        putMessageText(out, "\n", 1);
-        // Whoever else writes to the same destination must find this line already there.
-        if (!out->lineFlush) deliverOutputStream(out);
+        if (cfg(doc, OptMessageFormat) == MessageFormatJson)
+            writeJsonForm(doc, r);
+        else
+            putMessage(doc->messageStream, r->output, r->outputLength, true);
     }
     freeMessage(r);
 }
@@ -407,12 +432,13 @@ void reportDialogue(Document* doc, unsigned code, ...) {
     MessageValues values{};
     switch (code) {
         case TEXT_SGML_CHARS:
-        case TEXT_VENDOR_CHARS: {
+        case TEXT_VENDOR_CHARS:
+        case STRING_WOULD_CHANGE: {
             va_list args;
             va_start(args, code);
-            const char* encoding = va_arg(args, const char*);
+            const char* text = va_arg(args, const char*);  // the encoding name, or the input's
             va_end(args);
-            addText(values, encoding ? encoding : "NULL");
+            addText(values, text ? text : "NULL");
             break;
         }
         case STRING_ERROR_COUNT:
@@ -461,9 +487,11 @@ void reportMissingAttribute(Document* doc, Node* node, const char* name) {
 void muteMessage(Document* doc, OptionId option, const char* key) {
     if (!doc) return;
     int code = codeOfKey(key);
-    // The report messages: the original range, and those added after the catalogue.
+    // The report messages: the original range, and those added after the catalogue (which
+    // have a dispatch row of a report level, unlike the texts added with them).
+    const DispatchRow* row = code > int(VESKSTRINGS_LAST) ? findDispatchRow(uint32_t(code)) : nullptr;
     bool reportMessage = (code >= int(ADDED_MISSING_CHARSET) && code <= int(XML_ID_SYNTAX)) ||
-                         (code > int(VESKSTRINGS_LAST) && code < int(MessageCodeEnd));
+                         (row && row->level != AccessLevel);
     if (!reportMessage) {
         const char* name = getOptionName(getOptionById(option));
         report(doc, nullptr, nullptr, STRING_ARGUMENT_BAD, name ? name : "", key ? key : "");

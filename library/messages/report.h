@@ -4,7 +4,8 @@
 // message's arguments, builds a record with the texts in English and in the current
 // language, runs the hooks, marks it muted when its code is in the mute list, counts it at
 // its level (muted, rejected and hidden messages count too), applies show-errors, quiet,
-// show-info and show-warnings, and prints the survivors on the document's message stream.
+// show-info and show-warnings, and prints the survivors on the document's message stream,
+// as lines of text or, with message-format json, as JSON objects (messages/json_lines.h).
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,8 @@ struct Attribute;
 void report(Document* doc, Node* element, Node* node, unsigned code, ...);
 
 // Reports a position-less summary, information or footnote text. TEXT_SGML_CHARS and
-// TEXT_VENDOR_CHARS take the encoding name (const char*); STRING_ERROR_COUNT and
+// TEXT_VENDOR_CHARS take the encoding name (const char*), STRING_WOULD_CHANGE the name of
+// the input (const char*); STRING_ERROR_COUNT and
 // STRING_NOT_ALL_SHOWN read the counts from the document; the others take nothing.
 // Codes that are not dialogue texts report nothing.
 void reportDialogue(Document* doc, unsigned code, ...);
@@ -59,9 +61,10 @@ void reportFileProblem(Document* doc, MessageCode code, const char* path);
 void reportEncodingError(Document* doc, MessageCode code, uint32_t c, bool discarded);
 void reportMissingAttribute(Document* doc, Node* node, const char* name);
 
-// Handles one word of the mute option: the key of a report message (545-656, and the
-// ones from 866 on; compared exactly) is added to the mute list and STRING_MUTING_TYPE is
-// reported; any other word is rejected with STRING_ARGUMENT_BAD (the option's name, the word).
+// Handles one word of the mute option: the key of a report message (545-656, and those added
+// after the catalogue with a report row; compared exactly) is added to the mute list and
+// STRING_MUTING_TYPE is reported; any other word is rejected with STRING_ARGUMENT_BAD (the
+// option's name, the word).
 void muteMessage(Document* doc, OptionId option, const char* key);
 bool hasMutedMessages(const Document* doc);
 // The key of the next muted code; the cursor starts at 1 and becomes 0 after the last.

@@ -195,7 +195,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                     }
                     if (tagIs(node, TagTh)) {
                         discardToken(b, element, node);
-                        cell->tag = lookupTagDef(TagTh);
+                        cell->tag = lookupTagDef(doc, TagTh);
                         releaseElementName(doc, cell);
                         cell->element = duplicateString(doc->treeAllocator, "th");
                         continue;

@@ -28,7 +28,7 @@ bool endsInSpaceOrNewline(const TreeBuilder& b, const Node* text) {
 bool selfOrAncestorIs(const Node* node, TagId id) { return tagIs(node, id) || hasAncestorId(node, id); }
 
 void retag(Document* doc, Node* node, TagId id) {
-    node->tag = lookupTagDef(id);
+    node->tag = lookupTagDef(doc, id);
     releaseElementName(doc, node);
     node->element = duplicateString(doc->treeAllocator, node->tag ? node->tag->name : nullptr);
 }

@@ -14,13 +14,26 @@ const char* name();
 // The unit in which mapped windows are aligned and sized.
 size_t mappingGranularity();
 
+// What identifies a file's content as it was at one moment: the file itself (device and
+// file number) and its size and modification time. A file replaced, appended to or
+// rewritten since gets another stamp.
+struct FileStamp {
+    uint64_t device;
+    uint64_t identity;
+    uint64_t size;
+    int64_t modified;  // in the platform's finest unit
+    bool operator==(const FileStamp&) const = default;
+};
 struct MappedFile {
     intptr_t handle;     // the open file; -1 when none
     intptr_t mapping;    // the mapping object where the platform has one; -1 otherwise
     uint64_t size;       // file size in bytes
+    FileStamp stamp;     // of the file opened, taken when it was opened
+    bool stamped;        // whether the stamp could be taken
 };
 
-// Opens an existing file for reading. false when it cannot be opened.
+// Opens an existing file for reading, and takes its stamp. false when it cannot be opened.
+// The file may be replaced or removed while it is open (what is mapped stays as it was).
 bool openForMapping(const char* path, MappedFile* file);
 // Maps length bytes at offset (a multiple of mappingGranularity()) read-only; nothing on failure.
 const uint8_t* mapWindow(MappedFile* file, uint64_t offset, size_t length);
@@ -34,6 +47,12 @@ PathKind pathKind(const char* path);
 bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime);
 // Sets the access and modification times of a file, in whole seconds.
 bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime);
+
+// The stamp of the file a path names now; false when there is none.
+bool fileStampAt(const char* path, FileStamp* stamp);
+
+// The number of processor cores this process may run on (at least 1).
+unsigned availableCores();
 
 // Writing a file so that the old content is never lost: the new content goes to a temporary
 // file beside the target, which replaces the target only when it is complete.

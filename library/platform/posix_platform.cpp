@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,10 +27,23 @@ size_t mappingGranularity() {
     return page;
 }
 
+namespace {
+
+void stampOf(const struct stat& st, FileStamp* stamp) {
+    stamp->device = uint64_t(st.st_dev);
+    stamp->identity = uint64_t(st.st_ino);
+    stamp->size = uint64_t(st.st_size);
+    stamp->modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 bool openForMapping(const char* path, MappedFile* file) {
     file->handle = -1;
     file->mapping = -1;
     file->size = 0;
+    file->stamp = FileStamp{};
+    file->stamped = false;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
@@ -39,6 +53,8 @@ bool openForMapping(const char* path, MappedFile* file) {
     }
     file->handle = fd;
     file->size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    stampOf(st, &file->stamp);
+    file->stamped = true;
     return true;
 }
 
@@ -51,8 +67,13 @@ const uint8_t* mapWindow(MappedFile* file, uint64_t offset, size_t length) {
 #endif
     void* view = mmap(nullptr, length, PROT_READ, flags, int(file->handle), off_t(offset));
     if (view == MAP_FAILED) return nullptr;
+#if !defined(MAP_POPULATE)
+    // Without MAP_POPULATE, tell the system how the pages will be read; with it they are
+    // all there already, and each advice would only cost a call (and, with several threads,
+    // a wait for the lock on the process's mappings).
     madvise(view, length, MADV_SEQUENTIAL);
     madvise(view, length, MADV_WILLNEED);
+#endif
     return static_cast<const uint8_t*>(view);
 }
 
@@ -79,6 +100,27 @@ bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime)
     *accessTime = int64_t(st.st_atim.tv_sec);
     *modifyTime = int64_t(st.st_mtim.tv_sec);
     return true;
+}
+
+
+bool fileStampAt(const char* path, FileStamp* stamp) {
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    stampOf(st, stamp);
+    return true;
+}
+
+unsigned availableCores() {
+#if defined(__linux__)
+    // The cores this process is allowed on, which a container or taskset may narrow.
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int count = CPU_COUNT(&set);
+        if (count > 0) return unsigned(count);
+    }
+#endif
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? unsigned(online) : 1;
 }
 
 bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime) {

@@ -53,11 +53,29 @@ size_t mappingGranularity() {
     return unit;
 }
 
+namespace {
+
+bool stampOfHandle(HANDLE handle, FileStamp* stamp) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    stamp->device = info.dwVolumeSerialNumber;
+    stamp->identity = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp->size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp->modified = int64_t((uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+}  // namespace
+
 bool openForMapping(const char* path, MappedFile* file) {
     file->handle = -1;
     file->mapping = -1;
     file->size = 0;
-    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    file->stamp = FileStamp{};
+    file->stamped = false;
+    // Others may replace the file while it is read (a batch writes back a file that a later
+    // item is reading ahead of its turn), as they may on POSIX systems.
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size;
@@ -67,6 +85,7 @@ bool openForMapping(const char* path, MappedFile* file) {
     }
     file->handle = fromHandle(handle);
     file->size = uint64_t(size.QuadPart);
+    file->stamped = stampOfHandle(handle, &file->stamp);
     // An empty file has nothing to map: the system refuses, and so the source fails later.
     if (file->size > 0) {
         HANDLE mapping = CreateFileMappingA(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
@@ -120,6 +139,28 @@ bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime)
     *accessTime = secondsSince1970(access);
     *modifyTime = secondsSince1970(write);
     return true;
+}
+
+
+bool fileStampAt(const char* path, FileStamp* stamp) {
+    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool ok = stampOfHandle(handle, stamp);
+    CloseHandle(handle);
+    return ok;
+}
+
+unsigned availableCores() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process) {
+        unsigned count = 0;
+        for (; process; process &= process - 1) ++count;
+        return count;
+    }
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors ? unsigned(info.dwNumberOfProcessors) : 1;
 }
 
 // Through a handle of its own rather than the C runtime's time setter, which refuses to

@@ -19,6 +19,7 @@ struct OutputStream;
 struct TagDictionaryState;
 struct AttributeState;
 struct PrinterState;
+struct BatchRecording;
 
 // Flag words recording which kinds of problems were seen, for the end-of-run footnotes.
 struct AdviceFlags {
@@ -41,6 +42,21 @@ struct NameDeclarations {
     void (*dropNames)(Document* doc, OptionId option);
 };
 
+// Where a document's input came from: a check compares the output with the input's bytes,
+// read again from a file and kept from anything else.
+enum InputOrigin : uint8_t { NoInput = 0, ReadFromFile, ReadFromStdin, ReadFromMemory };
+
+// State a document carries from one input to the next that processing an input reads. A
+// document that processes an item of a batch ahead of its turn (document/batch.cpp) notes
+// what it read, so that the item's turn can tell whether the state it started from was
+// the one the item would have met.
+enum CarriedRead : uint32_t {
+    ReadClassCounter = 0x1,    // generated a class name
+    ReadFormAdvice = 0x2,      // a level that depends on formAdvice
+    ReadAccessCount = 0x4,     // a status that depends on the accessibility counter
+    ReadBeforeOwnInput = 0x8,  // reported while the counters were still those of an earlier input
+};
+
 // Counts of messages by level.
 struct MessageCounters {
     uint32_t configErrors;
@@ -51,6 +67,9 @@ struct MessageCounters {
     uint32_t documentMessages;
 };
 
+// A field that outlives a read (one input leaves it to the next) must also be given to the
+// documents a batch processes items on (copyDocument in document/batch.cpp), and checked
+// there when processing an input reads it.
 struct Document {
     Node root;                                // the tree's root, so a Document is also a Node
     Lexer* lexer;                             // the lexer of the current parse
@@ -98,6 +117,22 @@ struct Document {
     BlockPool* pool;                          // small blocks; its backing is the caller's allocator
     BlockPool* treePool;                      // the tree's blocks, dropped with the tree; the
                                               // sibling of pool (either frees the other's blocks)
+    char* inputName;                          // owned: the file read last, "stdin", or nothing
+                                              // (reads from memory); nothing while options are
+                                              // being set, whose messages belong to no input
+    uint32_t infosAtRead;                     // the info counter when the current read began
+    InputOrigin inputOrigin;                  // where the current input came from
+    Buffer keptInput;                         // its bytes, kept for check-formatted when it
+                                              // cannot be read again (standard input, memory)
+    bool wouldChange;                         // check-formatted: the last write step's output
+                                              // differed from the input
+    uint32_t declarationChanges;              // one more at each change to the declared tags
+                                              // or the priority attributes
+    BatchRecording* recording;                // set while processing a batch item ahead of its
+                                              // turn: messages and writes are held back
+    mutable uint32_t carriedReads;            // CarriedRead bits, for such a document
+    bool countersCarried;                     // no read has reset the counters since the
+                                              // document took them over from another
 };
 
 // Option access for the library's own code. Not for per-character loops: read once.

@@ -35,11 +35,11 @@ TEST(OptionCatalogue, EveryEntryIsFoundByItsOwnName) {
     }
 }
 
-TEST(OptionCatalogue, IterationYieldsIds1To102ThenEnds) {
+TEST(OptionCatalogue, IterationYieldsEveryIdFrom1ThenEnds) {
     std::vector<int> ids;
     OptionIterator it = getFirstOption();
     while (it) ids.push_back(getNextOption(&it)->id);
-    ASSERT_EQ(ids.size(), 102u);
+    ASSERT_EQ(ids.size(), size_t(OptionCount) - 1);
     for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], int(i) + 1);
     EXPECT_EQ(getNextOption(&it), nullptr);
     EXPECT_EQ(it, 0u);

@@ -248,13 +248,13 @@ namespace {
 
 TEST_F(ConfigTest, MessagesNameTheOption) {
     setOptionText(doc, OptIndent, "maybe");
-    setOptionText(doc, OptionId(103), "1");
+    setOptionText(doc, OptionCount, "1");
     setEncodingByName(doc, "x");
     setInputEncodingByName(doc, "x");
     setOutputEncodingByName(doc, "x");
     EXPECT_EQ(reported, (std::vector<std::string>{
                             "STRING_MISSING_MALFORMED: missing or malformed argument for option: indent",
-                            "STRING_UNKNOWN_OPTION: unknown option: 103",
+                            "STRING_UNKNOWN_OPTION: unknown option: " + std::to_string(OptionCount),
                             "STRING_MISSING_MALFORMED: missing or malformed argument for option: char-encoding",
                             "STRING_MISSING_MALFORMED: missing or malformed argument for option: in-char-encoding",
                             "STRING_MISSING_MALFORMED: missing or malformed argument for option: out-char-encoding",

@@ -51,7 +51,7 @@ TEST_F(TagFixture, BuiltinRowsAreFoundByExactName) {
         SCOPED_TRACE(row.name);
         const TagDef* tag = lookupTagByName(doc, row.name);
         ASSERT_NE(tag, nullptr);
-        EXPECT_EQ(tag, lookupTagDef(row.id));
+        EXPECT_EQ(tag, lookupTagDef(doc, row.id));
         EXPECT_EQ(tag->id, row.id);
         EXPECT_STREQ(tag->name, row.name);
         EXPECT_EQ(tag->versions, row.versions);
@@ -66,16 +66,21 @@ TEST_F(TagFixture, BuiltinRowsAreFoundByExactName) {
 TEST_F(TagFixture, EveryIdRoundTripsThroughItsName) {
     // Catches a table out of id order or a name the sorted search cannot reach.
     for (unsigned id = 1; id < TagCount; ++id) {
-        const TagDef* tag = lookupTagDef(id);
+        const TagDef* tag = lookupTagDef(doc, id);
         ASSERT_NE(tag, nullptr) << id;
         EXPECT_EQ(tag->id, id);
+        EXPECT_TRUE(isBuiltinTag(tag));
         EXPECT_EQ(lookupTagByName(doc, tag->name), tag) << tag->name;
-        EXPECT_EQ(lookupTagByName(nullptr, tag->name), tag) << tag->name;  // without a document
+        // Without a document the fixed table's row, of the same element.
+        const TagDef* fixed = lookupTagByName(nullptr, tag->name);
+        ASSERT_NE(fixed, nullptr) << tag->name;
+        EXPECT_EQ(fixed, lookupTagDef(nullptr, id)) << tag->name;
+        EXPECT_EQ(fixed->id, id) << tag->name;
         std::string longer = std::string(tag->name) + "x";
         EXPECT_EQ(lookupTagByName(doc, longer.c_str(), longer.size() - 1), tag) << tag->name;
     }
-    EXPECT_EQ(lookupTagDef(TagUnknown), nullptr);
-    EXPECT_EQ(lookupTagDef(TagCount), nullptr);
+    EXPECT_EQ(lookupTagDef(doc, TagUnknown), nullptr);
+    EXPECT_EQ(lookupTagDef(doc, TagCount), nullptr);
 }
 
 TEST_F(TagFixture, NamesAreCaseSensitiveAndTheUnknownRowIsNeverMatched) {
@@ -90,7 +95,7 @@ TEST_F(TagFixture, NamesAreCaseSensitiveAndTheUnknownRowIsNeverMatched) {
 }
 
 TEST_F(TagFixture, FindTagResolvesNodesAndLeavesUnknownOnesWithoutTag) {
-    EXPECT_EQ(element("table")->tag, lookupTagDef(TagTable));
+    EXPECT_EQ(element("table")->tag, lookupTagDef(doc, TagTable));
     Node* unknown = element("blah");
     EXPECT_EQ(unknown->tag, nullptr);
     EXPECT_FALSE(findTag(doc, unknown));
@@ -131,15 +136,20 @@ TEST_F(TagFixture, ModeDependentRowsSwitchBetweenReadings) {
     setHtml4Tags(doc);
     EXPECT_FALSE(doc->html5Mode);
     for (const Reading& r : readings) {
-        const TagDef* tag = lookupTagByName(doc, lookupTagDef(r.id)->name);
+        const TagDef* tag = lookupTagByName(doc, lookupTagDef(doc, r.id)->name);
         EXPECT_EQ(tag->model, r.html4Model) << tag->name;
         EXPECT_EQ(tag->parser, r.html4Parser) << tag->name;
     }
     EXPECT_EQ(lookupTagByName(doc, "a"), cachedA);  // the same row, read the other way
+    // The reading belongs to the document: another one, and the fixed table, keep HTML5.
+    Document* other = createDocument();
+    EXPECT_EQ(lookupTagByName(other, "a")->parser, ParseBlock);
+    EXPECT_EQ(lookupTagDef(nullptr, TagButton)->parser, ParseInline);
+    releaseDocument(other);
     setHtml5Tags(doc);
     EXPECT_TRUE(doc->html5Mode);
     for (const Reading& r : readings) {
-        const TagDef* tag = lookupTagByName(doc, lookupTagDef(r.id)->name);
+        const TagDef* tag = lookupTagByName(doc, lookupTagDef(doc, r.id)->name);
         EXPECT_EQ(tag->model, r.html5Model) << tag->name;
         EXPECT_EQ(tag->parser, r.html5Parser) << tag->name;
     }
@@ -177,10 +187,10 @@ TEST_F(TagFixture, EachTagListOptionDeclaresItsKind) {
 }
 
 TEST_F(TagFixture, DeclarationsAccumulateAndNeverTouchBuiltins) {
-    const TagDef before = *lookupTagDef(TagDiv);
+    const TagDef before = *lookupTagDef(doc, TagDiv);
     defineTagsFromOption(doc, OptNewBlocklevelTags, "div");
     const TagDef* div = lookupTagByName(doc, "div");
-    EXPECT_EQ(div, lookupTagDef(TagDiv));
+    EXPECT_EQ(div, lookupTagDef(doc, TagDiv));
     EXPECT_EQ(div->model, before.model);
     EXPECT_EQ(div->versions, before.versions);
 
@@ -196,7 +206,7 @@ TEST_F(TagFixture, DeclarationsAccumulateAndNeverTouchBuiltins) {
     EXPECT_NE(lookupTagByName(doc, "mytag"), nullptr);
     EXPECT_EQ(lookupTagByName(doc, "MyTag"), nullptr);
     defineTag(doc, DeclaredInline, "TABLE");  // a built-in in another case is still a built-in
-    EXPECT_EQ(lookupTagByName(doc, "table"), lookupTagDef(TagTable));
+    EXPECT_EQ(lookupTagByName(doc, "table"), lookupTagDef(doc, TagTable));
 }
 
 TEST_F(TagFixture, FreeingByKindFollowsTheKindRules) {

@@ -327,7 +327,7 @@ TEST_F(TokenizerTest, ReopenedInlinesComeBeforeAPushedBackText) {
     ASSERT_NE(text, nullptr);
     Node* b = newNode(doc->allocator, doc->lexer);
     b->kind = StartTagNode;
-    b->tag = lookupTagDef(TagB);
+    b->tag = lookupTagDef(doc, TagB);
     b->element = duplicateString(doc->allocator, "b");
     pushOpenInline(doc, b);
     ungetToken(doc);

@@ -24,25 +24,32 @@ TEST_F(Language, EnglishTableRowsInListingOrder) {
     uint32_t cursor = 1;
     std::vector<uint32_t> codes;
     while (cursor) codes.push_back(nextStringCode(&cursor));
-    ASSERT_EQ(codes.size(), 475u);
+    ASSERT_EQ(codes.size(), 480u);
     EXPECT_EQ(codes[0], uint32_t(LANGUAGE_CODE));
     EXPECT_EQ(codes[1], uint32_t(OptAccessibilityCheck));
-    // Options 11, 14 and 20 have no description; 53, 76 and 81 come last among them.
+    // Options 11, 14 and 20 have no description; the three added after the catalogue follow
+    // input-xml, and 53, 76 and 81 come last among them.
     std::set<uint32_t> seen(codes.begin(), codes.end());
     for (uint32_t id : {0u, 11u, 14u, 20u}) EXPECT_FALSE(seen.count(id)) << id;
-    EXPECT_EQ(codes[97], uint32_t(OptAddMetaCharset));
-    EXPECT_EQ(codes[98], uint32_t(OptShowMetaChange));
-    EXPECT_EQ(codes[99], uint32_t(OptFixStyleTags));
-    EXPECT_EQ(codes[100], uint32_t(InfoLevel));
-    EXPECT_EQ(codes[110], uint32_t(LINE_COLUMN_STRING));
+    EXPECT_EQ(codes[96], uint32_t(OptInputXml));
+    EXPECT_EQ(codes[97], uint32_t(OptCheckFormatted));
+    EXPECT_EQ(codes[99], uint32_t(OptJobs));
+    EXPECT_EQ(codes[100], uint32_t(OptAddMetaCharset));
+    EXPECT_EQ(codes[101], uint32_t(OptShowMetaChange));
+    EXPECT_EQ(codes[102], uint32_t(OptFixStyleTags));
+    EXPECT_EQ(codes[103], uint32_t(InfoLevel));
+    EXPECT_EQ(codes[113], uint32_t(LINE_COLUMN_STRING));
     // 503 and 504 have a plural row each.
-    EXPECT_EQ(codes[112], uint32_t(STRING_ERROR_COUNT_ERROR));
-    EXPECT_EQ(codes[113], uint32_t(STRING_ERROR_COUNT_ERROR));
-    EXPECT_EQ(codes[471], uint32_t(TC_TXT_HELP_LANG_3));
-    EXPECT_EQ(codes.back(), uint32_t(FILE_NOT_REPLACED));
+    EXPECT_EQ(codes[115], uint32_t(STRING_ERROR_COUNT_ERROR));
+    EXPECT_EQ(codes[116], uint32_t(STRING_ERROR_COUNT_ERROR));
+    // The console texts end the original catalogue; the codes added after it follow.
+    EXPECT_EQ(codes[codes.size() - 6], uint32_t(TC_TXT_HELP_LANG_3));
+    EXPECT_EQ(codes[codes.size() - 3], uint32_t(FILE_NOT_REPLACED));
+    EXPECT_EQ(codes[codes.size() - 2], uint32_t(TC_OPT_CHECK));
+    EXPECT_EQ(codes.back(), uint32_t(STRING_WOULD_CHANGE));
     EXPECT_FALSE(seen.count(TC_STRING_CONF_NOTE));
     EXPECT_FALSE(seen.count(TEXT_WINDOWS_CHARS));
-    EXPECT_EQ(seen.size(), 473u);
+    EXPECT_EQ(seen.size(), 478u);
 }
 
 TEST_F(Language, LookupsAndPluralForms) {

@@ -333,19 +333,21 @@ TEST_F(Reporting, MutedMessagesStillCount) {
 }
 
 TEST_F(Reporting, MuteRejectsWhatIsNotAReportMessageKey) {
+    // The texts added after the catalogue are no report messages either.
     for (const char* word : {"IMG_MISSING_ALT", "missing_endtag_for", "TC_LABEL_COL", "STRING_NO_ERRORS", "nonsense",
-                             "VESKSTRINGS_FIRST"})
+                             "VESKSTRINGS_FIRST", "TC_OPT_CHECK", "STRING_WOULD_CHANGE"})
         muteMessage(doc, OptMute, word);
     EXPECT_FALSE(hasMutedMessages(doc));
-    EXPECT_EQ(doc->counters.configErrors, 6u);
+    EXPECT_EQ(doc->counters.configErrors, 8u);
     EXPECT_EQ(text().rfind("Config: option \"mute\" given bad argument \"IMG_MISSING_ALT\"\n"
                            "Config: option \"mute\" given bad argument \"missing_endtag_for\"\n",
                            0),
               0u);
-    // Both ends of the report range are accepted.
+    // Both ends of the report range are accepted, and the report messages added after it.
     muteMessage(doc, OptMute, "ADDED_MISSING_CHARSET");
     muteMessage(doc, OptMute, "XML_ID_SYNTAX");
-    EXPECT_EQ(doc->muteCount, 2u);
+    muteMessage(doc, OptMute, "FILE_NOT_REPLACED");
+    EXPECT_EQ(doc->muteCount, 3u);
 }
 
 TEST_F(Reporting, MuteListGrowsAndIterates) {

@@ -71,7 +71,7 @@ TEST_F(Translations, TablesHoldTheirRows) {
     struct Case {
         const char* code;
         uint32_t rows;
-    } cases[] = {{"en", 475}, {"en_gb", 25}, {"es", 7}, {"es_mx", 2}, {"pt_br", 447}, {"zh_cn", 6}, {"fr", 439}};
+    } cases[] = {{"en", 480}, {"en_gb", 25}, {"es", 12}, {"es_mx", 2}, {"pt_br", 452}, {"zh_cn", 7}, {"fr", 444}};
     for (const Case& c : cases) {
         const LanguageTable* table = builtInLanguageTable(c.code);
         ASSERT_NE(table, nullptr) << c.code;

@@ -15,17 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> corpusFiles() {
-    std::vector<fs::path> files;
-    const fs::path corpus = VESK_CORPUS_DIR;
-    std::error_code ec;
-    if (!fs::is_directory(corpus, ec)) return files;
-    for (const auto& entry : fs::recursive_directory_iterator(corpus, ec))
-        if (entry.is_regular_file() && entry.path().extension() != ".md") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 struct Setting {
     const char* name;
     OptionList options;

@@ -16,18 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> corpusFiles() {
-    std::vector<fs::path> files;
-    const fs::path corpus = VESK_CORPUS_DIR;
-    std::error_code ec;
-    if (!fs::is_directory(corpus, ec)) return files;
-    for (const auto& entry : fs::recursive_directory_iterator(corpus, ec))
-        if (entry.is_regular_file() && entry.path().extension() != ".md" && entry.file_size() > 0)
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // The first line where two texts part, with its neighbours, for the failure message.
 std::string firstDifference(const std::string& a, const std::string& b) {
     std::istringstream sa(a), sb(b);
@@ -54,6 +42,7 @@ TEST_P(IdempotenceTest, SecondRunChangesNothing) {
     if (files.empty()) GTEST_SKIP() << "no corpus at " << VESK_CORPUS_DIR;
     size_t unstable = 0;
     for (const fs::path& path : files) {
+        if (fs::file_size(path) == 0) continue;  // an empty file cannot be mapped: nothing to read
         std::string first, second;
         {
             PipelineRun run(GetParam().options);

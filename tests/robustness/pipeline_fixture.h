@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,20 @@
 #include "vesk/vesk.h"
 
 namespace vesk::test {
+
+// The documents of the shared corpus in name order (its README left out); none when the
+// corpus is absent.
+inline std::vector<std::filesystem::path> corpusFiles() {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    const fs::path corpus = VESK_CORPUS_DIR;
+    std::error_code ec;
+    if (!fs::is_directory(corpus, ec)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(corpus, ec))
+        if (entry.is_regular_file() && entry.path().extension() != ".md") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 // The input being run, named by a panic (the library ends the program when a tree loses
 // its integrity, and the test would otherwise not say on which input).

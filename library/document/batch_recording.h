@@ -1,0 +1,93 @@
+// What a document processing a batch item ahead of its turn holds back: the messages it
+// writes, the documents it would write to standard output or to files, and the stamps of
+// the files it read. At the item's turn the batch either replays all of it, in the order it
+// happened, or throws it away and processes the item again (document/batch.cpp).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/platform.h"
+#include "vesk/core.h"
+
+namespace vesk {
+
+struct Document;
+struct OutputStream;
+
+enum class HeldWriteTarget : uint8_t { StandardOutput, File };
+
+// A document written while held back: its bytes, where they go, and when in the message
+// sequence they went.
+struct HeldWrite {
+    HeldWriteTarget target;
+    char* path;                // File: the file to replace
+    Buffer bytes;
+    uint32_t messagesBefore;   // bytes of messages written before the document went out
+    int64_t accessTime;        // keep-time: the times to give the file; 0 when none
+    int64_t modifyTime;
+    HeldWrite* next;
+};
+
+// A file the item read, as it was when read.
+struct FileRead {
+    char* path;
+    platform::FileStamp stamp;
+    FileRead* next;
+};
+
+// The files items hold open ahead of their turn, as a count, and a way for a turn to have
+// none open: a file open for reading cannot be replaced on some systems (Windows), where
+// the replacement a turn makes would fail where, one item after another, it would not.
+class ReadGate {
+public:
+    void enter();   // before a file is opened for reading; waits while a turn needs none open
+    void leave();   // once it is closed again
+    void drain();   // lets no new file be opened and waits until none is
+    void reopen();  // lets files be opened again
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    unsigned reading = 0;
+    bool drained = false;
+};
+
+struct BatchRecording {
+    ReadGate* gate;          // shared by every document of the batch
+    Buffer messages;         // everything written to the document's message stream
+    Buffer messageEnds;      // uint32_t offsets into messages, one where each hand-over ended
+    HeldWrite* writes;       // in the order they happened
+    HeldWrite** lastWrite;
+    FileRead* reads;
+    bool readAnInput;        // a read parsed an input (and so reset the counters)
+    bool mustRunInTurn;      // did what cannot be held back: its turn processes it again
+};
+
+// Installs a recording on a document: its message stream becomes the recording's.
+void startRecording(Document* doc, ReadGate* gate);
+// Frees the recording and everything it holds; the message stream goes with it.
+void stopRecording(Document* doc);
+
+// A write held back: the buffer to render the document into, then the end of the write.
+HeldWrite* beginHeldWrite(Document* doc, HeldWriteTarget target, const char* path);
+void endHeldWrite(Document* doc, HeldWrite* write);
+// Notes a file as read, with the stamp of the open file.
+void noteFileRead(Document* doc, const char* path, const platform::MappedFile* file);
+// The item did something that cannot be held back.
+void mustRunInTurn(Document* doc);
+
+// At the item's turn: whether every file it read is still as it was.
+bool filesReadAreUnchanged(const Document* doc);
+// Writes the held-back messages to the stream, and makes the held-back writes at their
+// places among them (through the document, whose message stream is then the one given).
+void replayRecording(Document* doc, OutputStream* messages);
+
+// The writes themselves, shared with writeToStdout and writeToFile (writing.cpp).
+int writeHeldToStandardOutput(const Buffer& bytes);
+// A failure is reported (FILE_CANT_OPEN) only when reportFailure is set.
+int writeHeldToFile(Document* doc, const char* path, const Buffer& bytes, int64_t accessTime, int64_t modifyTime,
+                    bool reportFailure);
+
+}  // namespace vesk
