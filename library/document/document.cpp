@@ -87,6 +87,8 @@ BlockPool* releaseDocumentKeepingPool(Document* doc) {
     release(doc->allocator, doc->muteList);
     doc->muteList = nullptr;
     freeTagDictionary(doc);
+    release(doc->allocator, doc->spareMessageTexts);
+    doc->spareMessageTexts = nullptr;
     Allocator* allocator = doc->pool ? doc->pool->backing : doc->allocator;
     linkBlockPools(doc->pool, nullptr);
     linkBlockPools(doc->treePool, nullptr);

@@ -117,6 +117,8 @@ struct Document {
     BlockPool* pool;                          // small blocks; its backing is the caller's allocator
     BlockPool* treePool;                      // the tree's blocks, dropped with the tree; the
                                               // sibling of pool (either frees the other's blocks)
+    char* spareMessageTexts;                  // the text buffers of the last message freed, for
+                                              // the next one to compose into; owned
     char* inputName;                          // owned: the file read last, "stdin", or nothing
                                               // (reads from memory); nothing while options are
                                               // being set, whose messages belong to no input
