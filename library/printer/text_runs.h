@@ -20,7 +20,7 @@ constexpr TextByteClasses makeTextByteClasses() {
     TextByteClasses t{};
     for (int b = ' ' + 1; b < 0x7F; ++b)
         t.of[b] = b == '"' || b == '&' || b == '\'' || b == '<' || b == '>' ? 0 : 1;
-    t.of[' '] = 2;
+    t.of[uint8_t(' ')] = 2;
     return t;
 }
 inline constexpr TextByteClasses textByteClasses = makeTextByteClasses();
