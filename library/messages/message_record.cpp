@@ -17,6 +17,15 @@ constexpr size_t DirectiveLimit = 20;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The letters that end a conversion fillFormat fills: d i o u x X c e E f F g G s.
+bool isConversionLetter(char c) {
+    switch (c) {
+        case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c':
+        case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 's': return true;
+        default: return false;
+    }
+}
+
 // Walks one conversion starting at the "%" at format[start]; on success stores the
 // argument type and the directive length. Follows the analysis rules exactly: widths and
 // precisions of digits only, no "*", no flags, no length modifiers.
@@ -67,7 +76,12 @@ struct TextWriter {
             n = room;
             cut = true;
         }
-        memcpy(out + length, text, n);
+        // The pieces of a message are short: a loop beats the call.
+        char* to = out + length;
+        if (n <= 16)
+            for (size_t i = 0; i < n; ++i) to[i] = text[i];
+        else
+            memcpy(to, text, n);
         length += n;
         out[length] = '\0';
     }
@@ -191,7 +205,7 @@ size_t fillFormat(char* out, size_t size, const char* format, const MessageValue
         }
         char letter = *q;
         size_t length = size_t(q - p) + 1;
-        if (!letter || !strchr("diouxXceEfFgGs", letter) || length > DirectiveLimit) {
+        if (!isConversionLetter(letter) || length > DirectiveLimit) {
             w.append("%", 1);
             ++p;
             continue;
