@@ -59,6 +59,22 @@ void fixAnchor(Document* doc, Node* node, bool anchorAsName) {
     if (!anchorAsName && id && name) dropAttribute(doc, node, name);
 }
 
+void fixLanguage(Document* doc, Node* node, bool xhtml) {
+    Attribute* lang = nullptr;
+    Attribute* xmlLang = nullptr;
+    for (Attribute* attr = node->attributes; attr; attr = attr->next) {
+        if (!attr->dict) continue;
+        if (attr->dict->id == AttrLang && !lang) lang = attr;
+        if (attr->dict->id == AttrXmlLang && !xmlLang) xmlLang = attr;
+    }
+    if (lang && !xmlLang) {
+        if (xhtml && allowedForOutput(doc, node, AttrXmlLang)) addAttribute(doc, node, "xml:lang", lang->value);
+    } else if (xmlLang && !lang) {
+        if (allowedForOutput(doc, node, AttrLang)) addAttribute(doc, node, "lang", xmlLang->value);
+    }
+    if (!xhtml && xmlLang) dropAttribute(doc, node, xmlLang);
+}
+
 }  // namespace
 
 void fixAnchors(Document* doc) {
@@ -87,21 +103,22 @@ void fixXhtmlNamespace(Document* doc, bool xhtml) {
 
 void fixLanguageAttributes(Document* doc, bool xhtml) {
     Node* top = asNode(doc);
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
+        if (isElement(node) && node->attributes) fixLanguage(doc, node, xhtml);
+}
+
+void fixFlavourAttributes(Document* doc, bool xhtml) {
+    // Each of the three works on an element's own attributes, the namespace only on html
+    // (which is no anchor element and whose xmlns the other two do not read), and only the
+    // anchors report: one walk, element by element, does what the three one after another
+    // do, in the same order of messages and of added attributes.
+    fixXhtmlNamespace(doc, xhtml);
+    Node* top = asNode(doc);
+    bool anchorAsName = cfgBool(doc, OptAnchorAsName);
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
-        if (!isElement(node) || !node->attributes) continue;
-        Attribute* lang = nullptr;
-        Attribute* xmlLang = nullptr;
-        for (Attribute* attr = node->attributes; attr; attr = attr->next) {
-            if (!attr->dict) continue;
-            if (attr->dict->id == AttrLang && !lang) lang = attr;
-            if (attr->dict->id == AttrXmlLang && !xmlLang) xmlLang = attr;
-        }
-        if (lang && !xmlLang) {
-            if (xhtml && allowedForOutput(doc, node, AttrXmlLang)) addAttribute(doc, node, "xml:lang", lang->value);
-        } else if (xmlLang && !lang) {
-            if (allowedForOutput(doc, node, AttrLang)) addAttribute(doc, node, "lang", xmlLang->value);
-        }
-        if (!xhtml && xmlLang) dropAttribute(doc, node, xmlLang);
+        if (!isElement(node)) continue;
+        if (namesAnAnchor(node)) fixAnchor(doc, node, anchorAsName);
+        if (node->attributes) fixLanguage(doc, node, xhtml);
     }
 }
 

@@ -49,6 +49,8 @@ void fixXhtmlNamespace(Document* doc, bool xhtml);
 // lang copied to xml:lang for XHTML output, xml:lang to lang always, and no xml:lang for
 // other output.
 void fixLanguageAttributes(Document* doc, bool xhtml);
+// The three above, in that order, in one walk over the tree.
+void fixFlavourAttributes(Document* doc, bool xhtml);
 
 // ---- Output time ----
 

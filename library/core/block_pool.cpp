@@ -9,7 +9,7 @@ namespace vesk {
 
 namespace {
 
-constexpr unsigned PageShift = 14;
+constexpr unsigned PageShift = PoolPageShift;
 constexpr size_t PageBytes = size_t(1) << PageShift;  // 16 KiB
 constexpr unsigned MaxChunkPages = 64;                // 1 MiB
 constexpr unsigned LargeChunkPages = 512;             // 8 MiB, once a document has shown it is big
@@ -19,13 +19,10 @@ inline BlockPool* poolOf(Allocator* a) { return reinterpret_cast<BlockPool*>(a);
 
 inline uintptr_t pageOf(const void* p) { return reinterpret_cast<uintptr_t>(p) >> PageShift; }
 
-inline uint32_t slotOf(uintptr_t page, uint32_t slots) {
-    return uint32_t((uint64_t(page) * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
-}
+inline uint32_t slotOf(uintptr_t page, uint32_t slots) { return poolPageSlot(page, slots); }
 
 // Entries of the page set: the page number above, the class of its blocks in the low bits.
-constexpr unsigned ClassBits = 6;
-static_assert(PoolClasses <= (1u << ClassBits));
+constexpr unsigned ClassBits = PoolClassBits;
 
 void insertPage(BlockPool* pool, uintptr_t page, unsigned cls);
 
@@ -50,17 +47,7 @@ void insertPage(BlockPool* pool, uintptr_t page, unsigned cls) {
     ++pool->pageCount;
 }
 
-// The class of a block the pool made, or 0 for any other block.
-inline unsigned classOf(const BlockPool* pool, const void* block) {
-    if (!pool->pageSlots) return 0;
-    uintptr_t page = pageOf(block);
-    uint32_t mask = pool->pageSlots - 1;
-    for (uint32_t i = slotOf(page, pool->pageSlots);; i = (i + 1) & mask) {
-        uintptr_t key = pool->pageKeys[i];
-        if (!key) return 0;
-        if ((key >> ClassBits) == page) return unsigned(key & ((1u << ClassBits) - 1));
-    }
-}
+inline unsigned classOf(const BlockPool* pool, const void* block) { return poolClassOf(pool, block); }
 
 // A fresh chunk: its pages, aligned to the page size, become the pool's free pages. Chunks
 // grow from 8 pages to 64, so that a small document takes little.
@@ -109,7 +96,13 @@ void* poolAlloc(Allocator* self, size_t size) {
     return block;
 }
 
-void destroyPool(BlockPool* pool) {
+}  // namespace
+
+void* poolAllocateSlow(BlockPool* pool, size_t size) { return poolAlloc(&pool->base, size); }
+
+namespace {
+
+void releaseChunks(BlockPool* pool) {
     Allocator* backing = pool->backing;
     for (void* chunk = pool->chunks; chunk;) {
         void* next = *static_cast<void**>(chunk);
@@ -117,14 +110,22 @@ void destroyPool(BlockPool* pool) {
         chunk = next;
     }
     release(backing, pool->pageKeys);
-    release(backing, pool);
 }
+
+void destroyPool(BlockPool* pool) {
+    releaseChunks(pool);
+    release(pool->backing, pool);
+}
+
+void poolFree(Allocator* self, void* block);
+void* poolRealloc(Allocator* self, void* block, size_t size);
 
 void poolFree(Allocator* self, void* block) {
     if (!block) return;
     BlockPool* pool = poolOf(self);
     unsigned cls = classOf(pool, block);
     if (!cls) {
+        if (pool->sibling && classOf(pool->sibling, block)) return poolFree(&pool->sibling->base, block);
         release(pool->backing, block);
         return;
     }
@@ -137,7 +138,10 @@ void* poolRealloc(Allocator* self, void* block, size_t size) {
     if (!block) return poolAlloc(self, size);
     BlockPool* pool = poolOf(self);
     unsigned cls = classOf(pool, block);
-    if (!cls) return reallocate(pool->backing, block, size);
+    if (!cls) {
+        if (pool->sibling && classOf(pool->sibling, block)) return poolRealloc(&pool->sibling->base, block, size);
+        return reallocate(pool->backing, block, size);
+    }
     size_t have = size_t(cls) * 8;
     if (size <= have) return block;
     void* grown = poolAlloc(self, size);
@@ -169,7 +173,22 @@ void releaseBlockPool(BlockPool* pool) {
         pool->released = true;
 }
 
-bool poolOwns(const BlockPool* pool, const void* block) { return block && classOf(pool, block) != 0; }
+void emptyBlockPool(BlockPool* pool) {
+    if (!pool) return;
+    releaseChunks(pool);
+    Allocator base = pool->base;
+    Allocator* backing = pool->backing;
+    BlockPool* sibling = pool->sibling;
+    memset(static_cast<void*>(pool), 0, sizeof *pool);
+    pool->base = base;
+    pool->backing = backing;
+    pool->sibling = sibling;
+}
+
+void linkBlockPools(BlockPool* a, BlockPool* b) {
+    if (a) a->sibling = b;
+    if (b) b->sibling = a;
+}
 
 bool poolingEnabled() {
 #if defined(__SANITIZE_ADDRESS__)

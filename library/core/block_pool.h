@@ -17,6 +17,10 @@
 // keep a buffer made with the document's allocator past the document's release) leaves it
 // alive until the last of them is freed; then it gives its chunks back and frees itself.
 //
+// Pools can be linked as siblings (linkBlockPools): the document's tree has a pool of its
+// own, dropped whole when the tree goes, while every other part may still free a tree
+// block through the document's main pool, and the other way round.
+//
 // Under AddressSanitizer the document does not use the pool (see poolingEnabled), so that
 // every block is the sanitizer's own and a use after free is caught.
 #pragma once
@@ -45,6 +49,8 @@ struct BlockPool {
     uint32_t pageCount;                // pages in it
     size_t live;                       // blocks of the pool given out and not yet freed
     bool released;                     // the owner is done with it: it goes when live reaches 0
+    BlockPool* sibling;                // another pool in front of the same backing allocator
+                                       // whose blocks may be freed through this one, or nothing
 };
 
 // A new pool over a backing allocator, allocated from it; takes no chunk yet.
@@ -54,10 +60,63 @@ BlockPool* newBlockPool(Allocator* backing);
 // the pool passed through to the backing allocator are not its concern: their owners free
 // them.
 void releaseBlockPool(BlockPool* pool);
-// True when the pointer lies in a page of the pool.
-bool poolOwns(const BlockPool* pool, const void* block);
+// True when the pointer lies in a page of the pool. Inline: releasing a tree asks it for
+// every block the tree holds.
+inline bool poolOwns(const BlockPool* pool, const void* block);
+// Gives every chunk back and forgets every block at once, live or not; the pool stays
+// usable. For a pool whose blocks all belong to one structure that is dropped whole.
+void emptyBlockPool(BlockPool* pool);
+// Two pools whose blocks may each be freed (or grown) through the other: a block that is not
+// a pool's own is first looked for in its sibling. Unlink them (nothing) before either goes.
+void linkBlockPools(BlockPool* a, BlockPool* b);
 
 // Whether documents put the pool in front of their allocator in this build.
 bool poolingEnabled();
+
+// ---- inline lookups ----
+
+constexpr unsigned PoolPageShift = 14;  // 16 KiB pages
+constexpr unsigned PoolClassBits = 6;   // the low bits of a page-set entry: the class of its blocks
+static_assert(PoolClasses <= (1u << PoolClassBits));
+
+// Where a page number's entry is looked for first in a page set of `slots` entries.
+inline uint32_t poolPageSlot(uintptr_t page, uint32_t slots) {
+    return uint32_t((uint64_t(page) * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+}
+
+// The class of a block the pool made, or 0 for any other block.
+inline unsigned poolClassOf(const BlockPool* pool, const void* block) {
+    if (!pool->pageSlots) return 0;
+    uintptr_t page = reinterpret_cast<uintptr_t>(block) >> PoolPageShift;
+    uint32_t mask = pool->pageSlots - 1;
+    for (uint32_t i = poolPageSlot(page, pool->pageSlots);; i = (i + 1) & mask) {
+        uintptr_t key = pool->pageKeys[i];
+        if (!key) return 0;
+        if ((key >> PoolClassBits) == page) return unsigned(key & ((1u << PoolClassBits) - 1));
+    }
+}
+
+inline bool poolOwns(const BlockPool* pool, const void* block) { return block && poolClassOf(pool, block) != 0; }
+
+// Allocation from the pool without the call through the allocator's table, for the records
+// made by the million (nodes, attributes): what allocate(&pool->base, size) does.
+void* poolAllocateSlow(BlockPool* pool, size_t size);
+inline void* poolAllocate(BlockPool* pool, size_t size) {
+    if (size - 1 < PoolMaxBlock) {
+        unsigned cls = unsigned((size + 7) >> 3);
+        if (void* block = pool->freeList[cls]) {
+            ++pool->live;
+            pool->freeList[cls] = *static_cast<void**>(block);
+            return block;
+        }
+        if (pool->next[cls] < pool->limit[cls]) {
+            ++pool->live;
+            void* block = pool->next[cls];
+            pool->next[cls] += size_t(cls) * 8;
+            return block;
+        }
+    }
+    return poolAllocateSlow(pool, size);
+}
 
 }  // namespace vesk

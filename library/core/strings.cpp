@@ -125,9 +125,16 @@ const char* findCaseless(const char* text, const char* needle) {
 const char* findWithin(const char* text, size_t length, const char* needle) {
     if (!text || !needle) return nullptr;
     size_t n = strlen(needle);
+    if (n == 0) return text;
     if (n > length) return nullptr;
-    for (size_t i = 0; i + n <= length; ++i)
-        if (memcmp(text + i, needle, n) == 0) return text + i;
+    // memchr finds the candidates for the first byte many bytes at a time; only those are
+    // compared in full.
+    const char* last = text + (length - n);
+    for (const char* at = text; at <= last; ++at) {
+        at = static_cast<const char*>(memchr(at, needle[0], size_t(last - at) + 1));
+        if (!at) return nullptr;
+        if (memcmp(at + 1, needle + 1, n - 1) == 0) return at;
+    }
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 // table is read through attrVersionsInTable and never scanned directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "tree/attr_def.h"
@@ -19,8 +20,10 @@ struct Attribute;
 
 // ---- Lookups ----
 
-// Case-insensitive lookup through the document's name cache; nothing when unknown.
+// Case-insensitive lookup of a name; nothing when unknown. The second form takes the
+// `length` bytes at name.
 const AttrDef* lookupAttrByName(Document* doc, const char* name);
+const AttrDef* lookupAttrByName(Document* doc, const char* name, size_t length);
 // lookupAttrByName on the attribute's name; nothing for an empty attribute.
 const AttrDef* lookupAttrForInstance(Document* doc, const Attribute* attr);
 // The row with the given id; nothing for 0 or ids out of range.

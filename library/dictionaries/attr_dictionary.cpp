@@ -1,4 +1,4 @@
-// The attribute dictionary: the fixed table and its name cache, attribute versions on
+// The attribute dictionary: the fixed table and its name lookup, attribute versions on
 // elements, the attribute checks, repeated attributes and the priority list.
 #include "dictionaries/attr_defs.h"
 
@@ -10,6 +10,7 @@
 #include "core/strings.h"
 #include "dictionaries/attr_state.h"
 #include "dictionaries/attr_value_checks.h"
+#include "dictionaries/name_slots.h"
 #include "dictionaries/dictionary_state.h"
 #include "dictionaries/tag_defs.h"
 #include "messages/report.h"
@@ -46,51 +47,24 @@ constexpr int compareFolded(const char* name, const char* tableName) {
     return int(static_cast<unsigned char>(lowerByte(*name))) - int(static_cast<unsigned char>(*tableName));
 }
 
-// Rows 1-327 ordered by name: a miss of the cache costs a binary search, not a scan.
-constexpr auto attrsByName = [] {
-    std::array<uint16_t, AttrCount - 1> order{};
-    for (unsigned i = 1; i < AttrCount; ++i) order[i - 1] = uint16_t(i);
-    std::sort(order.begin(), order.end(), [](uint16_t a, uint16_t b) {
-        return compareFolded(attrTable[a].name, attrTable[b].name) < 0;
-    });
-    return order;
-}();
+constexpr const char* attrNameOf(size_t row) { return attrTable[row].name; }
+constexpr auto attrSlots = buildNameSlots<1024, true>(AttrCount, attrNameOf);
 
 constexpr bool namesLowerAndDistinct() {
     for (const AttrDef& row : attrTable)
         for (const char* c = row.name; *c; ++c)
             if (*c != lowerByte(*c)) return false;
-    for (unsigned i = 1; i < attrsByName.size(); ++i)
-        if (compareFolded(attrTable[attrsByName[i - 1]].name, attrTable[attrsByName[i]].name) == 0) return false;
+    for (unsigned a = 1; a < AttrCount; ++a)
+        for (unsigned b = a + 1; b < AttrCount; ++b)
+            if (compareFolded(attrTable[a].name, attrTable[b].name) == 0) return false;
     return true;
 }
 static_assert(namesLowerAndDistinct(), "attribute names are lower-case and distinct");
 
-const AttrDef* findBuiltinAttr(const char* name) {
-    size_t low = 0, high = attrsByName.size();
-    while (low < high) {
-        size_t mid = (low + high) / 2;
-        const AttrDef* row = &attrTable[attrsByName[mid]];
-        int order = compareFolded(name, row->name);
-        if (order == 0) return row;
-        if (order < 0)
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    return nullptr;
+const AttrDef* findBuiltinAttr(const char* name, size_t length) {
+    unsigned row = findNameSlot<1024, true>(attrSlots, name, length, attrNameOf);
+    return row ? &attrTable[row] : nullptr;
 }
-
-// h = h * 31 + byte over the name folded to lower case, bytes as signed characters: every
-// spelling of a name shares one bucket and one cell, so the cache never holds more than
-// one cell per table row, whatever mixture of cases a document uses.
-uint32_t bucketOf(const char* name) {
-    uint32_t h = 0;
-    for (; *name; ++name) h = h * 31 + uint32_t(int32_t(static_cast<signed char>(lowerByte(*name))));
-    return h % AttrCacheBuckets;
-}
-
-bool isCaselessEqual(const char* a, const char* b) { return compareCaseless(a, b) == 0; }
 
 constexpr VersionSet VendorVersions = Proprietary1 | Proprietary2 | Proprietary3;
 constexpr VersionSet StandardVersions = 0x61fff;
@@ -107,18 +81,6 @@ void initAttributes(Document* doc) {
     doc->attributes = state;
 }
 
-void freeAttrCache(Document* doc) {
-    if (!doc || !doc->attributes) return;
-    for (AttrCacheCell*& head : doc->attributes->cache) {
-        for (AttrCacheCell* cell = head; cell;) {
-            AttrCacheCell* next = cell->next;
-            release(doc->allocator, cell);
-            cell = next;
-        }
-        head = nullptr;
-    }
-}
-
 void freePriorityAttributes(Document* doc) {
     if (!doc || !doc->attributes) return;
     AttributeState* state = doc->attributes;
@@ -133,7 +95,6 @@ void freePriorityAttributes(Document* doc) {
 void freeAttributeState(Document* doc) {
     if (!doc || !doc->attributes) return;
     clearAnchors(doc);
-    freeAttrCache(doc);
     freePriorityAttributes(doc);
     release(doc->allocator, doc->attributes);
     doc->attributes = nullptr;
@@ -141,22 +102,11 @@ void freeAttributeState(Document* doc) {
 
 // ---- Lookups ----
 
-const AttrDef* lookupAttrByName(Document* doc, const char* name) {
-    if (!name) return nullptr;
-    AttributeState* state = doc ? doc->attributes : nullptr;
-    if (!state) return findBuiltinAttr(name);
-    AttrCacheCell** bucket = &state->cache[bucketOf(name)];
-    for (AttrCacheCell* cell = *bucket; cell; cell = cell->next)
-        if (isCaselessEqual(cell->entry->name, name)) return cell->entry;
-    const AttrDef* row = findBuiltinAttr(name);
-    if (row) {
-        auto* cell = static_cast<AttrCacheCell*>(allocate(doc->allocator, sizeof(AttrCacheCell)));
-        cell->entry = row;
-        cell->next = *bucket;
-        *bucket = cell;
-    }
-    return row;
+const AttrDef* lookupAttrByName(Document*, const char* name) {
+    return name ? findBuiltinAttr(name, strlen(name)) : nullptr;
 }
+
+const AttrDef* lookupAttrByName(Document*, const char* name, size_t length) { return findBuiltinAttr(name, length); }
 
 const AttrDef* lookupAttrForInstance(Document* doc, const Attribute* attr) {
     return attr && attr->name ? lookupAttrByName(doc, attr->name) : nullptr;

@@ -1,24 +1,15 @@
-// The attribute state a document holds: the name cache and the priority list.
+// The attribute state a document holds: the priority list. (Names are looked up in the
+// fixed table's own hash, which needs no state.)
 #pragma once
 
 #include <cstdint>
 
 namespace vesk {
 
-struct AttrDef;
-
-constexpr uint32_t AttrCacheBuckets = 178;
-
-struct AttrCacheCell {
-    const AttrDef* entry;
-    AttrCacheCell* next;
-};
-
 struct AttributeState {
-    AttrCacheCell* cache[AttrCacheBuckets];  // looked-up names by hash of the folded name
-    char** priority;                         // owned names, ending with an empty entry
-    uint32_t priorityCount;                  // names in priority
-    uint32_t priorityCapacity;               // slots allocated, the terminator included
+    char** priority;            // owned names, ending with an empty entry
+    uint32_t priorityCount;     // names in priority
+    uint32_t priorityCapacity;  // slots allocated, the terminator included
 };
 
 }  // namespace vesk

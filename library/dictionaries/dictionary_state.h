@@ -27,8 +27,7 @@ void copyPriorityAttributes(Document* to, const Document* from);
 
 // Zeroes the attribute name cache and the priority list.
 void initAttributes(Document* doc);
-void freeAttributeState(Document* doc);  // anchor table, name cache, priority list
-void freeAttrCache(Document* doc);       // the attribute name cache only
+void freeAttributeState(Document* doc);  // anchor table, priority list
 void freePriorityAttributes(Document* doc);
 
 // What option values declare (tag lists, priority-attributes): given to every document.

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "dictionaries/attr_defs.h"
+#include "dictionaries/name_slots.h"
 
 namespace vesk {
 
@@ -55,18 +57,13 @@ constexpr int compareNames(const char* a, const char* b) {
     return int(static_cast<unsigned char>(*a)) - int(static_cast<unsigned char>(*b));
 }
 
-// Row numbers 1-150 ordered by name, for a binary search instead of a scan of the table.
-constexpr auto tagsByName = [] {
-    std::array<uint8_t, TagCount - 1> order{};
-    for (unsigned i = 1; i < TagCount; ++i) order[i - 1] = uint8_t(i);
-    std::sort(order.begin(), order.end(),
-              [](uint8_t a, uint8_t b) { return compareNames(tagNames[a], tagNames[b]) < 0; });
-    return order;
-}();
+constexpr const char* tagNameOf(size_t row) { return tagNames[row]; }
+constexpr auto tagSlots = buildNameSlots<512, false>(TagCount, tagNameOf);
 
 constexpr bool namesDistinct() {
-    for (unsigned i = 1; i < tagsByName.size(); ++i)
-        if (compareNames(tagNames[tagsByName[i - 1]], tagNames[tagsByName[i]]) == 0) return false;
+    for (unsigned a = 1; a < TagCount; ++a)
+        for (unsigned b = a + 1; b < TagCount; ++b)
+            if (compareNames(tagNames[a], tagNames[b]) == 0) return false;
     return true;
 }
 static_assert(namesDistinct(), "every built-in element name is distinct");
@@ -93,20 +90,11 @@ const TagDef* builtinTagRow(unsigned id) {
     return &tagTable[id];
 }
 
-const TagDef* findBuiltinTag(const char* name) {
-    if (!name) return nullptr;
-    size_t low = 0, high = tagsByName.size();
-    while (low < high) {
-        size_t mid = (low + high) / 2;
-        unsigned row = tagsByName[mid];
-        int order = compareNames(name, tagNames[row]);
-        if (order == 0) return &tagTable[row];
-        if (order < 0)
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    return nullptr;
+const TagDef* findBuiltinTag(const char* name) { return name ? findBuiltinTag(name, strlen(name)) : nullptr; }
+
+const TagDef* findBuiltinTag(const char* name, size_t length) {
+    unsigned row = findNameSlot<512, false>(tagSlots, name, length, tagNameOf);
+    return row ? &tagTable[row] : nullptr;
 }
 
 int modeRowIndex(unsigned id) {

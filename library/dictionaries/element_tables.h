@@ -2,12 +2,16 @@
 // attribute-version tables its rows point to.
 #pragma once
 
+#include <cstddef>
+
 #include "dictionaries/tag_defs.h"
 
 namespace vesk {
 
 // The built-in entry with exactly this name; nothing when none has it.
 const TagDef* findBuiltinTag(const char* name);
+// The same for the `length` bytes at name.
+const TagDef* findBuiltinTag(const char* name, size_t length);
 
 // The built-in row with the given id as the fixed table holds it (the HTML5 reading of the
 // mode-dependent rows); nothing for 0 or ids out of range.

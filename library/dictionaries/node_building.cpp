@@ -18,12 +18,12 @@ Node* inferElement(Document* doc, int tagId) {
     Node* node = newNodeOfKind(doc, StartTagNode);
     node->implicit = true;
     node->tag = lookupTagDef(doc, unsigned(tagId));
-    if (node->tag) node->element = duplicateString(doc->allocator, node->tag->name);
+    if (node->tag) node->element = duplicateString(doc->treeAllocator, node->tag->name);
     return node;
 }
 
 Node* cloneNode(Document* doc, const Node* node, CopyIds ids) {
-    Node* copy = newNode(doc->allocator, doc->lexer);
+    Node* copy = newTreeNode(doc);
     if (doc->lexer) copy->start = copy->end = doc->lexer->size;
     if (node) {
         copy->parent = node->parent;
@@ -31,7 +31,7 @@ Node* cloneNode(Document* doc, const Node* node, CopyIds ids) {
         copy->closed = node->closed;
         copy->implicit = node->implicit;
         copy->tag = node->tag;
-        copy->element = duplicateString(doc->allocator, node->element);
+        copy->element = duplicateString(doc->treeAllocator, node->element);
         copy->attributes = cloneAttributes(doc, node->attributes, ids);
     }
     return copy;
@@ -48,14 +48,14 @@ void coerceNode(Document* doc, Node* node, int tagId, bool obsolete, bool unexpe
     node->kind = StartTagNode;
     node->implicit = true;
     releaseElementName(doc, node);
-    node->element = tag ? duplicateString(doc->allocator, tag->name) : nullptr;
+    node->element = tag ? duplicateString(doc->treeAllocator, tag->name) : nullptr;
 }
 
 Attribute* newAttribute(Document* doc, const char* name, const char* value, int delimiter) {
-    auto* attr = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
+    auto* attr = static_cast<Attribute*>(allocate(doc->treeAllocator, sizeof(Attribute)));
     memset(attr, 0, sizeof *attr);
     attr->delimiter = delimiter;
-    attr->value = duplicateString(doc->allocator, value);
+    attr->value = duplicateString(doc->treeAllocator, value);
     if (name) {
         attr->dict = lookupAttrByName(doc, name);
         setAttrName(doc, attr, name, strlen(name));
@@ -73,7 +73,7 @@ Attribute* setAttribute(Document* doc, Node* node, const char* name, const char*
     Attribute* attr = getAttrByName(node, name);
     if (!attr) return addAttribute(doc, node, name, value);
     release(doc->allocator, attr->value);
-    attr->value = value && *value ? duplicateString(doc->allocator, value) : nullptr;
+    attr->value = value && *value ? duplicateString(doc->treeAllocator, value) : nullptr;
     return attr;
 }
 
@@ -96,10 +96,10 @@ Attribute* cloneAttributes(Document* doc, const Attribute* attr, CopyIds ids) {
     Attribute** tail = &head;
     for (; attr; attr = attr->next) {
         if (ids == CopyIds::Drop && attr->dict && attr->dict->id == AttrIdAttr) continue;
-        auto* copy = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
+        auto* copy = static_cast<Attribute*>(allocate(doc->treeAllocator, sizeof(Attribute)));
         *copy = *attr;
         copy->next = nullptr;
-        copy->value = duplicateString(doc->allocator, attr->value);
+        copy->value = duplicateString(doc->treeAllocator, attr->value);
         copy->dict = lookupAttrByName(doc, attr->name);
         copy->name = nullptr;
         copy->sharedName = false;

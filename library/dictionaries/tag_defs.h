@@ -7,6 +7,7 @@
 // the tokenizer lower-cases element names of HTML input before they get here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "tree/tag_def.h"
@@ -36,13 +37,16 @@ const TagDef* lookupTagDef(const Document* doc, unsigned id);
 // long as the program).
 bool isBuiltinTag(const TagDef* tag);
 
-// Exact (case-sensitive) lookup of a name among the built-in and the declared elements,
-// through the document's name cache; nothing when unknown. Built-in names always win.
+// Exact (case-sensitive) lookup of a name among the built-in and the declared elements;
+// nothing when unknown. Built-in names always win. The second form takes the `length`
+// bytes at name.
 const TagDef* lookupTagByName(Document* doc, const char* name);
+const TagDef* lookupTagByName(Document* doc, const char* name, size_t length);
 
 // The entry a tag token of that name gets: the generic XML entry under input-xml, else
 // lookupTagByName. Detects no custom elements (that needs the node; see below).
 const TagDef* findTag(Document* doc, const char* name);
+const TagDef* findTag(Document* doc, const char* name, size_t length);
 
 // Resolves the node's element name and sets node->tag: the generic XML entry under
 // input-xml; else the dictionary entry; else, for a name with a hyphen after its first

@@ -1,10 +1,10 @@
-// The tag dictionary of a document: the name cache, the generic XML entry, the declared
-// elements and custom-element detection, over the fixed table of element_tables.cpp.
+// The tag dictionary of a document: the generic XML entry, the declared elements and
+// custom-element detection, over the fixed table of element_tables.cpp.
 //
-// Two hashed indexes serve name lookups. The cache holds built-in entries that have been
-// looked up (at most one cell per built-in, in 178 buckets); the declared index holds
-// every declared entry and grows with them, so that a document declaring thousands of
-// custom elements keeps lookups at a short chain. Both hash the name the same way.
+// A name is looked up first in the fixed table, whose names are hashed when the program is
+// compiled (element_tables.cpp), then in the declared index, which holds every declared
+// entry and grows with them, so that a document declaring thousands of custom elements
+// keeps lookups at a short chain.
 #include "dictionaries/tag_defs.h"
 
 #include <cstring>
@@ -24,11 +24,12 @@ constexpr uint32_t CacheBuckets = 178;
 constexpr VersionSet VendorVersions = Proprietary1 | Proprietary2 | Proprietary3;
 
 // h = h * 31 + byte over the name's bytes taken as signed characters, 32-bit.
-uint32_t hashName(const char* name) {
+uint32_t hashName(const char* name, size_t length) {
     uint32_t h = 0;
-    for (; *name; ++name) h = h * 31 + uint32_t(int32_t(static_cast<signed char>(*name)));
+    for (size_t i = 0; i < length; ++i) h = h * 31 + uint32_t(int32_t(static_cast<signed char>(name[i])));
     return h;
 }
+uint32_t hashName(const char* name) { return hashName(name, strlen(name)); }
 
 struct NameCell {
     TagDef* entry;
@@ -51,11 +52,14 @@ void indexInit(NameIndex* index, bool grows) {
     index->grows = grows;
 }
 
-TagDef* indexFind(const NameIndex* index, const char* name, uint32_t hash) {
+TagDef* indexFind(const NameIndex* index, const char* name, size_t length, uint32_t hash) {
     if (!index->buckets) return nullptr;
     for (NameCell* cell = index->buckets[hash % index->bucketCount]; cell; cell = cell->next)
-        if (strcmp(cell->entry->name, name) == 0) return cell->entry;
+        if (strncmp(cell->entry->name, name, length) == 0 && cell->entry->name[length] == '\0') return cell->entry;
     return nullptr;
+}
+TagDef* indexFind(const NameIndex* index, const char* name, uint32_t hash) {
+    return indexFind(index, name, strlen(name), hash);
 }
 
 NameCell** allocateBuckets(Allocator* allocator, uint32_t count) {
@@ -130,7 +134,6 @@ struct TagDictionaryState {
     TagDef xmlEntry;       // given to every element under input-xml
     TagDef* declared;      // declared entries, newest first, linked through next
     TagDef* retired;       // entries no longer declared, kept for nodes that point to them
-    NameIndex cache;       // built-in entries looked up so far
     NameIndex declaredIndex;
 };
 
@@ -200,7 +203,6 @@ void initTagDictionary(Document* doc) {
     fillModeRows(state->modeRows, true);
     state->xmlEntry.versions = VersionXml;
     state->xmlEntry.model = ModelBlock;
-    indexInit(&state->cache, false);
     indexInit(&state->declaredIndex, true);
     doc->tags = state;
 }
@@ -209,7 +211,6 @@ void freeTagDictionary(Document* doc) {
     if (!doc || !doc->tags) return;
     TagDictionaryState* state = doc->tags;
     Allocator* allocator = allocatorOf(doc);
-    indexFree(allocator, &state->cache);
     indexFree(allocator, &state->declaredIndex);
     freeEntries(allocator, state->declared);
     freeEntries(allocator, state->retired);
@@ -223,10 +224,7 @@ namespace {
 // at them follow the change, as they would with one shared table.
 void setTagReading(Document* doc, bool html5) {
     if (!doc) return;
-    if (TagDictionaryState* state = doc->tags) {
-        fillModeRows(state->modeRows, html5);
-        indexFree(allocatorOf(doc), &state->cache);
-    }
+    if (TagDictionaryState* state = doc->tags) fillModeRows(state->modeRows, html5);
     doc->html5Mode = html5;
 }
 
@@ -247,23 +245,23 @@ void setHtml4Tags(Document* doc) { setTagReading(doc, false); }
 const TagDef* lookupTagDef(const Document* doc, unsigned id) { return documentRow(doc, builtinTagRow(id)); }
 
 const TagDef* lookupTagByName(Document* doc, const char* name) {
-    if (!name) return nullptr;
+    return name ? lookupTagByName(doc, name, strlen(name)) : nullptr;
+}
+
+const TagDef* lookupTagByName(Document* doc, const char* name, size_t length) {
+    if (const TagDef* builtin = findBuiltinTag(name, length)) return documentRow(doc, builtin);  // built-ins win
     TagDictionaryState* state = doc ? doc->tags : nullptr;
-    if (!state) return findBuiltinTag(name);
-    uint32_t hash = hashName(name);
-    if (const TagDef* cached = indexFind(&state->cache, name, hash)) return cached;
-    if (const TagDef* builtin = documentRow(doc, findBuiltinTag(name))) {
-        // The cache only ever points at rows of the fixed table or the document's own copies
-        // of them; they are not changed through it.
-        indexAdd(allocatorOf(doc), &state->cache, const_cast<TagDef*>(builtin), hash);
-        return builtin;
-    }
-    return indexFind(&state->declaredIndex, name, hash);
+    return state ? indexFind(&state->declaredIndex, name, length, hashName(name, length)) : nullptr;
 }
 
 const TagDef* findTag(Document* doc, const char* name) {
     if (doc && doc->tags && cfgBool(doc, OptInputXml)) return &doc->tags->xmlEntry;
     return lookupTagByName(doc, name);
+}
+
+const TagDef* findTag(Document* doc, const char* name, size_t length) {
+    if (doc && doc->tags && cfgBool(doc, OptInputXml)) return &doc->tags->xmlEntry;
+    return lookupTagByName(doc, name, length);
 }
 
 bool findTag(Document* doc, Node* node) {

@@ -30,6 +30,10 @@ Document* newDocumentRecord(Allocator* allocator, BlockPool* pool) {
     if (!pool && poolingEnabled()) pool = newBlockPool(allocator);
     doc->pool = pool;
     doc->allocator = doc->pool ? &doc->pool->base : allocator;
+    // The tree has a pool of its own, which goes whole when the tree does.
+    doc->treePool = poolingEnabled() ? newBlockPool(allocator) : nullptr;
+    doc->treeAllocator = doc->treePool ? &doc->treePool->base : allocator;
+    linkBlockPools(doc->pool, doc->treePool);
     doc->root.kind = RootNode;
     bufferInit(&doc->keptInput, doc->allocator);
     doc->declarations = &dictionaryDeclarations;
@@ -66,7 +70,10 @@ BlockPool* releaseDocumentKeepingPool(Document* doc) {
     if (doc->messageStream) flushOutputStream(doc->messageStream);
     freeMessageStream(doc);
     freePrinter(doc);
-    freeNode(doc, asNode(doc));
+    // The lexer first: the tokens it still holds belong to the tree's pool.
+    freeLexer(doc, doc->lexer);
+    doc->lexer = nullptr;
+    releaseTree(doc);
     release(doc->allocator, doc->givenDoctype);
     doc->givenDoctype = nullptr;
     release(doc->allocator, doc->inputName);
@@ -80,9 +87,12 @@ BlockPool* releaseDocumentKeepingPool(Document* doc) {
     release(doc->allocator, doc->muteList);
     doc->muteList = nullptr;
     freeTagDictionary(doc);
-    freeLexer(doc, doc->lexer);
-    doc->lexer = nullptr;
+    release(doc->allocator, doc->spareMessageTexts);
+    doc->spareMessageTexts = nullptr;
     Allocator* allocator = doc->pool ? doc->pool->backing : doc->allocator;
+    linkBlockPools(doc->pool, nullptr);
+    linkBlockPools(doc->treePool, nullptr);
+    releaseBlockPool(doc->treePool);  // empty since releaseTree
     BlockPool* pool = doc->pool;
     release(allocator, doc);
     // A pool with no block left in use is as good as a new one, with its memory at hand.

@@ -74,9 +74,7 @@ int repairAndTransform(Document* doc) {
             fixXhtmlDocType(doc);
             doc->outputIsXhtml = true;
         }
-        fixAnchors(doc);
-        fixXhtmlNamespace(doc, doc->outputIsXhtml);
-        fixLanguageAttributes(doc, doc->outputIsXhtml);
+        fixFlavourAttributes(doc, doc->outputIsXhtml);
         if (cfgBool(doc, OptVeskMark)) addGeneratorMeta(doc);
     }
 

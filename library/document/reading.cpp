@@ -95,11 +95,13 @@ int parseFromStream(Document* doc, InputStream* in) {
     doc->html5Mode = true;
     takeOptionSnapshot(doc);  // applies the adjustments first
 
-    clearAnchors(doc);
-    freeNode(doc, asNode(doc));
+    // The previous document: the lexer first, since the tokens it still holds belong to
+    // the tree's pool.
+    freeLexer(doc, doc->lexer);
+    doc->lexer = nullptr;
+    releaseTree(doc);
     release(doc->allocator, doc->givenDoctype);
     doc->givenDoctype = nullptr;
-    freeLexer(doc, doc->lexer);
     doc->lexer = newLexer(doc);
     doc->root.line = doc->lexer->line;
     doc->root.column = doc->lexer->column;

@@ -599,15 +599,14 @@ size_t scanRunByTable(InputStream* in, const uint8_t* stop, const uint8_t** run)
 
 }  // namespace
 
-size_t readAsciiRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
-    if (!runAvailable(in)) return 0;
-    unsigned first = *in->cur;
-    if (!printable(first) || (stop && stop[first])) return 0;  // the common miss, early
-    if (!stop) return scanRun(in, RunStops{}, run);
-    // The stop characters of the last few tables, so that the sixteen-byte scan can be
-    // used; tables are constant, so the pointer identifies the set.
+namespace {
+
+// The stop characters of a table as the sixteen-byte scan takes them, from the cache of the
+// last few tables: tables are constant, so the pointer identifies the set. Nothing for a
+// table with too many (scanned byte by byte).
+const RunStops* stopsOf(InputStream* in, const uint8_t* stop) {
     for (const RunStops& cached : in->runStops)
-        if (cached.table == stop) return cached.count >= 0 ? scanRun(in, cached, run) : scanRunByTable(in, stop, run);
+        if (cached.table == stop) return cached.count >= 0 ? &cached : nullptr;
     RunStops& slot = in->runStops[in->runStopsNext++ % InputRunStopCache];
     slot = RunStops{};
     slot.table = stop;
@@ -615,11 +614,125 @@ size_t readAsciiRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
         if (!stop[b]) continue;
         if (slot.count == MaxRunStops) {
             slot.count = -1;
-            break;
+            return nullptr;
         }
         slot.add(uint8_t(b));
     }
-    return slot.count >= 0 ? scanRun(in, slot, run) : scanRunByTable(in, stop, run);
+    return &slot;
+}
+
+// The ASCII part of a run from the read position (which is known to be ordinary).
+inline size_t scanAscii(InputStream* in, const uint8_t* stop, const uint8_t** run) {
+    if (!stop) return scanRun(in, RunStops{}, run);
+    const RunStops* stops = stopsOf(in, stop);
+    return stops ? scanRun(in, *stops, run) : scanRunByTable(in, stop, run);
+}
+
+// The length of the UTF-8 character at p when readChar would give it back unchanged and
+// without a word: a valid sequence of two bytes or more, all in the window; 0 otherwise.
+inline int plainUtf8Length(const uint8_t* p, const uint8_t* end) {
+    uint32_t value;
+    int count;
+    return decodeUtf8(p, size_t(end - p), &value, &count) && count >= 2 ? count : 0;
+}
+
+}  // namespace
+
+size_t readAsciiRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
+    if (!runAvailable(in)) return 0;
+    unsigned first = *in->cur;
+    if (!printable(first) || (stop && stop[first])) return 0;  // the common miss, early
+    return scanAscii(in, stop, run);
+}
+
+size_t readTextRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
+    if (!runAvailable(in)) return 0;
+    const uint8_t* start = in->cur;
+    unsigned first = *start;
+    size_t n = 0;
+    if (printable(first)) {
+        if (stop && stop[first]) return 0;
+        n = scanAscii(in, stop, run);
+    }
+    if (in->encoding != EncUtf8 || in->cur == in->end || *in->cur < 0x80) return n;
+    // UTF-8 characters, and the ASCII between them, for as long as the run goes on. The
+    // fast path counts a column per byte: what it read so far is settled first, and the
+    // rest is given its columns here, one per character.
+    settle(in);
+    int characters = 0;
+    for (;;) {
+        const uint8_t* p = in->cur;
+        if (p == in->end) break;
+        if (*p >= 0x80) {
+            int length = plainUtf8Length(p, in->end);
+            if (!length) break;
+            in->cur = p + length;
+            ++characters;
+            continue;
+        }
+        if (!printable(*p) || (stop && stop[*p])) break;
+        const uint8_t* ignored;
+        characters += int(scanAscii(in, stop, &ignored));
+    }
+    if (characters) {
+        historyAdd(in, in->column, characters);
+        in->column += characters;
+    }
+    in->fastMark = in->cur;
+    *run = start;
+    return size_t(in->cur - start);
+}
+
+size_t skipWhiteSpace(InputStream* in) {
+    size_t taken = 0;
+    for (;;) {
+        if (in->pendingTabSpaces > 0 && in->pushCount == 0) {
+            // The spaces a tab still owes, at the columns that follow it.
+            settle(in);
+            int owed = in->pendingTabSpaces;
+            historyAdd(in, in->column, owed);
+            in->column += owed;
+            in->pendingTabSpaces = 0;
+            taken += size_t(owed);
+            resume(in);
+            continue;
+        }
+        if (!runAvailable(in)) break;  // also where a raw character is pending
+        const uint8_t* p = in->cur;
+        const unsigned b = *p;
+        if (b == ' ') {
+            // The fast path's own characters: their columns follow from the pointer.
+            const uint8_t* q = p + 1;
+            while (q < in->end && *q == ' ') ++q;
+            taken += size_t(q - p);
+            in->cur = q;
+            continue;
+        }
+        if (b != '\n' && b != '\r' && b != '\t') break;
+        if (b == '\r' && p + 1 == in->end) break;  // whether LF follows is in the next window
+        settle(in);
+        const int column = in->column;
+        in->cur = p + 1;
+        if (b == '\t') {
+            int width = 1;
+            if (!in->keepTabs && in->tabSize > 0) {
+                int t = in->tabSize;
+                width = t - ((column - 1) % t + t) % t;
+            }
+            historyAdd(in, column, width);
+            in->column += width;
+            taken += size_t(width);
+        } else {
+            // CR LF is one line end; the byte after a lone CR is read in its own turn.
+            if (b == '\r' && in->cur < in->end && *in->cur == '\n') ++in->cur;
+            historyAdd(in, column, 1);
+            ++in->line;
+            in->column = 1;
+            ++taken;
+        }
+        in->fastMark = in->cur;
+    }
+    return taken;
 }
 
 size_t readAsciiRunUntil(InputStream* in, const char* stops, const uint8_t** run) {

@@ -184,6 +184,11 @@ bool inputAtEnd(InputStream* in);
 // an encoding that is not ASCII-transparent); the caller then goes on with readChar,
 // which also delivers the character that ended a run.
 size_t readAsciiRun(InputStream* in, const uint8_t* stop, const uint8_t** run);
+// readAsciiRun that goes on through the characters of two bytes or more that readChar
+// returns as they are (in UTF-8 input read from the window: every valid sequence): the
+// run's bytes are then exactly the UTF-8 of the characters it stands for, one column each.
+// For readers that append what they read unchanged.
+size_t readTextRun(InputStream* in, const uint8_t* stop, const uint8_t** run);
 // Stop tables must not change once used: the stream remembers the stop characters of the
 // last few tables it was given, by address, to scan sixteen bytes per step (tables with
 // more than MaxRunStops printable stop characters are scanned byte by byte).
@@ -191,6 +196,14 @@ size_t readAsciiRun(InputStream* in, const uint8_t* stop, const uint8_t** run);
 // The same with the stop characters given as text (at most MaxRunStops of them, e.g.
 // "<& "; further ones are ignored; may be nothing).
 size_t readAsciiRunUntil(InputStream* in, const char* stops, const uint8_t** run);
+
+// Consumes the white space at the read position (spaces, tabs with the spaces they expand
+// to, line ends of every form, and the spaces still owed for a tab) exactly as readChar
+// would deliver it one character at a time, columns, lines and the history for ungetChar
+// included; returns how many characters that was. Stops at anything else, and at once
+// where readChar has to take the slow way (pushback, an encoding whose bytes are not
+// ASCII). For readers that drop or collapse white space.
+size_t skipWhiteSpace(InputStream* in);
 
 inline int inputLine(const InputStream* in) { return in->line; }
 inline int inputColumn(const InputStream* in) { return in->column + int(in->cur - in->fastMark); }
@@ -206,6 +219,23 @@ ByteSource* inputSource(InputStream* in);
 // Asks the owner for keep-tabs and tab-size again.
 void refreshInputOptions(InputStream* in);
 
+// Consumes the run at the read position of characters that readChar would return one by
+// one as themselves and whose entry in accept (256 entries) is nonzero; accept must hold
+// nothing but printable ASCII (0x20-0x7E). Points *run at their bytes, valid until the
+// next call on the stream. Nothing when the fast path is closed; a run may also stop short
+// at the end of the window, where readChar goes on. For short runs (names): no setup.
+inline size_t readAcceptedRun(InputStream* in, const uint8_t* accept, const uint8_t** run);
+
+// The bytes from the read position to the end of the window while the fast path is open
+// (nothing otherwise), for a reader that decides on several at once; takeFastBytes then
+// consumes n of them, all of which must be printable ASCII (0x20-0x7E): exactly what n
+// calls of readChar would have consumed.
+inline size_t fastWindow(const InputStream* in, const uint8_t** bytes) {
+    *bytes = in->cur;
+    return in->fastEnd > in->cur ? size_t(in->fastEnd - in->cur) : 0;
+}
+inline void takeFastBytes(InputStream* in, size_t n) { in->cur += n; }
+
 // ---- inline fast path ----
 
 inline int readChar(InputStream* in) {
@@ -218,6 +248,16 @@ inline int readChar(InputStream* in) {
         }
     }
     return readCharSlow(in);
+}
+
+inline size_t readAcceptedRun(InputStream* in, const uint8_t* accept, const uint8_t** run) {
+    const uint8_t* p = in->cur;
+    const uint8_t* q = p;
+    const uint8_t* e = in->fastEnd;  // at or before cur when the fast path is closed
+    while (q < e && accept[*q]) ++q;
+    in->cur = q;  // their columns follow from the pointer
+    *run = p;
+    return size_t(q - p);
 }
 
 }  // namespace vesk

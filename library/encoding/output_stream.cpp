@@ -9,6 +9,10 @@
 #include "encoding/iso2022.h"
 #include "encoding/utf.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vesk {
 
 namespace {
@@ -264,6 +268,50 @@ void putChars(OutputStream* out, const uint32_t* chars, size_t n) {
         }
         out->pos = p;
         if (i < n) putCharSlow(out, chars[i++]);
+    }
+}
+
+namespace {
+
+// The length of the run at s of bytes below 0x80 other than LF: the bytes that are their
+// own character and need no line-end treatment.
+inline size_t plainAsciiRun(const uint8_t* s, const uint8_t* end) {
+    const uint8_t* p = s;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (int mask = _mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, lf))))
+            return size_t(p - s) + unsigned(__builtin_ctz(unsigned(mask)));
+        p += 16;
+    }
+#endif
+    while (p < end && *p < 0x80 && *p != '\n') ++p;
+    return size_t(p - s);
+}
+
+}  // namespace
+
+void putCharsUtf8(OutputStream* out, const uint8_t* bytes, size_t n) {
+    const uint8_t* s = bytes;
+    const uint8_t* end = bytes + n;
+    const bool direct = out->fastLimit == out->limit;
+    const bool utf8 = out->encoding == EncUtf8;
+    while (s < end) {
+        if (direct) {
+            if (size_t run = plainAsciiRun(s, end)) {
+                writeBytes(out, s, run);
+                s += run;
+                if (s == end) return;
+            }
+        }
+        uint32_t c;
+        const uint8_t* next = takeExtendedUtf8(s, &c);
+        if (utf8 && c >= 0x80 && c <= 0x10FFFF && c != 0xFFFE && c != 0xFFFF)
+            writeBytes(out, s, size_t(next - s));  // what encoding it again would write
+        else
+            putChar(out, c);
+        s = next;
     }
 }
 

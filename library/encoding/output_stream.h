@@ -65,6 +65,10 @@ void putCharSlow(OutputStream* out, uint32_t c);
 inline void putChar(OutputStream* out, uint32_t c);
 // putChar for each of n characters.
 void putChars(OutputStream* out, const uint32_t* chars, size_t n);
+// putChar for each character of n bytes in the extended UTF-8 form (utf.h), the form the
+// printer's line buffer holds: runs of ASCII, and in UTF-8 output every sequence of a
+// character the encoding can carry, are copied as they are.
+void putCharsUtf8(OutputStream* out, const uint8_t* bytes, size_t n);
 // Writes U+FEFF for utf8 and the UTF-16 encodings; nothing for any other encoding.
 void putByteOrderMark(OutputStream* out);
 // Message output: the bytes are written unchanged except that each LF goes through

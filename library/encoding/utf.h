@@ -45,6 +45,43 @@ void bufferAppendUtf8(Buffer* buf, uint32_t value);
 // Returns the number of bytes used minus one, so a loop's own increment steps past it.
 int decodeOneUtf8(const uint8_t* s, uint32_t* value);
 
+// The extended form in which the printer's line buffer keeps characters: any value below
+// 2^31 in the UTF-8 bit pattern, up to six bytes, nothing refused. Whatever a printer adds
+// (the byte values that Big5 and Shift_JIS input pass through, surrogates, noncharacters)
+// comes back exactly, and text that is valid UTF-8 is already in this form.
+constexpr int MaxExtendedUtf8 = 6;
+inline int extendedUtf8Length(uint32_t value) {
+    return value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : value < 0x200000 ? 4 : value < 0x4000000 ? 5 : 6;
+}
+// Writes the form at dest (room for MaxExtendedUtf8 bytes); returns the position after it.
+inline uint8_t* putExtendedUtf8(uint8_t* dest, uint32_t value) {
+    int n = extendedUtf8Length(value);
+    if (n == 1) {
+        *dest = uint8_t(value);
+        return dest + 1;
+    }
+    for (int i = n - 1; i > 0; --i) {
+        dest[i] = uint8_t(0x80 | (value & 0x3F));
+        value >>= 6;
+    }
+    dest[0] = uint8_t((0xFF00u >> n) | value);
+    return dest + n;
+}
+// Reads back one character that putExtendedUtf8 wrote (or of valid UTF-8); returns the
+// position after it.
+inline const uint8_t* takeExtendedUtf8(const uint8_t* s, uint32_t* value) {
+    unsigned lead = *s;
+    if (lead < 0x80) {
+        *value = lead;
+        return s + 1;
+    }
+    int n = lead >= 0xFC ? 6 : lead >= 0xF8 ? 5 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    uint32_t v = lead & (0x7Fu >> n);
+    for (int i = 1; i < n; ++i) v = (v << 6) | (s[i] & 0x3Fu);
+    *value = v;
+    return s + n;
+}
+
 // UTF-16 helpers.
 constexpr bool isLeadSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 constexpr bool isTrailSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }

@@ -12,12 +12,17 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/strings.h"
 #include "dictionaries/attr_defs.h"
 #include "encoding/input_stream.h"
 #include "lexer/char_classes.h"
 #include "lexer/char_refs.h"
 #include "lexer/lexer.h"
+#include "lexer/name_runs.h"
 #include "lexer/stop_tables.h"
 #include "messages/report.h"
 #include "tree/document_record.h"
@@ -59,15 +64,28 @@ struct Reader {
         if (held != NoChar) ungetChar(in, held);
         held = NoChar;
     }
+    // After a white character: the rest of the white space, all at once where it can be.
+    void skipWhite() {
+        if (held == NoChar) skipWhiteSpace(in);
+    }
+    // The next character that is not white space.
+    int nextAfterWhite() {
+        int c = next();
+        while (isWhite(c)) {
+            skipWhite();
+            c = next();
+        }
+        return c;
+    }
     bool atEnd() const { return held == NoChar && inputAtEnd(in); }
     size_t run(const StopTable& stops, const uint8_t** bytes) {
-        return held == NoChar ? readAsciiRun(in, stops.stop, bytes) : 0;
+        return held == NoChar ? readTextRun(in, stops.stop, bytes) : 0;
     }
 };
 
 // An owned copy of n bytes; an empty string (not nothing) for n == 0.
 char* copyBytes(Document* doc, const uint8_t* bytes, size_t n) {
-    auto* copy = static_cast<char*>(allocate(doc->allocator, n + 1));
+    auto* copy = static_cast<char*>(allocateInTree(doc, n + 1));
     if (n) memcpy(copy, bytes, n);
     copy[n] = '\0';
     return copy;
@@ -162,6 +180,7 @@ uint32_t scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Nod
             return 0;
         }
         if (!isWhite(c)) break;
+        reader.skipWhite();
     }
 
     const bool xml = cfgBool(doc, OptInputXml);
@@ -169,11 +188,12 @@ uint32_t scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Nod
     const uint32_t start = lexer->size;
     int last = 0;
     for (;;) {
-        // Letters, digits and -.:_ need no decision (names are short: no run).
+        // Letters, digits and -.:_ need no decision: after the first, the rest of them go
+        // in one step.
         while (isNameChar(c)) {
-            if (lexer->size + 2 >= lexer->capacity) growTextBuffer(lexer, uint64_t(lexer->size) + 1);
-            lexer->textBuffer[lexer->size++] = uint8_t(lower ? toLower(c) : c);
+            appendTextByte(lexer, uint8_t(lower ? toLower(c) : c));
             last = c;
+            if (reader.held == Reader::NoChar && appendNameRun(lexer, reader.in, lower)) last = lexer->textBuffer[lexer->size - 1];
             c = reader.next();
         }
         lexer->textBuffer[lexer->size] = '\0';
@@ -216,15 +236,12 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
     const bool literal = cfgBool(doc, OptLiteralAttributes);
     *delimiter = '"';
 
-    int c;
-    do c = reader.next();
-    while (isWhite(c));
+    int c = reader.nextAfterWhite();
     if (c != '=' && c != '"' && c != '\'') {
         reader.unget(c);
         return nullptr;
     }
-    do c = reader.next();
-    while (isWhite(c));
+    c = reader.nextAfterWhite();
 
     int delim = 0;
     if (c == '"' || c == '\'') {
@@ -387,9 +404,99 @@ Node* parseServerCodeInTag(Document* doc, int marker, NodeKind kind) {
 }
 
 Attribute* newScannedAttribute(Document* doc) {
-    auto* attr = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
+    auto* attr = static_cast<Attribute*>(allocateInTree(doc, sizeof(Attribute)));
     memset(attr, 0, sizeof *attr);
     attr->delimiter = '"';
+    return attr;
+}
+
+// Bytes a quoted value takes as they stand: printable ASCII other than the characters the
+// value scanner decides on ('&', '\\', '<', '>'); the closing quote is looked for apart.
+struct PlainValueBytes {
+    bool yes[256];
+    constexpr PlainValueBytes() : yes{} {
+        for (unsigned b = 0x20; b < 0x7F; ++b) yes[b] = b != '&' && b != '\\' && b != '<' && b != '>';
+    }
+};
+constexpr PlainValueBytes plainValueBytes{};
+
+// The end of the plain bytes of a quoted value that starts at p: the first byte that is the
+// quote or not a plain value byte, or end. *doubleSpace is set when two spaces meet in it.
+inline const uint8_t* scanPlainValue(const uint8_t* p, const uint8_t* end, uint8_t quote, bool* doubleSpace) {
+    bool lastSpace = false;  // the byte before p was a space of the value
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), amp = _mm_set1_epi8('&');
+    const __m128i slash = _mm_set1_epi8('\\'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+    const __m128i q = _mm_set1_epi8(char(quote)), space = _mm_set1_epi8(' ');
+    for (; end - p >= 16; p += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i bad = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del));  // signed: 0x80 and up too
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, slash)));
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)), _mm_cmpeq_epi8(v, q)));
+        unsigned stop = unsigned(_mm_movemask_epi8(bad));
+        unsigned inRun = stop ? (1u << __builtin_ctz(stop)) - 1 : 0xFFFFu;
+        unsigned spaces = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))) & inRun;
+        if ((spaces & (spaces >> 1)) || (lastSpace && (spaces & 1))) *doubleSpace = true;
+        if (stop) return p + __builtin_ctz(stop);
+        lastSpace = (spaces >> 15) & 1;
+    }
+#endif
+    for (; p < end && *p != quote && plainValueBytes.yes[*p]; ++p) {
+        if (*p == ' ' && lastSpace) *doubleSpace = true;
+        lastSpace = *p == ' ';
+    }
+    return p;
+}
+
+// The common attribute, name="value" or name='value' with nothing in it that needs a
+// decision, taken from the input window in one step: the same attribute the scanners make
+// of it, at the same cost to the input, without their character-by-character work. Nothing
+// is consumed and nothing is returned for anything else (white space other than spaces,
+// references, a quote missing, the window ending first, a name or value the scanners
+// would report on), which then goes to the scanners.
+Attribute* takePlainAttribute(Document* doc, bool lower, bool literal) {
+    const uint8_t* p;
+    const size_t available = fastWindow(doc->input, &p);
+    const uint8_t* const end = p + available;
+    const uint8_t* q = p;
+    while (q < end && *q == ' ') ++q;
+    // A name of name characters that begins with a letter.
+    const uint8_t* name = q;
+    if (q == end || !isLetter(*q)) return nullptr;
+    while (q < end && nameChars.yes[*q]) ++q;
+    const size_t nameLength = size_t(q - name);
+    while (q < end && *q == ' ') ++q;
+    if (q == end || *q != '=') return nullptr;
+    ++q;
+    while (q < end && *q == ' ') ++q;
+    if (q == end || (*q != '"' && *q != '\'')) return nullptr;
+    const uint8_t quote = *q++;
+    const uint8_t* value = q;
+    bool doubleSpace = false;
+    q = scanPlainValue(q, end, quote, &doubleSpace);
+    if (q == end || *q != quote || (doubleSpace && !literal)) return nullptr;
+    const uint8_t* valueEnd = q++;
+
+    Lexer* lexer = doc->lexer;
+    const uint32_t start = lexer->size;
+    reserveText(lexer, nameLength);
+    uint8_t* to = lexer->textBuffer + start;
+    for (size_t i = 0; i < nameLength; ++i) to[i] = uint8_t(lower ? toLower(name[i]) : name[i]);
+    to[nameLength] = '\0';
+    const char* scanned = reinterpret_cast<const char*>(to);
+    const AttrDef* def = lookupAttrByName(doc, scanned, nameLength);
+    Attribute* attr = newScannedAttribute(doc);
+    attr->dict = def;
+    setAttrName(doc, attr, scanned, nameLength);
+    lexer->textBuffer[start] = '\0';
+    // The white space around the value goes, as the value scanner drops it.
+    if (!literal && !keepsOuterWhiteSpace(def)) {
+        while (valueEnd > value && valueEnd[-1] == ' ') --valueEnd;
+        while (value < valueEnd && *value == ' ') ++value;
+    }
+    attr->value = copyBytes(doc, value, size_t(valueEnd - value));
+    attr->delimiter = quote;
+    takeFastBytes(doc->input, size_t(q - p));
     return attr;
 }
 
@@ -477,8 +584,18 @@ Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
     Reader reader{doc->input, first};
     Attribute* list = nullptr;
     Attribute** tail = &list;
+    const bool lower = UppercaseAttributes(cfg(doc, OptUppercaseAttributes)) != UpperAttrPreserve && !xml;
+    const bool literal = cfgBool(doc, OptLiteralAttributes);
 
-    while (!reader.atEnd()) {
+    for (;;) {
+        if (reader.held == Reader::NoChar) {
+            if (Attribute* attr = takePlainAttribute(doc, lower, literal)) {
+                *tail = attr;
+                tail = &attr->next;
+                continue;
+            }
+        }
+        if (reader.atEnd()) break;
         Node* asp;
         Node* php;
         Lexer* lexer = doc->lexer;
@@ -487,7 +604,7 @@ Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
             // its entry takes the entry's name, any other gets a copy.
             const uint32_t start = lexer->size - len;
             const char* scanned = reinterpret_cast<const char*>(lexer->textBuffer + start);
-            const AttrDef* def = lookupAttrByName(doc, scanned);
+            const AttrDef* def = lookupAttrByName(doc, scanned, len);
             const bool valid = isValidAttrName(scanned) || (xml && isValidXmlName(scanned));
             Attribute* attr = nullptr;
             char* name = nullptr;

@@ -48,6 +48,15 @@ inline constexpr CharClassTable charClasses{};
 
 }  // namespace detail
 
+// Name characters (letters, digits and -.:_) as a 256-entry table, for readAcceptedRun.
+struct NameCharTable {
+    uint8_t yes[256];
+    constexpr NameCharTable() : yes{} {
+        for (unsigned c = 0; c < 128; ++c) yes[c] = (detail::classesOf(c) & ClassNameChar) ? 1 : 0;
+    }
+};
+inline constexpr NameCharTable nameChars{};
+
 inline bool hasCharClass(int c, uint8_t bits) {
     return unsigned(c) < 128 && (detail::charClasses.bits[unsigned(c)] & bits) != 0;
 }

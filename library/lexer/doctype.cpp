@@ -57,10 +57,10 @@ Node* ensureDocType(Document* doc) {
         toLowerInPlace(doctype->element);
         return doctype;
     }
-    Node* doctype = newNode(doc->allocator, doc->lexer);
+    Node* doctype = newTreeNode(doc);
     doctype->kind = DocTypeNode;
     if (doc->lexer) doctype->start = doctype->end = doc->lexer->size;
-    doctype->element = duplicateString(doc->allocator, "html");
+    doctype->element = duplicateString(doc->treeAllocator, "html");
     if (Node* html = findHtmlElement(doc))
         insertBefore(html, doctype);
     else
@@ -100,7 +100,7 @@ VersionSet findGivenVersion(Document* doc, Node* doctype) {
         // doctype left alone (doctype: user) still says what it said.
         if (version) {
             release(doc->allocator, publicId->value);
-            publicId->value = duplicateString(doc->allocator, fpiForVersion(version));
+            publicId->value = duplicateString(doc->treeAllocator, fpiForVersion(version));
         }
         return version;
     }
@@ -214,7 +214,7 @@ bool fixXhtmlDocType(Document* doc) {
         case DoctypeUser:
             setIdentifier(doc, doctype, "PUBLIC", userText);
             setEmptyIdentifier(doc, doctype, "SYSTEM");
-            getAttrByName(doctype, "SYSTEM")->value = duplicateString(doc->allocator, "");
+            getAttrByName(doctype, "SYSTEM")->value = duplicateString(doc->treeAllocator, "");
             break;
         default:
             break;
@@ -235,7 +235,7 @@ bool addGeneratorMeta(Document* doc) {
         if (!name || !name->value || compareCaseless(name->value, "generator") != 0) continue;
         if (!content || !content->value || compareCaselessN(content->value, "HTML Vesk", 9) != 0) continue;
         release(doc->allocator, content->value);
-        content->value = duplicateString(doc->allocator, text);
+        content->value = duplicateString(doc->treeAllocator, text);
         return false;
     }
     if (cfg(doc, OptAccessibilityCheck) > 0) return false;

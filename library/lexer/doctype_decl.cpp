@@ -24,7 +24,7 @@ enum class DeclPart { Name, Between, Keyword, Quoted, Subset };
 // An owned copy of the buffer bytes [from, to); an empty string when they are none.
 char* copyText(Document* doc, uint32_t from, uint32_t to) {
     uint32_t n = to > from ? to - from : 0;
-    auto* copy = static_cast<char*>(allocate(doc->allocator, n + 1));
+    auto* copy = static_cast<char*>(allocate(doc->treeAllocator, n + 1));
     if (n) memcpy(copy, doc->lexer->textBuffer + from, n);
     copy[n] = '\0';
     return copy;

@@ -192,12 +192,12 @@ Node* nextReopenedToken(Document* doc) {
         lexer->column = inputColumn(doc->input);
     }
     InlineStackEntry* entry = lexer->reopenFrom;
-    Node* node = newNode(doc->allocator, lexer);
+    Node* node = newNode(doc->treeAllocator, lexer);
     node->kind = StartTagNode;
     node->implicit = true;
     node->start = lexer->txtStart;
     node->end = lexer->txtEnd;
-    node->element = duplicateString(doc->allocator, entry->element);
+    node->element = duplicateString(doc->treeAllocator, entry->element);
     node->tag = entry->tag;
     node->attributes = cloneAttributes(doc, entry->attributes);
     lexer->reopenFrom = entry + 1;

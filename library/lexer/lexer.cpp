@@ -46,7 +46,7 @@ void freeLexer(Document* doc, Lexer* lexer) {
 }
 
 Node* newTagNode(Document* doc, NodeKind kind) {
-    Node* node = newNode(doc->allocator, doc->lexer);
+    Node* node = newTreeNode(doc);
     node->kind = kind;
     const bool isTag = kind == StartTagNode || kind == EndTagNode || kind == StartEndTagNode;
     if (Lexer* lx = doc->lexer) {
@@ -55,15 +55,16 @@ Node* newTagNode(Document* doc, NodeKind kind) {
         node->start = node->end = lx->txtStart;
         if (isTag && len && bytes[len] == '\0') {
             // The name is looked up where the tokenizer left it; a built-in element spelt
-            // exactly as its entry shares the entry's name instead of owning a copy.
-            node->tag = findTag(doc, bytes);
-            if (isBuiltinTag(node->tag) && strlen(node->tag->name) == len && memcmp(node->tag->name, bytes, len) == 0) {
+            // exactly as its entry (the lookup is exact) shares the entry's name instead of
+            // owning a copy.
+            node->tag = findTag(doc, bytes, len);
+            if (isBuiltinTag(node->tag)) {
                 node->element = const_cast<char*>(node->tag->name);
                 node->sharedName = true;
                 return node;
             }
         }
-        node->element = static_cast<char*>(allocate(doc->allocator, len + 1));
+        node->element = static_cast<char*>(allocateInTree(doc, len + 1));
         memcpy(node->element, bytes, len);
         node->element[len] = '\0';
         if (isTag && !(len && bytes[len] == '\0')) node->tag = findTag(doc, node->element);

@@ -88,7 +88,7 @@ Node* readRawText(Document* doc, Node* container) {
     for (;;) {
         if (part == RawPart::Text) {
             const uint8_t* run;
-            if (size_t n = readAsciiRun(in, rawTextStops.stop, &run)) {
+            if (size_t n = readTextRun(in, rawTextStops.stop, &run)) {
                 lexer->dropNewline = false;
                 appendTextBytes(lexer, run, n);
                 for (size_t i = 0; allWhite && i < n; ++i)

@@ -70,7 +70,7 @@ bool fixBadComments(Document* doc) {
 
 // Appends a run of ordinary content text (no '<', '&' or control characters) in
 // LexSkipWhitespace or LexMixed, collapsing spaces as the character-at-a-time path does.
-LexMode appendContentRun(Lexer* lexer, InputStream* in, const uint8_t* run, size_t n, LexMode mode) {
+LexMode appendContentRun(Lexer* lexer, InputStream* in, const uint8_t* run, size_t n, LexMode mode, int runColumn) {
     // Most runs have nothing to collapse: single spaces between words, none leading.
     const bool leadingDropped =
         run[0] == ' ' && (lexer->wasWhite || (mode == LexSkipWhitespace && lexer->size == lexer->txtStart));
@@ -108,9 +108,9 @@ LexMode appendContentRun(Lexer* lexer, InputStream* in, const uint8_t* run, size
     buffer[lexer->size] = '\0';
     lexer->wasWhite = white;
     if (lastLeading < n) {
-        // The token starts after the leading white space dropped.
+        // The token starts after the leading white space dropped (spaces: a column each).
         lexer->line = inputLine(in);
-        lexer->column = inputColumn(in) - int(n - 1 - lastLeading);
+        lexer->column = runColumn + int(lastLeading) + 1;
     }
     return mode;
 }
@@ -131,7 +131,7 @@ Node* finishProcInstr(Document* doc) {
     lexer->txtEnd = lexer->size;
     Node* node = newNodeOfKind(doc, ProcInstrNode);
     node->closed = closed;
-    node->element = duplicateStringN(doc->allocator, reinterpret_cast<const char*>(lexer->textBuffer + targetStart),
+    node->element = duplicateStringN(doc->treeAllocator, reinterpret_cast<const char*>(lexer->textBuffer + targetStart),
                                      targetEnd - targetStart);
     return node;
 }
@@ -152,7 +152,7 @@ void appendAttr(Attribute*** tail, Attribute* attr) {
 }
 
 Attribute* newBareAttribute(Document* doc) {
-    auto* attr = static_cast<Attribute*>(allocate(doc->allocator, sizeof(Attribute)));
+    auto* attr = static_cast<Attribute*>(allocate(doc->treeAllocator, sizeof(Attribute)));
     memset(attr, 0, sizeof *attr);
     attr->delimiter = '"';
     return attr;
@@ -312,7 +312,7 @@ int parseTagName(Document* doc) {
         uint8_t& first = lexer->textBuffer[lexer->txtStart];
         first = uint8_t(toLower(first));
     }
-    // Names are short: character by character is faster here than a run.
+    // Element names are short: character by character is faster here than a run.
     int c;
     if (xml) {
         while (isXmlNameChar(c = readChar(in))) appendTextChar(lexer, c);
@@ -381,8 +381,13 @@ Node* lexToken(Document* doc, LexMode mode) {
                     break;
                 default: break;
             }
+            // Text that is appended as it stands takes its UTF-8 characters in the run too;
+            // in preformatted mode a no-break space turns into a space, so there it does not.
             const uint8_t* run;
-            size_t n = stops ? readAsciiRun(in, stops, &run) : 0;
+            const int runColumn = inputColumn(in);
+            size_t n = !stops                     ? 0
+                       : mode == LexPreformatted ? readAsciiRun(in, stops, &run)
+                                                 : readTextRun(in, stops, &run);
             if (n) {
                 lexer->dropNewline = false;
                 if (lexer->state != LexContent) {
@@ -391,7 +396,7 @@ Node* lexToken(Document* doc, LexMode mode) {
                     appendTextBytes(lexer, run, n);
                     lexer->wasWhite = run[n - 1] == ' ';
                 } else {
-                    mode = appendContentRun(lexer, in, run, n, mode);
+                    mode = appendContentRun(lexer, in, run, n, mode, runColumn);
                 }
             }
         }
@@ -416,9 +421,13 @@ Node* lexToken(Document* doc, LexMode mode) {
 
         switch (lexer->state) {
             case LexContent:
+                // Where white space collapses, all that follows the first character of it
+                // goes at once (tabs and line ends included) as each of its characters would
+                // go on its own.
                 if (isWhite(c) && mode == LexSkipWhitespace && lexer->size == lexer->txtStart + 1) {
                     truncateText(lexer, charStart);
                     lexer->wasWhite = false;
+                    skipWhiteSpace(in);
                     recordPosition(lexer, in);
                     continue;
                 }
@@ -432,6 +441,7 @@ Node* lexToken(Document* doc, LexMode mode) {
                             lexer->wasWhite = true;
                             if (!keep && c != ' ') changeLastByte(lexer, ' ');
                         }
+                        if (!keep) skipWhiteSpace(in);
                         continue;
                     }
                     if (c == '&' && mode != LexRawText) parseEntity(doc, mode);

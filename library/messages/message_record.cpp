@@ -17,6 +17,15 @@ constexpr size_t DirectiveLimit = 20;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The letters that end a conversion fillFormat fills: d i o u x X c e E f F g G s.
+bool isConversionLetter(char c) {
+    switch (c) {
+        case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c':
+        case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 's': return true;
+        default: return false;
+    }
+}
+
 // Walks one conversion starting at the "%" at format[start]; on success stores the
 // argument type and the directive length. Follows the analysis rules exactly: widths and
 // precisions of digits only, no "*", no flags, no length modifiers.
@@ -67,7 +76,12 @@ struct TextWriter {
             n = room;
             cut = true;
         }
-        memcpy(out + length, text, n);
+        // The pieces of a message are short: a loop beats the call.
+        char* to = out + length;
+        if (n <= 16)
+            for (size_t i = 0; i < n; ++i) to[i] = text[i];
+        else
+            memcpy(to, text, n);
         length += n;
         out[length] = '\0';
     }
@@ -191,7 +205,7 @@ size_t fillFormat(char* out, size_t size, const char* format, const MessageValue
         }
         char letter = *q;
         size_t length = size_t(q - p) + 1;
-        if (!letter || !strchr("diouxXceEfFgGs", letter) || length > DirectiveLimit) {
+        if (!isConversionLetter(letter) || length > DirectiveLimit) {
             w.append("%", 1);
             ++p;
             continue;
@@ -249,7 +263,7 @@ MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int lin
     size_t argumentBytes = size_t(conversions) * sizeof(MessageArgument);
     size_t recordBytes = (sizeof(MessageRecord) + alignof(MessageArgument) - 1) / alignof(MessageArgument) *
                          alignof(MessageArgument);
-    size_t total = recordBytes + argumentBytes + 6 * MessageBufferSize;
+    size_t total = recordBytes + argumentBytes;
     auto* block = static_cast<char*>(allocate(doc->allocator, total));
     auto* record = reinterpret_cast<MessageRecord*>(block);
     memset(static_cast<void*>(record), 0, sizeof *record);
@@ -264,14 +278,7 @@ MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int lin
     record->key = keyOfCode(code);
     record->defaultFormat = defaultFormat;
     record->format = format;
-
-    char* buffers = block + recordBytes + argumentBytes;
-    record->defaultMessage = buffers;
-    record->message = buffers + MessageBufferSize;
-    record->defaultPosition = buffers + 2 * MessageBufferSize;
-    record->position = buffers + 3 * MessageBufferSize;
-    record->defaultOutput = buffers + 4 * MessageBufferSize;
-    record->output = buffers + 5 * MessageBufferSize;
+    record->values = values;
 
     // The typed arguments, from the English format.
     if (conversions > 0) {
@@ -279,6 +286,29 @@ MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int lin
         record->argumentCount = analyseArguments(defaultFormat, values, arguments, conversions);
         record->arguments = record->argumentCount > 0 ? arguments : nullptr;
     }
+    return record;
+}
+
+void composeMessage(MessageRecord* record) {
+    if (record->composed) return;
+    record->composed = true;
+    Document* doc = record->document;
+    const MessageValues& values = record->values;
+    const char* defaultFormat = record->defaultFormat;
+    const char* format = record->format;
+    const int line = record->line, column = record->column;
+    const ReportLevel level = record->level;
+
+    // One message is composed at a time, nearly always: the last one's buffers serve again.
+    char* buffers = doc->spareMessageTexts;
+    doc->spareMessageTexts = nullptr;
+    if (!buffers) buffers = static_cast<char*>(allocate(doc->allocator, 6 * MessageBufferSize));
+    record->defaultMessage = buffers;
+    record->message = buffers + MessageBufferSize;
+    record->defaultPosition = buffers + 2 * MessageBufferSize;
+    record->position = buffers + 3 * MessageBufferSize;
+    record->defaultOutput = buffers + 4 * MessageBufferSize;
+    record->output = buffers + 5 * MessageBufferSize;
 
     // In English the two texts are one: fill it once.
     size_t messageLength = fillFormat(record->defaultMessage, MessageBufferSize, defaultFormat, values.values, values.count);
@@ -335,13 +365,29 @@ MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int lin
     } else {
         record->outputLength = compose(record->output, record->position, record->prefix, record->message);
     }
-    return record;
 }
 
 void freeMessage(MessageRecord* record) {
     if (!record) return;
-    release(record->document->allocator, record);
+    Document* doc = record->document;
+    if (char* texts = record->defaultMessage) {  // the texts' block, when composed
+        if (doc->spareMessageTexts)
+            release(doc->allocator, texts);
+        else
+            doc->spareMessageTexts = texts;
+    }
+    release(doc->allocator, record);
 }
+
+namespace {
+
+// The texts are composed when first asked for: composing them is part of reading them.
+const MessageRecord* composed(const MessageRecord* r) {
+    if (r && !r->composed) composeMessage(const_cast<MessageRecord*>(r));
+    return r;
+}
+
+}  // namespace
 
 // ---- accessors ----
 
@@ -354,14 +400,14 @@ ReportLevel messageLevel(const MessageRecord* r) { return r ? r->level : ReportL
 bool messageIsMuted(const MessageRecord* r) { return r && r->muted; }
 const char* messageFormat(const MessageRecord* r) { return r ? r->format : nullptr; }
 const char* messageDefaultFormat(const MessageRecord* r) { return r ? r->defaultFormat : nullptr; }
-const char* messageText(const MessageRecord* r) { return r ? r->message : nullptr; }
-const char* messageDefaultText(const MessageRecord* r) { return r ? r->defaultMessage : nullptr; }
-const char* messagePosition(const MessageRecord* r) { return r ? r->position : nullptr; }
-const char* messageDefaultPosition(const MessageRecord* r) { return r ? r->defaultPosition : nullptr; }
-const char* messagePrefix(const MessageRecord* r) { return r ? r->prefix : nullptr; }
-const char* messageDefaultPrefix(const MessageRecord* r) { return r ? r->defaultPrefix : nullptr; }
-const char* messageOutput(const MessageRecord* r) { return r ? r->output : nullptr; }
-const char* messageDefaultOutput(const MessageRecord* r) { return r ? r->defaultOutput : nullptr; }
+const char* messageText(const MessageRecord* r) { return r ? composed(r)->message : nullptr; }
+const char* messageDefaultText(const MessageRecord* r) { return r ? composed(r)->defaultMessage : nullptr; }
+const char* messagePosition(const MessageRecord* r) { return r ? composed(r)->position : nullptr; }
+const char* messageDefaultPosition(const MessageRecord* r) { return r ? composed(r)->defaultPosition : nullptr; }
+const char* messagePrefix(const MessageRecord* r) { return r ? composed(r)->prefix : nullptr; }
+const char* messageDefaultPrefix(const MessageRecord* r) { return r ? composed(r)->defaultPrefix : nullptr; }
+const char* messageOutput(const MessageRecord* r) { return r ? composed(r)->output : nullptr; }
+const char* messageDefaultOutput(const MessageRecord* r) { return r ? composed(r)->defaultOutput : nullptr; }
 
 int firstMessageArgument(const MessageRecord* r) { return r && r->argumentCount > 0 ? 1 : 0; }
 

@@ -1,8 +1,8 @@
 // The message record: one report materialised with its position, level, texts in English
 // and in the current language, and the typed arguments that filled its format.
 //
-// Building a record takes one allocation through the document's allocator: the record,
-// its six text buffers and its argument array share a block.
+// Building a record takes one allocation through the document's allocator, the record and
+// its argument array sharing a block; composing its texts another, for the six buffers.
 #pragma once
 
 #include <cstddef>
@@ -80,13 +80,20 @@ struct MessageRecord {
     char* defaultOutput;
     char* output;
     size_t outputLength;         // length of output, so that printing needs no scan
+    MessageValues values;        // what fills the formats (the texts the caller's until freed)
+    bool composed;               // the texts above are there (composeMessage)
 };
 
-// Builds the record: analyses the English format, fills both formats with the values,
-// composes position, prefix and full texts (gnu-emacs and mute-id forms included).
-// The hooks have not run yet: accepted is true and muted false.
+// Builds the record: position, level, formats and the typed arguments analysed from the
+// English format. The hooks have not run yet: accepted is true and muted false. Its texts
+// are composed only when something asks for them: most messages of a large document are
+// counted and never shown.
 MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int line, int column,
                             ReportLevel level, const MessageValues& values);
+// Fills both formats with the values and composes position, prefix and full texts
+// (gnu-emacs and mute-id forms included); once. The accessors of the texts call it, and so
+// must anything that reads the texts from the record itself.
+void composeMessage(MessageRecord* record);
 void freeMessage(MessageRecord* record);
 
 // The typed arguments of a format, filled with the values in order, into at most capacity

@@ -349,7 +349,8 @@ bool isDocumentSummary(uint32_t code) {
 
 // The json form: report messages and the result of a check as message objects, the count
 // summary as a summary object; the other dialogue texts are prose for people and are left out.
-void writeJsonForm(Document* doc, const MessageRecord* r) {
+void writeJsonForm(Document* doc, MessageRecord* r) {
+    composeMessage(r);
     bool message = r->level <= PanicLevel || r->code == STRING_WOULD_CHANGE;
     if (!message && !isDocumentSummary(r->code)) return;
     Buffer line;
@@ -363,20 +364,58 @@ void writeJsonForm(Document* doc, const MessageRecord* r) {
     bufferFree(&line);
 }
 
-// Runs the hooks, counts the record, decides whether it is shown, prints it, frees it.
-void emit(MessageRecord* r, const MessageValues& values) {
-    Document* doc = r->document;
-    ReportLevel level = r->level;
+// Whether a counted message is shown: accepted by the hooks, not muted, and let through
+// by the gates of the options (errorsBefore: the errors counted before this one).
+bool passesGates(const Document* doc, uint32_t code, ReportLevel level, bool accepted, bool muted,
+                 uint32_t errorsBefore) {
+    if (!accepted || muted) return false;
+    if (level <= PanicLevel && !(uint64_t(errorsBefore) < cfg(doc, OptShowErrors))) return false;
+    if (cfgBool(doc, OptQuiet) && hiddenWhenQuiet(code, level)) return false;
+    if (!cfgBool(doc, OptShowInfo) && (level == InfoLevel || level == InformationLevel)) return false;
+    if (!cfgBool(doc, OptShowWarnings) && level == WarningLevel) return false;
+    return true;
+}
+
+void writeShown(Document* doc, MessageRecord* r) {
+    if (cfg(doc, OptMessageFormat) == MessageFormatJson) {
+        writeJsonForm(doc, r);
+        return;
+    }
+    composeMessage(r);
+    putMessage(doc->messageStream, r->output, r->outputLength, true);
+}
+
+// Counts a message, decides whether it is shown and prints it. Its record, with every text
+// composed, is built only for someone who will read it: the hooks, which see every message
+// at a report level (the message callback every message), or the message stream when the
+// message is shown. Most messages of a large document are neither.
+void emit(Document* doc, Node* node, MessageCode code, int line, int column, ReportLevel level,
+          const MessageValues& values) {
     bool reportLevel = level <= PanicLevel;
     // Shown or not, counted or not, a message now depends on counters and positions of
     // an input before this document's own.
     if (doc->countersCarried) doc->carriedReads |= ReadBeforeOwnInput;
 
+    bool hooks = doc->messageCallback || (reportLevel && (doc->reportFilter || doc->reportArgFilter));
+    if (!hooks) {
+        bool muted = isMuted(doc, code);
+        uint32_t errorsBefore = doc->counters.errors;
+        countMessage(doc, level);
+        if (!passesGates(doc, code, level, true, muted, errorsBefore) || !doc->messageStream) return;
+        MessageRecord* r = buildMessage(doc, node, code, line, column, level, values);
+        writeShown(doc, r);
+        freeMessage(r);
+        return;
+    }
+
+    MessageRecord* r = buildMessage(doc, node, code, line, column, level, values);
     // The mute mark is set before the hooks run, so that a message callback can see it.
     r->muted = isMuted(doc, r->code);
     if (reportLevel) {
-        if (doc->reportFilter)
+        if (doc->reportFilter) {
+            composeMessage(r);
             r->accepted = doc->reportFilter(doc, level, unsigned(r->line), unsigned(r->column), r->message) && r->accepted;
+        }
         if (doc->reportArgFilter) r->accepted = callArgFilter(doc->reportArgFilter, r, values, 0) && r->accepted;
     }
     if (doc->messageCallback) r->accepted = doc->messageCallback(r) && r->accepted;
@@ -384,18 +423,7 @@ void emit(MessageRecord* r, const MessageValues& values) {
     uint32_t errorsBefore = doc->counters.errors;
     countMessage(doc, level);
 
-    bool show = r->accepted && !r->muted;
-    if (reportLevel && !(uint64_t(errorsBefore) < cfg(doc, OptShowErrors))) show = false;
-    if (cfgBool(doc, OptQuiet) && hiddenWhenQuiet(r->code, level)) show = false;
-    if (!cfgBool(doc, OptShowInfo) && (level == InfoLevel || level == InformationLevel)) show = false;
-    if (!cfgBool(doc, OptShowWarnings) && level == WarningLevel) show = false;
-
-    if (show && doc->messageStream) {
-        if (cfg(doc, OptMessageFormat) == MessageFormatJson)
-            writeJsonForm(doc, r);
-        else
-            putMessage(doc->messageStream, r->output, r->outputLength, true);
-    }
+    if (passesGates(doc, r->code, level, r->accepted, r->muted, errorsBefore) && doc->messageStream) writeShown(doc, r);
     freeMessage(r);
 }
 
@@ -410,7 +438,7 @@ void dispatch(Document* doc, Node* element, Node* node, MessageCode code, va_lis
         va_copy(copy, args);
         bool produced = runFormatter(c, doc, *row, element, node, copy);
         va_end(copy);
-        if (produced) emit(buildMessage(doc, c.positionNode, code, c.line, c.column, c.level, c.values), c.values);
+        if (produced) emit(doc, c.positionNode, code, c.line, c.column, c.level, c.values);
         code = MessageCode(row->followUp);
     }
 }
@@ -453,7 +481,7 @@ void reportDialogue(Document* doc, unsigned code, ...) {
         }
         default: break;
     }
-    emit(buildMessage(doc, nullptr, MessageCode(code), 0, 0, ReportLevel(level), values), values);
+    emit(doc, nullptr, MessageCode(code), 0, 0, ReportLevel(level), values);
 }
 
 // ---- convenience forms ----

@@ -197,7 +197,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                         discardToken(b, element, node);
                         cell->tag = lookupTagDef(doc, TagTh);
                         releaseElementName(doc, cell);
-                        cell->element = duplicateString(doc->allocator, "th");
+                        cell->element = duplicateString(doc->treeAllocator, "th");
                         continue;
                     }
                 }

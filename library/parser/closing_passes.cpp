@@ -112,7 +112,7 @@ void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
     --text->end;
     Node* next = parent->next;
     if (isText(next) && next->end > next->start && isWhiteByte(b.lexer->textBuffer[next->start])) return;
-    Node* space = newNode(b.doc->allocator, b.lexer);
+    Node* space = newTreeNode(b.doc);
     space->start = text->end;
     space->end = text->end + 1;
     insertAfter(parent, space);

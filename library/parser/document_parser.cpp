@@ -369,7 +369,7 @@ void moveLeadingSpaceOut(TreeBuilder& b, Node* element, Node* text) {
         } else if (isText(prev) && prev->end == text->start) {
             ++prev->end;
         } else {
-            Node* space = newNode(b.doc->allocator, b.lexer);
+            Node* space = newTreeNode(b.doc);
             space->start = text->start;
             space->end = text->start + 1;
             insertBefore(element, space);

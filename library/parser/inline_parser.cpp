@@ -30,7 +30,7 @@ bool selfOrAncestorIs(const Node* node, TagId id) { return tagIs(node, id) || ha
 void retag(Document* doc, Node* node, TagId id) {
     node->tag = lookupTagDef(doc, id);
     releaseElementName(doc, node);
-    node->element = duplicateString(doc->allocator, node->tag ? node->tag->name : nullptr);
+    node->element = duplicateString(doc->treeAllocator, node->tag ? node->tag->name : nullptr);
 }
 
 // <font><a href>t</a></font> becomes <a href><font>t</font></a>: the a takes the font's

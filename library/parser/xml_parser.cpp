@@ -169,14 +169,14 @@ void matchXmlDeclEncoding(Document* doc) {
     if (!encoding || !name || (encoding->value && compareCaseless(encoding->value, name) == 0)) return;
     report(doc, nullptr, decl, ATTRIBUTE_VALUE_REPLACED, encoding);
     release(doc->allocator, encoding->value);
-    encoding->value = duplicateString(doc->allocator, name);
+    encoding->value = duplicateString(doc->treeAllocator, name);
 }
 
 void fixXmlDecl(Document* doc) {
     Node* root = asNode(doc);
     Node* decl = root->firstChild;
     if (!decl || decl->kind != XmlDeclNode) {
-        decl = newNode(doc->allocator, doc->lexer);
+        decl = newTreeNode(doc);
         decl->kind = XmlDeclNode;
         if (doc->lexer) decl->start = decl->end = doc->lexer->size;
         insertAtStart(root, decl);

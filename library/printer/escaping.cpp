@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dictionaries/entities.h"
+#include "encoding/utf.h"
 #include "printer/printer_state.h"
 #include "tree/document_record.h"
 
@@ -81,12 +82,16 @@ inline const char* nbspReference(const PrinterState* p) {
     return p->opt.numericEntities || p->opt.numericOnly ? "&#160;" : "&nbsp;";
 }
 
-void setWrapFromClass(PrinterState* p, WrapClass cls, uint32_t before, uint32_t after) {
+// The wrap point before or after character c, which is about to be added (added: false)
+// or is the last one in the line (added: true).
+void setWrapFromClass(PrinterState* p, WrapClass cls, uint32_t c, bool added) {
+    if (cls == NoWrapPoint) return;
+    const uint32_t length = uint32_t(extendedUtf8Length(c));
     if (cls == WrapBefore)
-        p->wrapPoint = before;
-    else if (cls == WrapAfter)
-        p->wrapPoint = after;
-    if (cls != NoWrapPoint) p->wrapAtSpace = false;
+        added ? setWrapPointAt(p, p->lineLength - 1, p->lineBytes - length) : markWrapPoint(p);
+    else
+        added ? markWrapPoint(p) : setWrapPointAt(p, p->lineLength + 1, p->lineBytes + length);
+    p->wrapAtSpace = false;
 }
 
 }  // namespace
@@ -111,7 +116,7 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
             addString(p, nbspReference(p));
             return;
         }
-        p->wrapPoint = p->lineLength;  // a break before the space
+        markWrapPoint(p);  // a break before the space
         p->wrapAtSpace = true;
     }
     if (mode & (ModeComment | ModeCData)) {
@@ -152,14 +157,14 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
         case EncUtf16be:
         case EncUtf16:
             if (!(mode & ModePreformatted) && o.punctuationWrap)
-                setWrapFromClass(p, punctuationWrapClass(c), p->lineLength, p->lineLength + 1);
+                setWrapFromClass(p, punctuationWrapClass(c), c, false);
             return addChar(p, c);
         case EncBig5:
             addChar(p, c);
             // The character is in the buffer now: a break before it is at its own
             // position, a break after it at the end of the line.
             if (!(mode & ModePreformatted) && o.punctuationWrap)
-                setWrapFromClass(p, big5WrapClass(c), p->lineLength - 1, p->lineLength);
+                setWrapFromClass(p, big5WrapClass(c), c, true);
             return;
         case EncLatin1:
             if (c >= 256) return addReference(p, c);

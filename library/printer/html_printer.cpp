@@ -2,6 +2,8 @@
 // comments and the doctype, with line breaks and indentation chosen per element. Used for
 // HTML and XHTML output; pure XML goes through xml_printer.cpp, which shares the tag,
 // attribute, text, comment and doctype printers defined here.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/strings.h"
@@ -13,6 +15,7 @@
 #include "parser/tree_builder.h"
 #include "printer/printer.h"
 #include "printer/printer_state.h"
+#include "printer/text_runs.h"
 #include "tree/document_record.h"
 #include "vesk/options.h"
 
@@ -158,7 +161,7 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
     if (!value) value = "";
     unsigned mode = ModeAttrValue;
     if (!wrappable) mode |= ModePreformatted;
-    if ((value[0] == '<' && (value[1] == '%' || value[1] == '@')) || strncmp(value, "<?php", 5) == 0) mode |= ModeCData;
+    if (value[0] == '<' && (value[1] == '%' || value[1] == '@' || strncmp(value, "<?php", 5) == 0)) mode |= ModeCData;
     uint32_t delim = delimiter == '\'' ? '\'' : '"';
     uint32_t other = delim == '"' ? '\'' : '"';
     bool trackStrings = scriptValue && o.wrapScriptLiterals;
@@ -175,22 +178,19 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
     const uint8_t* s = reinterpret_cast<const uint8_t*>(value);
     const uint8_t* end = s + strlen(value);
     while (s < end) {
-        if (plainTextByte.yes[*s]) {
-            // A run of characters that are themselves (no quote, no space): as many as may
-            // go in before the line would have to be broken, at once.
-            const uint8_t* run = s + 1;
-            while (run < end && plainTextByte.yes[*run]) ++run;
-            size_t n = size_t(run - s);
+        if (plainTextByte.yes[*s] || (*s == ' ' && !wrappable)) {
+            // A run of characters that are themselves (no quote; no space where a space is
+            // a wrap point): as many as may go in before the line would have to be broken,
+            // at once.
+            size_t unused;
+            size_t n = plainTextRun(s, size_t(end - s), !wrappable, &unused);
             if (wrappable && p->wrapPoint > 0) {
                 uint32_t used = lineIndent(p) + p->lineLength;
                 size_t room = used < o.wrap ? o.wrap - used : 0;
                 if (n > room) n = room;
             }
             if (n > 0) {
-                if (p->lineLength + n + 1 >= p->bufferCapacity) growLineBuffer(p, p->lineLength + uint32_t(n));
-                uint32_t* to = p->lineBuffer + p->lineLength;
-                for (size_t k = 0; k < n; ++k) to[k] = s[k];
-                p->lineLength += uint32_t(n);
+                addAscii(p, s, n);
                 s += n;
                 continue;
             }
@@ -388,16 +388,23 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
 void printName(PrinterState* p, const char* name, bool upper) {
     if (!name) return;
     const uint8_t* s = reinterpret_cast<const uint8_t*>(name);
-    const uint8_t* end = s + strlen(name);
-    while (s < end) {
-        if (*s >= 0x80) {
-            uint32_t c;
-            s = decodeChar(s, end, &c);
-            addChar(p, c);
-        } else {
-            uint8_t c = *s++;
-            addChar(p, upper && c >= 'a' && c <= 'z' ? c - 32u : c);
-        }
+    for (;;) {
+        // ASCII goes straight into the line, a stretch at a time: names are short, and
+        // their length is not needed first.
+        constexpr size_t Stretch = 32;
+        reserveLine(p, Stretch);
+        uint8_t* to = p->lineBuffer + p->lineBytes;
+        size_t n = 0;
+        for (uint8_t b; n < Stretch && (b = s[n]) != 0 && b < 0x80; ++n)
+            to[n] = upper && b >= 'a' && b <= 'z' ? uint8_t(b - 32) : b;
+        p->lineBytes += uint32_t(n);
+        p->lineLength += uint32_t(n);
+        s += n;
+        if (n == Stretch) continue;
+        if (*s == 0) return;
+        uint32_t c;
+        s = decodeChar(s, s + strlen(reinterpret_cast<const char*>(s)), &c);
+        addChar(p, c);
     }
 }
 
@@ -450,7 +457,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     if (indent + p->lineLength >= o.wrap) {
         if ((mode & ModeNoWrap) || isBr || followsSpace(doc, node)) flushPending(p, indent);
     } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node)) {
-        p->wrapPoint = p->lineLength;
+        markWrapPoint(p);
         p->wrapAtSpace = false;
     }
 }
@@ -526,29 +533,62 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     const bool html5 = p->opt.html5;
     constexpr unsigned spaceModes = ModePreformatted | ModeComment | ModeAttrValue | ModeNoWrap | ModeCData;
     const bool* plain = raw ? plainRawByte.yes : plainTextByte.yes;
+    const bool spaceWraps = !raw && !(mode & spaceModes);  // a space is itself and a wrap point
+    const CharEncoding encoding = p->opt.outputEncoding;
+    const bool unicodeOutput = encoding == EncUtf8 || encoding == EncUtf16le || encoding == EncUtf16be || encoding == EncUtf16;
+    const bool charactersDirect = raw || (unicodeOutput && (!p->opt.punctuationWrap || (mode & ModePreformatted)));
     while (s < end) {
         uint8_t b = *s;
-        if (plain[b]) {
-            // A run of characters that are themselves whatever the options: as many as
-            // fit before the line reaches the width go in at once.
-            // Scanned and copied in one pass, at most a few hundred at a time so that the
-            // line buffer grows only as far as the text really goes.
-            uint32_t used = lineIndent(p) + p->lineLength;
+        if (plain[b] || (b == ' ' && spaceWraps)) {
+            const uint32_t used = lineIndent(p) + p->lineLength;
             if (used < p->opt.wrap) {
-                size_t room = p->opt.wrap - used;
-                size_t most = size_t(end - s) < room ? size_t(end - s) : room;
-                if (most > 512) most = 512;
-                if (p->lineLength + most + 1 >= p->bufferCapacity) growLineBuffer(p, p->lineLength + uint32_t(most));
-                uint32_t* to = p->lineBuffer + p->lineLength;
-                size_t n = 1;
-                to[0] = b;
-                while (n < most && plain[s[n]]) {
-                    to[n] = s[n];
-                    ++n;
+                // Up to the width nothing breaks the line: every character that is itself
+                // goes in at once, and the last space among them is the wrap point.
+                const size_t most = std::min(size_t(end - s), size_t(p->opt.wrap - used));
+                size_t lastSpace = SIZE_MAX;
+                const size_t n = raw ? plainRawRun(s, most) : plainTextRun(s, most, spaceWraps, &lastSpace);
+                if (lastSpace != SIZE_MAX) {
+                    setWrapPointAt(p, p->lineLength + uint32_t(lastSpace), p->lineBytes + uint32_t(lastSpace));
+                    p->wrapAtSpace = true;
                 }
-                p->lineLength += uint32_t(n);
+                addAscii(p, s, n);
                 s += n;
                 continue;
+            }
+            if (p->wrapPoint == 0 && plain[b]) {
+                // A line already past the width without a wrap point cannot be broken
+                // before the run ends (a long line of script): the whole run goes in.
+                if (p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
+                size_t unused;
+                const size_t n = raw ? plainRawRun(s, size_t(end - s)) : plainTextRun(s, size_t(end - s), false, &unused);
+                addAscii(p, s, n);
+                s += n;
+                continue;
+            }
+        }
+        if (b >= 0x80 && charactersDirect) {
+            // Characters that go into the line as they are (raw content, and Unicode output
+            // that looks for no punctuation to break at) are copied as their UTF-8, as many
+            // as the width allows, and the width counts them one column each.
+            const uint32_t used = lineIndent(p) + p->lineLength;
+            if (used < p->opt.wrap || p->wrapPoint == 0) {
+                const size_t room = used < p->opt.wrap ? p->opt.wrap - used : SIZE_MAX;
+                const uint8_t* q = s;
+                size_t characters = 0;
+                for (uint32_t c; q < end && *q >= 0x80 && characters < room; ++characters) {
+                    int count;
+                    if (!decodeUtf8(q, size_t(end - q), &c, &count) || c == 0xA0) break;
+                    q += count;
+                }
+                if (characters) {
+                    if (used >= p->opt.wrap && p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
+                    reserveLine(p, size_t(q - s));
+                    memcpy(p->lineBuffer + p->lineBytes, s, size_t(q - s));
+                    p->lineBytes += uint32_t(q - s);
+                    p->lineLength += uint32_t(characters);
+                    s = q;
+                    continue;
+                }
             }
         }
         checkWrapIndent(p, indent);
@@ -563,7 +603,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
             if (plain[b]) {
                 addChar(p, b);
             } else if (b == ' ' && !(mode & spaceModes)) {
-                p->wrapPoint = p->lineLength;  // a break before the space
+                markWrapPoint(p);  // a break before the space
                 p->wrapAtSpace = true;
                 addChar(p, b);
             } else if (b == '&' && html5 && (s + 1 == end || isWhiteByte(s[1]))) {

@@ -1,13 +1,16 @@
 // The line buffer: characters of the current output line, the wrap point where the line
 // may be broken, the two indentation records, and the four ways of ending a line.
 //
-// The printers append code points and note wrap points; when a line grows past the width
+// The printers append characters and note wrap points; when a line grows past the width
 // it is broken at the last wrap point, and the text after it moves to the start of the
 // buffer with the indentation recorded for the line that follows a wrap. Finished lines
 // go to the output stream, which encodes them and turns LF into the configured newline.
+// The buffer holds the line's bytes (extended UTF-8), so a line of UTF-8 output leaves as
+// it came in, in one copy.
 #include <cstring>
 
 #include "encoding/output_stream.h"
+#include "encoding/utf.h"
 #include "lexer/doctype.h"
 #include "printer/printer.h"
 #include "printer/printer_state.h"
@@ -24,7 +27,9 @@ constexpr uint32_t NeverWrap = 0xFFFFFFFFu;
 
 void resetState(PrinterState* p) {
     p->lineLength = 0;
+    p->lineBytes = 0;
     p->wrapPoint = 0;
+    p->wrapByte = 0;
     p->wrapAtSpace = false;
     p->linesWritten = 0;
     p->indentSlot = 0;
@@ -59,9 +64,10 @@ void writeIndent(PrinterState* p) {
     for (uint32_t i = 0; i < count; ++i) putChar(p->out, p->indentChar);
 }
 
-void writeChars(PrinterState* p, uint32_t n) {
-    if (n == 0) return;
-    putChars(p->out, p->lineBuffer, n);
+// The first `bytes` bytes of the line.
+void writeChars(PrinterState* p, uint32_t bytes) {
+    if (bytes == 0) return;
+    putCharsUtf8(p->out, p->lineBuffer, bytes);
     p->lineEnded = false;
     p->wroteAny = true;
 }
@@ -91,20 +97,24 @@ void resetLine(PrinterState* p, uint32_t shift) {
     shiftPosition(&p->indent[0].attrValueStart, shift);
     shiftPosition(&p->indent[0].stringStart, shift);
     p->wrapPoint = 0;
+    p->wrapByte = 0;
     p->wrapAtSpace = false;
     p->indentSlot = 0;
 }
 
 void resetAfterWrap(PrinterState* p) {
     uint32_t from = p->wrapPoint;
+    uint32_t fromByte = p->wrapByte;
     if (p->lineLength > from) {
         if (!wrapInAttrValue(p))
-            while (from < p->lineLength && p->lineBuffer[from] == ' ') ++from;
-        memmove(p->lineBuffer, p->lineBuffer + from, (p->lineLength - from) * sizeof(uint32_t));
+            while (fromByte < p->lineBytes && p->lineBuffer[fromByte] == ' ') ++from, ++fromByte;
+        memmove(p->lineBuffer, p->lineBuffer + fromByte, p->lineBytes - fromByte);
         p->lineLength -= from;
+        p->lineBytes -= fromByte;
     } else {
         from = p->lineLength;
         p->lineLength = 0;
+        p->lineBytes = 0;
     }
     resetLine(p, from);
 }
@@ -113,9 +123,12 @@ void resetAfterWrap(PrinterState* p) {
 // the white space there, and the space would come back from the output as a space of its
 // own at the end of a text.
 void dropSpaceBeforeLineEnd(PrinterState* p) {
-    if (p->wrapAtSpace && p->lineLength > 0 && p->wrapPoint == p->lineLength - 1 && p->lineBuffer[p->wrapPoint] == ' ') {
+    if (p->wrapAtSpace && p->lineLength > 0 && p->wrapPoint == p->lineLength - 1 &&
+        p->lineBuffer[p->lineBytes - 1] == ' ') {
         --p->lineLength;
+        --p->lineBytes;
         p->wrapPoint = 0;  // the line ends there now: breaking it there would give an empty line
+        p->wrapByte = 0;
         p->wrapAtSpace = false;
     }
 }
@@ -123,11 +136,12 @@ void dropSpaceBeforeLineEnd(PrinterState* p) {
 void writeLineBuffer(PrinterState* p) {
     checkWrapLine(p);
     if (wantIndent(p)) writeIndent(p);
-    writeChars(p, p->lineLength);
+    writeChars(p, p->lineBytes);
     int s = p->indent[0].stringStart;
     if (s >= 0 && uint32_t(s) < p->lineLength) putChar(p->out, '\\');  // unterminated script string
     resetLine(p, p->lineLength);
     p->lineLength = 0;
+    p->lineBytes = 0;
 }
 
 }  // namespace
@@ -237,23 +251,37 @@ void flushPrinter(Document* doc) {
     resetState(p);
 }
 
-void growLineBuffer(PrinterState* p, uint32_t position) {
-    uint32_t capacity = p->bufferCapacity ? p->bufferCapacity : 256;
-    while (capacity <= position + 1) capacity *= 2;
-    p->lineBuffer = static_cast<uint32_t*>(reallocate(p->allocator, p->lineBuffer, capacity * sizeof(uint32_t)));
-    memset(p->lineBuffer + p->bufferCapacity, 0, (capacity - p->bufferCapacity) * sizeof(uint32_t));
-    p->bufferCapacity = capacity;
+void growLineBuffer(PrinterState* p, size_t bytes) {
+    uint64_t needed = uint64_t(p->lineBytes) + bytes + 1;
+    // Positions are 32-bit: a single line that would pass 4 GB is out of memory.
+    if (needed >= 0xFFFFFFFFu) panic(p->allocator, "Out of memory!");
+    uint64_t capacity = p->bufferCapacity ? p->bufferCapacity : 256;
+    while (capacity <= needed) capacity *= 2;
+    if (capacity > 0xFFFFFFFFu) capacity = 0xFFFFFFFFu;
+    p->lineBuffer = static_cast<uint8_t*>(reallocate(p->allocator, p->lineBuffer, size_t(capacity)));
+    p->bufferCapacity = uint32_t(capacity);
+}
+
+void addCharSlow(PrinterState* p, uint32_t c) {
+    reserveLine(p, MaxExtendedUtf8);
+    uint8_t* end = putExtendedUtf8(p->lineBuffer + p->lineBytes, c);
+    p->lineBytes = uint32_t(end - p->lineBuffer);
+    ++p->lineLength;
 }
 
 void addString(PrinterState* p, const char* s) {
     if (!s) return;
-    for (; *s; ++s) addChar(p, uint8_t(*s));
+    const auto* b = reinterpret_cast<const uint8_t*>(s);
+    size_t n = 0;
+    while (b[n] && b[n] < 0x80) ++n;
+    addAscii(p, b, n);
+    for (b += n; *b; ++b) addChar(p, *b);
 }
 
 bool setWrapPoint(PrinterState* p, unsigned indent) {
     if (indent + p->lineLength < p->opt.wrap) {
         if (p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
-        p->wrapPoint = p->lineLength;
+        markWrapPoint(p);
         p->wrapAtSpace = false;
         return true;
     }
@@ -268,7 +296,7 @@ bool setAttrWrapPoint(PrinterState* p, unsigned indent, int valueStart, int stri
     bool fits = indent + p->lineLength < p->opt.wrap;
     if (fits) {
         if (p->indent[0].spaces < 0) p->indent[0].spaces = int(indent);
-        p->wrapPoint = p->lineLength;
+        markWrapPoint(p);
         p->wrapAtSpace = false;
     } else if (p->indentSlot == 0) {
         p->indent[1].spaces = int(indent);
@@ -281,18 +309,18 @@ bool setAttrWrapPoint(PrinterState* p, unsigned indent, int valueStart, int stri
 
 void wrapLine(PrinterState* p) {
     if (p->wrapPoint == 0) return;
-    if (p->wrapPoint > p->lineLength) p->wrapPoint = p->lineLength;
+    if (p->wrapPoint > p->lineLength) markWrapPoint(p);
     if (wantIndent(p)) writeIndent(p);
-    writeChars(p, p->wrapPoint);
+    writeChars(p, p->wrapByte);
     if (wrapInString(p)) putChar(p->out, '\\');
     writeNewline(p);
     resetAfterWrap(p);
 }
 
 void wrapAttrValue(PrinterState* p) {
-    if (p->wrapPoint > p->lineLength) p->wrapPoint = p->lineLength;
+    if (p->wrapPoint > p->lineLength) markWrapPoint(p);
     if (wantIndent(p)) writeIndent(p);
-    writeChars(p, p->wrapPoint);
+    writeChars(p, p->wrapByte);
     putChar(p->out, wrapInString(p) ? '\\' : ' ');
     writeNewline(p);
     resetAfterWrap(p);

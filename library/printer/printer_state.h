@@ -5,6 +5,12 @@
 // Conventions in the printer files:
 // - Every character of output goes through the line buffer (addChar / addString); only the
 //   line buffer writes to the document's output stream, one finished line at a time.
+// - The line buffer holds the line as bytes in the extended UTF-8 form (encoding/utf.h):
+//   plain text is copied into it as it stands and out of it in blocks. Widths and every
+//   position a printer records (lineLength, wrapPoint, attrValueStart, stringStart) count
+//   characters, which are columns; lineBytes and wrapByte are the byte offsets of the end
+//   of the line and of the wrap point. Set the wrap point with markWrapPoint or
+//   setWrapPointAt, never alone.
 // - Options are read once per print into PrintOptions (loadPrintOptions); nothing below a
 //   top-level print call reads doc->options, except wrapOff/wrapOn, which change the wrap
 //   option itself as well as its cached copy.
@@ -13,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "tree/versions.h"
 #include "vesk/core.h"
@@ -82,10 +89,12 @@ struct PrintOptions {
 // The PrettyPrinter: one per document.
 struct PrinterState {
     Allocator* allocator;     // the document's allocator
-    uint32_t* lineBuffer;     // code points of the current output line not yet written
-    uint32_t bufferCapacity;  // allocated entries
-    uint32_t lineLength;      // entries in use
-    uint32_t wrapPoint;       // where the line may be broken; 0 means none
+    uint8_t* lineBuffer;      // the current output line not yet written, extended UTF-8
+    uint32_t bufferCapacity;  // allocated bytes
+    uint32_t lineLength;      // characters in the line
+    uint32_t lineBytes;       // bytes in use
+    uint32_t wrapPoint;       // character position where the line may be broken; 0 means none
+    uint32_t wrapByte;        // the byte offset of that position
     bool wrapAtSpace;         // the wrap point is a space of text, which a line end may replace
     uint32_t linesWritten;    // line feeds written so far
     uint32_t indentSlot;      // which record describes the text after the wrap point
@@ -109,13 +118,38 @@ void printTopLevel(Document* doc, NodePrinter printNode, unsigned mode, unsigned
 
 // ---- line buffer ----
 
-void growLineBuffer(PrinterState* p, uint32_t position);
-
-inline void addChar(PrinterState* p, uint32_t c) {
-    if (p->lineLength + 1 >= p->bufferCapacity) growLineBuffer(p, p->lineLength);
-    p->lineBuffer[p->lineLength++] = c;
+// Makes room for `bytes` more bytes after the line.
+void growLineBuffer(PrinterState* p, size_t bytes);
+inline void reserveLine(PrinterState* p, size_t bytes) {
+    if (p->lineBytes + bytes + 1 >= p->bufferCapacity) growLineBuffer(p, bytes);
 }
+
+void addCharSlow(PrinterState* p, uint32_t c);
+inline void addChar(PrinterState* p, uint32_t c) {
+    if (c >= 0x80) return addCharSlow(p, c);
+    reserveLine(p, 1);
+    p->lineBuffer[p->lineBytes++] = uint8_t(c);
+    ++p->lineLength;
+}
+// n bytes below 0x80, each one character.
+inline void addAscii(PrinterState* p, const uint8_t* bytes, size_t n) {
+    reserveLine(p, n);
+    memcpy(p->lineBuffer + p->lineBytes, bytes, n);
+    p->lineBytes += uint32_t(n);
+    p->lineLength += uint32_t(n);
+}
+// Each byte of the string as one character (markup and references: ASCII).
 void addString(PrinterState* p, const char* s);
+
+// The wrap point at the end of the line, or at a character position with its byte offset.
+inline void markWrapPoint(PrinterState* p) {
+    p->wrapPoint = p->lineLength;
+    p->wrapByte = p->lineBytes;
+}
+inline void setWrapPointAt(PrinterState* p, uint32_t position, uint32_t byte) {
+    p->wrapPoint = position;
+    p->wrapByte = byte;
+}
 
 // The indentation of the current line (negative counts as 0).
 inline uint32_t lineIndent(const PrinterState* p) {

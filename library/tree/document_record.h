@@ -101,6 +101,8 @@ struct Document {
     bool xmlDeclSeen;                         // the parse met an XML declaration
     Allocator* allocator;                     // every allocation of this document: the pool below,
                                               // in front of the caller's allocator
+    Allocator* treeAllocator;                 // the nodes and attributes of the tree, with their
+                                              // names and values: the tree's pool, or allocator
     void* appData;                            // the caller's, never interpreted
     uint32_t styleClassCounter;               // last generated class number; never reset
     bool inputHadBom;                         // the input began with a byte-order mark
@@ -113,6 +115,10 @@ struct Document {
     char* givenDoctype;                       // owned copy of the input doctype's public id
     bool outputIsXhtml;                       // set by the repair: the document counts as XHTML
     BlockPool* pool;                          // small blocks; its backing is the caller's allocator
+    BlockPool* treePool;                      // the tree's blocks, dropped with the tree; the
+                                              // sibling of pool (either frees the other's blocks)
+    char* spareMessageTexts;                  // the text buffers of the last message freed, for
+                                              // the next one to compose into; owned
     char* inputName;                          // owned: the file read last, "stdin", or nothing
                                               // (reads from memory); nothing while options are
                                               // being set, whose messages belong to no input
@@ -137,6 +143,11 @@ inline bool cfgBool(const Document* doc, OptionId id) { return doc->options[id].
 inline const char* cfgStr(const Document* doc, OptionId id) { return doc->options[id].p; }
 
 inline Node* asNode(Document* doc) { return &doc->root; }
+
+// allocate(doc->treeAllocator, size), straight into the tree's pool where there is one.
+inline void* allocateInTree(Document* doc, size_t size) {
+    return doc->treePool ? poolAllocate(doc->treePool, size) : allocate(doc->treeAllocator, size);
+}
 
 // The name declarations of option values (see NameDeclarations); nothing happens for a
 // document without them.

@@ -26,7 +26,7 @@ Node* allocNode(Allocator* a) {
 }
 
 Node* nodeOverToken(Document* doc, NodeKind kind) {
-    Node* node = newNode(doc->allocator, doc->lexer);
+    Node* node = newTreeNode(doc);
     node->kind = kind;
     if (doc->lexer) {
         node->start = doc->lexer->txtStart;
@@ -37,13 +37,24 @@ Node* nodeOverToken(Document* doc, NodeKind kind) {
 
 // The text node over the bytes appended to the lexer from `from` on.
 Node* textNodeFrom(Document* doc, uint32_t from) {
-    Node* node = newNode(doc->allocator, doc->lexer);
+    Node* node = newTreeNode(doc);
     node->start = from;
     node->end = doc->lexer->size;
     return node;
 }
 
 }  // namespace
+
+Node* newTreeNode(Document* doc) {
+    auto* node = static_cast<Node*>(allocateInTree(doc, sizeof(Node)));
+    memset(node, 0, sizeof *node);
+    node->kind = TextNode;
+    if (const Lexer* lexer = doc->lexer) {
+        node->line = lexer->line;
+        node->column = lexer->column;
+    }
+    return node;
+}
 
 Node* newNode(Allocator* allocator, Lexer* lexer) {
     Node* node = allocNode(allocator);
@@ -169,13 +180,13 @@ void freeOneNode(Document* doc, Node* node) {
         node->firstChild = node->lastChild = nullptr;
         return;
     }
-    release(doc->allocator, node);
+    release(doc->treeAllocator, node);
 }
 
 }  // namespace
 
 void releaseElementName(Document* doc, Node* node) {
-    if (!node->sharedName) release(doc->allocator, node->element);
+    if (!node->sharedName) release(doc->treeAllocator, node->element);
     node->element = nullptr;
     node->sharedName = false;
 }
@@ -201,6 +212,71 @@ void freeNode(Document* doc, Node* node) {
         else
             current = parent;
     }
+}
+
+namespace {
+
+// A block the tree holds that did not come from the tree's pool (a value a rewrite made
+// with the main allocator): the pool going does not take it, so it is freed on its own.
+inline void releaseStray(Document* doc, void* block) {
+    if (block && !poolOwns(doc->treePool, block)) release(doc->allocator, block);
+}
+
+void releaseNodeStrays(Document* doc, Node* node);
+
+void releaseAttributeStrays(Document* doc, Attribute* attr) {
+    while (attr) {
+        Attribute* next = attr->next;
+        if (Node* code = attr->serverCode) releaseNodeStrays(doc, code);
+        if (!attr->sharedName) releaseStray(doc, attr->name);
+        releaseStray(doc, attr->value);
+        releaseStray(doc, attr);
+        attr = next;
+    }
+}
+
+// What one node holds, itself included (never the root); its children are not touched.
+void releaseNodeStrays(Document* doc, Node* node) {
+    releaseAttributeStrays(doc, node->attributes);
+    if (!node->sharedName) releaseStray(doc, node->element);
+    releaseStray(doc, node);
+}
+
+}  // namespace
+
+void releaseTree(Document* doc) {
+    Node* root = asNode(doc);
+    clearAnchors(doc);
+    if (!doc->treePool) {
+        freeNode(doc, root);
+        return;
+    }
+    // Children before their parent, reading the links only: nothing is written to the tree
+    // that is about to go.
+    for (Node* current = root->firstChild; current;) {
+        if (current->firstChild) {
+            current = current->firstChild;
+            continue;
+        }
+        for (;;) {
+            Node* next = current->next;
+            Node* parent = current->parent;
+            releaseNodeStrays(doc, current);
+            if (next) {
+                current = next;
+                break;
+            }
+            current = parent == root ? nullptr : parent;
+            if (!current) break;
+        }
+    }
+    releaseAttributeStrays(doc, root->attributes);
+    if (!root->sharedName) releaseStray(doc, root->element);
+    root->attributes = nullptr;
+    root->element = nullptr;
+    root->sharedName = false;
+    root->firstChild = root->lastChild = nullptr;
+    emptyBlockPool(doc->treePool);
 }
 
 bool checkNodeIntegrity(const Node* node) {
@@ -266,14 +342,25 @@ int traverseTree(void* context, Node* node, TraverseCallback callback, void* use
     return 0;
 }
 
+namespace {
+
+// The string is exactly the len bytes at bytes (a short name: no library call).
+inline bool sameBytes(const char* string, const char* bytes, size_t len) {
+    size_t i = 0;
+    while (i < len && string[i] == bytes[i] && string[i]) ++i;
+    return i == len && string[i] == '\0';
+}
+
+}  // namespace
+
 void setAttrName(Document* doc, Attribute* attr, const char* name, size_t len) {
     const AttrDef* def = attr->dict;
-    if (def && def->id && strlen(def->name) == len && memcmp(def->name, name, len) == 0) {
+    if (def && def->id && sameBytes(def->name, name, len)) {
         attr->name = const_cast<char*>(def->name);
         attr->sharedName = true;
         return;
     }
-    attr->name = static_cast<char*>(allocate(doc->allocator, len + 1));
+    attr->name = static_cast<char*>(allocateInTree(doc, len + 1));
     memcpy(attr->name, name, len);
     attr->name[len] = '\0';
     attr->sharedName = false;
@@ -326,9 +413,9 @@ void removeAttrByName(Document* doc, Node* node, const char* name) {
 void freeAttribute(Document* doc, Attribute* attr) {
     if (!attr) return;
     freeNode(doc, attr->serverCode);
-    if (!attr->sharedName) release(doc->allocator, attr->name);
-    release(doc->allocator, attr->value);
-    release(doc->allocator, attr);
+    if (!attr->sharedName) release(doc->treeAllocator, attr->name);
+    release(doc->treeAllocator, attr->value);
+    release(doc->treeAllocator, attr);
 }
 
 void freeAttributes(Document* doc, Attribute* attr) {

@@ -3,7 +3,9 @@
 // Text is never copied into nodes: text-like nodes carry a byte range of the lexer's text
 // buffer. A node owns its element name, its attribute list and (through firstChild) its
 // subtree; an attribute owns its value, its server-code nodes and its name (unless the
-// name is the dictionary's, see sharedName).
+// name is the dictionary's, see sharedName). Nodes, attributes and what they own are made
+// with the document's treeAllocator, so that the tree can go with its pool (releaseTree);
+// anything may free them through either allocator.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +66,8 @@ static_assert(sizeof(void*) != 8 || sizeof(Attribute) == 48, "Attribute grew");
 // (inferElement, cloneNode, addAttribute, ...) is in dictionaries/node_building.h; tag
 // tokens are made by the lexer (newTagNode).
 Node* newNode(Allocator* allocator, Lexer* lexer);
+// newNode(doc->treeAllocator, doc->lexer), the form the lexer and the tree builder use.
+Node* newTreeNode(Document* doc);
 Node* newTextNode(Document* doc);
 Node* newNodeOfKind(Document* doc, NodeKind kind);
 Node* newLineNode(Document* doc);
@@ -78,6 +82,11 @@ void insertAsParent(Node* element, Node* node);
 Node* removeNode(Node* node);
 Node* discardElement(Document* doc, Node* node);
 void freeNode(Document* doc, Node* node);
+// Frees the whole tree under the document's root (its anchors and every token outside the
+// tree must be gone first). With a tree pool the pool is emptied at once and only what the
+// tree holds from elsewhere (values that rewrites gave from the main allocator) is freed
+// one by one; without one the tree is freed node by node.
+void releaseTree(Document* doc);
 // Frees the node's element name (unless it is shared with the dictionary) and clears it.
 void releaseElementName(Document* doc, Node* node);
 bool checkNodeIntegrity(const Node* node);

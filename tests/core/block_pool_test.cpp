@@ -126,5 +126,39 @@ TEST_F(BlockPoolTest, ReleaseWaitsForTheLastBlockStillHeld) {
     EXPECT_EQ(backing.live, 0);
 }
 
+// Two linked pools take back each other's blocks, small and grown; emptying one forgets all
+// of its blocks at once and leaves it ready for more.
+TEST_F(BlockPoolTest, SiblingsFreeEachOthersBlocksAndEmptyingForgetsAll) {
+    BlockPool* other = newBlockPool(&backing.base);
+    linkBlockPools(pool, other);
+    Allocator* b = &other->base;
+    void* fromOther = allocate(b, 40);
+    void* fromPool = allocate(a, 24);
+    EXPECT_TRUE(poolOwns(other, fromOther));
+    EXPECT_FALSE(poolOwns(pool, fromOther));
+    release(a, fromOther);  // the sibling's block goes back to the sibling
+    EXPECT_EQ(other->live, 0u);
+    void* grown = reallocate(b, fromPool, 64);  // grown where it lives
+    EXPECT_TRUE(poolOwns(pool, grown));
+    release(b, grown);
+    EXPECT_EQ(pool->live, 0u);
+
+    for (int i = 0; i < 10000; ++i) allocate(b, size_t(8 + i % 200));
+    void* large = allocate(b, 4096);  // not the pool's: its owner frees it
+    emptyBlockPool(other);
+    EXPECT_EQ(other->live, 0u);
+    EXPECT_FALSE(poolOwns(other, large));
+    release(a, large);
+    void* again = allocate(b, 40);
+    memset(again, 2, 40);
+    EXPECT_TRUE(poolOwns(other, again));
+    linkBlockPools(pool, nullptr);
+    linkBlockPools(other, nullptr);
+    emptyBlockPool(other);
+    releaseBlockPool(other);
+    releaseBlockPool(pool);
+    EXPECT_EQ(backing.live, 0);
+}
+
 }  // namespace
 }  // namespace vesk::test

@@ -63,6 +63,13 @@ TEST(Strings, CaseAndSearch) {
     EXPECT_EQ(findCaseless(hay, "xml"), nullptr);
     EXPECT_EQ(findWithin(hay, 10, "Type"), nullptr);
     EXPECT_EQ(findWithin(hay, 12, "Type"), hay + 8);
+    // Candidates for the first byte that fail, a match at the very end, bytes past the
+    // length and NUL bytes inside it.
+    const char script[] = "<!<![CDAT<![CDATA[";
+    EXPECT_EQ(findWithin(script, sizeof script - 1, "<![CDATA["), script + 9);
+    EXPECT_EQ(findWithin(script, sizeof script - 2, "<![CDATA["), nullptr);
+    const char nul[] = "a\0b\0<![CDATA[";
+    EXPECT_EQ(findWithin(nul, sizeof nul - 1, "<![CDATA["), nul + 4);
 }
 
 TEST(Strings, BoundedFormatCutsAndSaysSo) {

@@ -40,13 +40,15 @@ TEST_F(AttrFixture, EveryIdRoundTripsThroughItsNameInBothCases) {
         for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
         EXPECT_EQ(lookupAttrByName(doc, def->name), def) << def->name;
         EXPECT_EQ(lookupAttrByName(doc, upper.c_str()), def) << upper;
-        EXPECT_EQ(lookupAttrByName(nullptr, upper.c_str()), def) << upper;  // without a cache
+        EXPECT_EQ(lookupAttrByName(nullptr, upper.c_str()), def) << upper;  // without a document
+        EXPECT_EQ(lookupAttrByName(doc, (upper + "x").c_str(), upper.size()), def) << upper;
+        EXPECT_EQ(lookupAttrByName(doc, upper.c_str(), upper.size() - 1), lookupAttrByName(doc, upper.substr(0, upper.size() - 1).c_str()));
     }
     EXPECT_EQ(lookupAttrById(0), nullptr);
     EXPECT_EQ(lookupAttrById(AttrCount), nullptr);
-    // The cache survives being emptied.
-    freeAttrCache(doc);
-    EXPECT_EQ(lookupAttrByName(doc, "HREF")->id, unsigned(AttrHref));
+    EXPECT_EQ(lookupAttrByName(doc, "hre"), nullptr);
+    EXPECT_EQ(lookupAttrByName(doc, "hrefs"), nullptr);
+    EXPECT_EQ(lookupAttrByName(doc, ""), nullptr);
 }
 
 TEST_F(AttrFixture, CheckerKindsAnswerTheByNameQuestions) {

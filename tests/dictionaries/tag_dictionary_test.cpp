@@ -71,11 +71,13 @@ TEST_F(TagFixture, EveryIdRoundTripsThroughItsName) {
         EXPECT_EQ(tag->id, id);
         EXPECT_TRUE(isBuiltinTag(tag));
         EXPECT_EQ(lookupTagByName(doc, tag->name), tag) << tag->name;
-        // Without a document (and its cache) the fixed table's row, of the same element.
+        // Without a document the fixed table's row, of the same element.
         const TagDef* fixed = lookupTagByName(nullptr, tag->name);
         ASSERT_NE(fixed, nullptr) << tag->name;
         EXPECT_EQ(fixed, lookupTagDef(nullptr, id)) << tag->name;
         EXPECT_EQ(fixed->id, id) << tag->name;
+        std::string longer = std::string(tag->name) + "x";
+        EXPECT_EQ(lookupTagByName(doc, longer.c_str(), longer.size() - 1), tag) << tag->name;
     }
     EXPECT_EQ(lookupTagDef(doc, TagUnknown), nullptr);
     EXPECT_EQ(lookupTagDef(doc, TagCount), nullptr);

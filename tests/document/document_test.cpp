@@ -335,28 +335,32 @@ TEST_F(DocFixture, StandardInputIsReadAsBytes) {
     std::filesystem::remove(path);
 }
 
+// A caller's allocator that counts the blocks it has handed out and not got back.
+struct CountingAllocator {
+    Allocator base;
+    long live = 0;
+    CountingAllocator() {
+        static const AllocatorVtable table = {
+            [](Allocator* a, size_t n) -> void* {
+                reinterpret_cast<CountingAllocator*>(a)->live++;
+                return malloc(n);
+            },
+            [](Allocator* a, void* p, size_t n) -> void* {
+                if (!p) reinterpret_cast<CountingAllocator*>(a)->live++;
+                return realloc(p, n);
+            },
+            [](Allocator* a, void* p) {
+                if (p) reinterpret_cast<CountingAllocator*>(a)->live--;
+                free(p);
+            },
+            [](Allocator*, const char*) { abort(); },
+        };
+        base.vtbl = &table;
+    }
+};
+
 TEST(Document, CallerAllocatorServesEveryAllocation) {
-    struct Counting {
-        Allocator base;
-        long live = 0;
-    };
-    static const AllocatorVtable table = {
-        [](Allocator* a, size_t n) -> void* {
-            reinterpret_cast<Counting*>(a)->live++;
-            return malloc(n);
-        },
-        [](Allocator* a, void* p, size_t n) -> void* {
-            if (!p) reinterpret_cast<Counting*>(a)->live++;
-            return realloc(p, n);
-        },
-        [](Allocator* a, void* p) {
-            if (p) reinterpret_cast<Counting*>(a)->live--;
-            free(p);
-        },
-        [](Allocator*, const char*) { abort(); },
-    };
-    Counting counting;
-    counting.base.vtbl = &table;
+    CountingAllocator counting;
     Document* doc = createDocumentWithAllocator(&counting.base);
     readFromString(doc, "some text");
     Buffer out;
@@ -364,6 +368,48 @@ TEST(Document, CallerAllocatorServesEveryAllocation) {
     writeToBuffer(doc, &out);
     bufferFree(&out);
     releaseDocument(doc);
+    EXPECT_EQ(counting.live, 0);
+}
+
+// The tree goes with its pool at the next read and at the release; what it holds from the
+// main allocator (a rewritten value, a node made there, a large value) goes with it, and
+// nothing of the caller's memory is left afterwards.
+TEST(Document, TheTreeGoesWithWhatItHoldsFromElsewhere) {
+    CountingAllocator counting;
+    Document* doc = createDocumentWithAllocator(&counting.base);
+    Buffer messages;
+    bufferInit(&messages, nullptr);
+    setMessageBuffer(doc, &messages);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_GE(readFromString(doc, "<p class=\"a\" id=\"x\">text <b>bold</b></p>"), 0);
+        Node* p = &doc->root;
+        while (p && !p->attributes) {  // the p element, in document order
+            if (p->firstChild) {
+                p = p->firstChild;
+                continue;
+            }
+            while (p && !p->next) p = p->parent;
+            if (p) p = p->next;
+        }
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->attributes->next, nullptr);
+        release(doc->treeAllocator, p->attributes->value);
+        p->attributes->value = static_cast<char*>(allocate(doc->allocator, 16));
+        strcpy(p->attributes->value, "rewritten");
+        char* large = static_cast<char*>(allocate(doc->treeAllocator, 1000));
+        memset(large, 'v', 999);
+        large[999] = '\0';
+        release(doc->treeAllocator, p->attributes->next->value);
+        p->attributes->next->value = large;
+        Node* stray = static_cast<Node*>(allocate(doc->allocator, sizeof(Node)));
+        memset(stray, 0, sizeof *stray);
+        stray->kind = StartTagNode;
+        stray->element = static_cast<char*>(allocate(doc->allocator, 8));
+        strcpy(stray->element, "span");
+        insertAtEnd(p, stray);
+    }
+    releaseDocument(doc);
+    bufferFree(&messages);
     EXPECT_EQ(counting.live, 0);
 }
 

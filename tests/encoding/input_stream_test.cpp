@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "encoding/input_stream.h"
+#include "encoding/utf.h"
 #include "lexer/lexer.h"
 #include "messages/document_streams.h"
 #include "tree/document_record.h"
@@ -439,18 +440,39 @@ struct Trace {
     uint32_t messages;
 };
 
-// With runs: stops as text, or as a table when table is given.
+// With runs: stops as text, or as a table when table is given; text runs (which take UTF-8
+// characters too) with a table when textRuns.
 Trace decodeThrough(InputStream* in, Document* doc, bool useRuns, const char* stops = nullptr,
-                    const uint8_t* table = nullptr) {
+                    const uint8_t* table = nullptr, bool textRuns = false) {
     Trace t{{}, 0};
     uint32_t before = doc->counters.warnings;
+    unsigned runs = 0;
     for (;;) {
         if (useRuns) {
             const uint8_t* run;
             int line = inputLine(in), column = inputColumn(in);
-            size_t n = table ? readAsciiRun(in, table, &run) : readAsciiRunUntil(in, stops, &run);
-            for (size_t i = 0; i < n; ++i) t.chars.push_back({run[i], line, column + int(i)});
-            if (n) continue;
+            size_t n = textRuns ? readTextRun(in, table, &run)
+                       : table  ? readAsciiRun(in, table, &run)
+                                : readAsciiRunUntil(in, stops, &run);
+            for (size_t i = 0; i < n; ++column) {
+                uint32_t c;
+                int count = 1;
+                if (!decodeUtf8(run + i, n - i, &c, &count)) c = 0xFFFFFFFF;  // no run holds one
+                t.chars.push_back({int(c), line, column});
+                i += size_t(count);
+            }
+            if (n) {
+                if (textRuns && ++runs % 4 == 0) {
+                    // The history covers a text run's characters: one pushed back comes back
+                    // at its own column. (Only now and then: the round trip puts the column
+                    // right again, so that it would hide a wrong column after the run.)
+                    int last = t.chars.back().c, lastColumn = t.chars.back().column;
+                    ungetChar(in, last);
+                    EXPECT_EQ(inputColumn(in), lastColumn);
+                    EXPECT_EQ(readChar(in), last);
+                }
+                continue;
+            }
         }
         int line = inputLine(in), column = inputColumn(in);
         int c = readChar(in);
@@ -492,6 +514,12 @@ TEST(InputStreamSources, AllPathsAgree) {
                     EXPECT_EQ(viaRuns.messages, reference.messages);
                 }
             }
+            for (const uint8_t* tab : {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(table)}) {
+                BufferInput runs(t.doc, bytes, enc);
+                Trace viaTextRuns = decodeThrough(runs.in, t.doc, true, nullptr, tab, true);
+                EXPECT_TRUE(viaTextRuns.chars == reference.chars) << "text runs";
+                EXPECT_EQ(viaTextRuns.messages, reference.messages);
+            }
 
             for (size_t window : {size_t(0), size_t(1), size_t(3), size_t(7)}) {
                 SCOPED_TRACE(testing::Message() << "window " << window);
@@ -515,6 +543,60 @@ TEST(InputStreamSources, AllPathsAgree) {
             fclose(f);
             EXPECT_TRUE(viaStdio.chars == reference.chars);
             EXPECT_EQ(viaStdio.messages, reference.messages);
+        }
+    }
+}
+
+// What skipWhiteSpace leaves is what reading the white space character by character
+// leaves: the same characters after it at the same positions, and the same columns when
+// one of them is pushed back; whatever the tab options, line ends and window edges. (It
+// may stop early, where readChar has to take the slow way: what it leaves is then read
+// the ordinary way.)
+TEST(InputStreamSources, SkippingWhiteSpaceAgreesWithReadingIt) {
+    auto isWhiteChar = [](int c) { return c == ' ' || c == '\t' || c == '\n'; };
+    // The first character of each stretch of white space and everything else.
+    auto squeezed = [&](const std::vector<Positioned>& chars) {
+        std::vector<Positioned> out;
+        for (size_t i = 0; i < chars.size(); ++i)
+            if (!(i > 0 && isWhiteChar(chars[i].c) && isWhiteChar(chars[i - 1].c))) out.push_back(chars[i]);
+        return out;
+    };
+    Bytes white = bytesOf("a \t\tb\r\n\t c\r\r\n d  \t\n\n\t\te\t\r f\r");
+    Bytes mixed = awkwardBytes();
+    for (int e : {int(EncUtf8), int(EncWin1252), int(EncUtf16le)}) {
+        for (int tabs : {8, 3, 0, -1}) {  // -1: keep-tabs
+            for (const Bytes& bytes : {white, mixed}) {
+                for (size_t window : {size_t(0), size_t(1), size_t(2), size_t(5)}) {
+                    SCOPED_TRACE(testing::Message() << "encoding " << e << " tabs " << tabs << " window " << window
+                                                    << " bytes " << bytes.size());
+                    CharEncoding enc = CharEncoding(e);
+                    TestDocument t(tabs < 0, tabs < 0 ? 8 : tabs);
+                    BufferInput whole(t.doc, bytes, enc);
+                    std::vector<Positioned> expected = squeezed(readPositioned(whole.in));
+                    VectorSource vs{bytes, 0, window ? window : bytes.size()};
+                    ByteSource src = vs.source();
+                    InputStream* in = newDocumentInputOverSource(t.doc, &src, enc);
+                    std::vector<Positioned> got;
+                    for (int step = 0;; ++step) {
+                        int line = inputLine(in), column = inputColumn(in);
+                        int c = readChar(in);
+                        if (c == EndOfStream) break;
+                        got.push_back({c, line, column});
+                        if (!isWhiteChar(c)) continue;
+                        skipWhiteSpace(in);
+                        if (step % 3 == 0) {
+                            // The history covers what was skipped.
+                            int before = inputColumn(in);
+                            int next = readChar(in);
+                            ungetChar(in, next);
+                            EXPECT_EQ(inputColumn(in), before);
+                        }
+                    }
+                    freeInputStream(in);
+                    EXPECT_TRUE(squeezed(got) == expected);
+                    EXPECT_EQ(vs.pos, bytes.size());
+                }
+            }
         }
     }
 }

@@ -132,7 +132,11 @@ TEST_F(RunsAgreeWithCharacters, OnGeneratedMarkup) {
         "=", " ", "  ", "   ", "\n", "\t", "\\", "a", "b c", "p", "B", "script", "style", "title=", "href=",
         "class=", "onclick=", "DOCTYPE", "html", "PUBLIC", "php", "xml ", "\xC3\xA9", "\xC2\xA0", "/>", "<!--",
         "-->", "<![", "]>", "<%", "%>", "<?", "?>", "</", "x  y", "\n\n  ", "<p title=\"  a  b \"",
-        "<a href=\" x  y\" ", "<b class='  c  d'>", "<i alt=\"&amp;  x\"/>"};
+        "<a href=\" x  y\" ", "<b class='  c  d'>", "<i alt=\"&amp;  x\"/>", "<p CLASS = \"A b\" ",
+        "<img ALT=\"  a \" src='x y'", " data-x=\"1\"", "a=\"b\"c='d'", " x-=\"1\" ", " v=\"\"", " n='\"'",
+        "<td nowrap class=\"c\">", " 1a=\"x\"", " id=\" a \"", "<i\ttitle=\"t\"\n>", "\xE2\x82\xAC",
+        "\xF0\x9F\x98\x80", "\xC2\x85", "\xC3", "\x80", "\xED\xA0\x80", "\xEF\xBF\xBE", "<pre>", "</pre>",
+        "<script>", "</script>", "\xE4\xB8\xAD\xE6\x96\x87"};
     static constexpr LexMode modes[] = {LexSkipWhitespace, LexMixed, LexPreformatted, LexRawText, LexForeign};
     std::mt19937 random(7031);
     for (int round = 0; round < 1500; ++round) {
@@ -143,10 +147,12 @@ TEST_F(RunsAgreeWithCharacters, OnGeneratedMarkup) {
         for (int i = 0; i < 6; ++i) sequence.push_back(modes[random() % std::size(modes)]);
         setOptionValue(doc, OptLiteralAttributes, random() % 2);
         setOptionValue(doc, OptFixBadComments, random() % 3);
+        setOptionValue(doc, OptUppercaseAttributes, random() % 3);
         SCOPED_TRACE(input);
         compare(input, sequence);
         if (HasFailure()) break;
     }
+    resetOption(doc, OptUppercaseAttributes);
     resetOption(doc, OptLiteralAttributes);
     resetOption(doc, OptFixBadComments);
 }

@@ -463,6 +463,30 @@ TEST_F(Reporting, HooksSeeTheMessageAndDecide) {
     EXPECT_EQ(doc->counters.warnings, 4u);
 }
 
+// A record's texts are composed when something reads them: a callback that reads some and
+// not others sees each message's own texts, whichever record composed into the same
+// buffers before, and what is shown is unchanged.
+std::vector<std::string>* textsRead = nullptr;
+bool readEveryOtherText(MessageRecord* r) {
+    if (messageLine(r) % 2 == 0) textsRead->push_back(std::string(messageOutput(r)) + "|" + messageText(r));
+    return true;
+}
+
+TEST_F(Reporting, TextsAreComposedForWhoeverReadsThem) {
+    std::vector<std::string> read;
+    textsRead = &read;
+    setMessageCallback(doc, readEveryOtherText);
+    for (int line = 1; line <= 4; ++line) report(doc, node(StartTagNode, line % 2 ? "b" : "i", line, 1), nullptr, MISSING_ENDTAG_FOR);
+    textsRead = nullptr;
+    EXPECT_EQ(read, (std::vector<std::string>{"line 2 column 1 - Warning: missing </i>|missing </i>",
+                                              "line 4 column 1 - Warning: missing </i>|missing </i>"}));
+    EXPECT_EQ(text(),
+              "line 1 column 1 - Warning: missing </b>\n"
+              "line 2 column 1 - Warning: missing </i>\n"
+              "line 3 column 1 - Warning: missing </b>\n"
+              "line 4 column 1 - Warning: missing </i>\n");
+}
+
 // ---- records ----
 
 struct SeenArgument {

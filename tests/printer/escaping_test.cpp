@@ -15,16 +15,20 @@ struct EscapingTest : PrinterFixture {
         start();
         loadPrintOptions(doc);
         PrinterState* p = doc->printer;
-        p->lineLength = 0;
+        p->lineLength = p->lineBytes = 0;
         for (char32_t c : chars) printChar(doc, p, uint32_t(c), mode);
         std::string out;
-        for (uint32_t i = 0; i < p->lineLength; ++i) {
+        uint32_t characters = 0;
+        for (const uint8_t* b = p->lineBuffer; b < p->lineBuffer + p->lineBytes; ++characters) {
+            uint32_t c;
+            b = takeExtendedUtf8(b, &c);
             uint8_t bytes[4];
             int count = 0;
-            encodeUtf8(p->lineBuffer[i], bytes, &count);
+            encodeUtf8(c, bytes, &count);
             out.append(reinterpret_cast<char*>(bytes), size_t(count));
         }
-        p->lineLength = 0;
+        EXPECT_EQ(characters, p->lineLength);
+        p->lineLength = p->lineBytes = 0;
         return out;
     }
 };

@@ -152,6 +152,30 @@ TEST_F(HtmlPrinterTest, WrapLongParagraph) {
     EXPECT_EQ(print(), "<p>The quick brown\nfox jumps over the\nlazy dog and keeps\nrunning far\naway.</p>\n");
 }
 
+// The width counts characters, not the bytes that hold them, in every output encoding;
+// the text after a break moves whole characters.
+TEST_F(HtmlPrinterTest, WrapCountsCharactersNotBytes) {
+    for (CharEncoding encoding : {EncUtf8, EncLatin1}) {
+        set(OptWrap, 20);
+        set(OptOutputEncoding, encoding);
+        build("<p>\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9 "
+              "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xB1\xC3\xB1\xC3\xB1 "
+              "\xC3\xA9\xC3\xA9\xC3\xA9</p>");
+        std::string e = encoding == EncUtf8 ? "\xC3\xA9\xC3\xA9\xC3\xA9" : "\xE9\xE9\xE9";
+        std::string n = encoding == EncUtf8 ? "\xC3\xB1\xC3\xB1\xC3\xB1" : "\xF1\xF1\xF1";
+        EXPECT_EQ(print(), "<p>" + e + " " + e + " " + e + " " + e + "\n" + e + " " + n + " " + e + "</p>\n") << encoding;
+        clearTree();
+        // A word longer than the width, in text and in a script, is not broken.
+        std::string word, written;
+        for (int i = 0; i < 30; ++i) word += "\xC3\xA9", written += encoding == EncUtf8 ? "\xC3\xA9" : "\xE9";
+        set(OptWrap, 20);  // a write puts the options back as they were at the read
+        set(OptOutputEncoding, encoding);
+        build("<p>x " + word + " y</p><script>" + word + "</script>");
+        EXPECT_EQ(print(), "<p>x\n" + written + "\ny</p>\n<script>\n" + written + "\n</script>\n") << encoding;
+        clearTree();
+    }
+}
+
 TEST_F(HtmlPrinterTest, Html5AmpersandBeforeWhiteSpaceStaysBare) {
     build("<p>R & D &copy x&</p>");
     EXPECT_EQ(print(), "<p>R & D &amp;copy x&</p>\n");

@@ -109,7 +109,7 @@ TEST_F(LineBufferTest, PunctuationWrapPoints) {
     EXPECT_EQ(p->wrapPoint, 4u);
     printChar(doc, p, 0x300C, ModeNormal);  // left corner bracket: break before it
     EXPECT_EQ(p->wrapPoint, 4u);
-    p->wrapPoint = 0;
+    setWrapPointAt(p, 0, 0);
     printChar(doc, p, '!', ModeNormal);
     printChar(doc, p, 0x3002, ModePreformatted);
     EXPECT_EQ(p->wrapPoint, 0u);

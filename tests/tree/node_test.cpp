@@ -13,11 +13,11 @@ using namespace vesk;
 
 namespace {
 
-// A document record with just what the tree operations need: an allocator and a lexer.
+// A document record with just what the tree operations need: allocators and a lexer.
 struct TreeFixture : testing::Test {
     Document doc{};
     void SetUp() override {
-        doc.allocator = defaultAllocator();
+        doc.allocator = doc.treeAllocator = defaultAllocator();
         doc.root.kind = RootNode;
         doc.lexer = newLexer(&doc);
     }
