@@ -71,21 +71,30 @@ struct TextWriter {
     bool cut = false;
 
     void append(const char* text, size_t n) {
+        // The pieces of a message are short: a loop beats the call.
+        if (n <= 16) return appendShort(text, n);
         size_t room = size - 1 - length;
         if (n > room) {
             n = room;
             cut = true;
         }
-        // The pieces of a message are short: a loop beats the call.
-        char* to = out + length;
-        if (n <= 16)
-            for (size_t i = 0; i < n; ++i) to[i] = text[i];
-        else
-            memcpy(to, text, n);
+        memcpy(out + length, text, n);
         length += n;
         out[length] = '\0';
     }
     void append(const char* text) { append(text, strlen(text)); }
+    // A piece known to be short, such as the digits of a number.
+    void appendShort(const char* text, size_t n) {
+        size_t room = size - 1 - length;
+        if (n > room) {
+            n = room;
+            cut = true;
+        }
+        char* to = out + length;
+        for (size_t i = 0; i < n; ++i) to[i] = text[i];
+        length += n;
+        out[length] = '\0';
+    }
 
     // Formats one value with a single-conversion directive straight into the free space.
     template <typename T>
@@ -220,7 +229,7 @@ size_t fillFormat(char* out, size_t size, const char* format, const MessageValue
         if (length == 2 && !value.isText && (letter == 's' || letter == 'u' || letter == 'd' || letter == 'i')) {
             // A bare decimal conversion, the common case: no need for the C library.
             char digits[12];
-            w.append(digits, formatDecimal(digits, value.number, letter == 'd' || letter == 'i'));
+            w.appendShort(digits, formatDecimal(digits, value.number, letter == 'd' || letter == 'i'));
             continue;
         }
         if (value.isText) {
