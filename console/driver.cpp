@@ -365,6 +365,7 @@ struct Driver {
         setMessageCallback(doc, acceptEveryMessage);
         messages = stderr;
         switchConsoleToUtf8();
+        bufferStandardError();
 
         if (const char* config = getenv("HTML_VESK")) {
             int result = loadConfigFile(doc, config);

@@ -51,6 +51,7 @@ OptionInfo describeOption(Document* doc, const OptionDef* option) {
     if (!info.categoryName) {
         fprintf(stderr, getString(TC_STRING_FATAL_ERROR), int(category));
         fprintf(stderr, "\n");
+        fflush(stderr);
         abort();
     }
 

@@ -57,6 +57,12 @@ VESK_API const char* libraryReleaseDate();  // "2017/11/25"
 // Switches the console output code page to UTF-8 for the rest of the run and restores it at
 // exit, where the platform has a console code page; does nothing elsewhere.
 VESK_API void switchConsoleToUtf8();
+// Writes standard error in large blocks instead of line by line when it is a file or a pipe,
+// not a terminal: a document with many messages then costs a few system calls instead of one
+// per message. The process's writes to standard error through stdio keep their order, and
+// writing a document to standard output first delivers what is waiting. Call it before
+// anything is written to standard error; the command does.
+VESK_API void bufferStandardError();
 
 // Reading; each replaces the previous tree and lexer.
 VESK_API int readFromFile(Document* doc, const char* path);

@@ -1,4 +1,5 @@
 // Document life: creation, release, callbacks, message destinations and counters.
+#include <cstdio>
 #include <cstring>
 
 #include "config/option_state.h"
@@ -122,6 +123,15 @@ const char* platformName() { return platform::name(); }
 const char* libraryVersion() { return "5.6.0"; }
 const char* libraryReleaseDate() { return "2017/11/25"; }
 void switchConsoleToUtf8() { platform::switchConsoleToUtf8(); }
+void bufferStandardError() {
+    static bool buffered = false;
+    if (buffered || platform::isTerminal(stderr)) return;
+    buffered = true;
+    setvbuf(stderr, nullptr, _IOFBF, size_t(64) << 10);
+    // Each message still reaches the stream of standard error whole; only the stream's own
+    // flush at every line end, which would write each line at once, is left out.
+    setOutputLineFlush(standardErrorStream(), false);
+}
 
 int setMessageCallback(Document* doc, MessageCallback callback) {
     if (!doc) return StatusBadArgument;

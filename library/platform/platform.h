@@ -85,6 +85,9 @@ void setBinaryStandardInput();
 // exit where the platform has one; nothing elsewhere. Only the first call acts.
 void switchConsoleToUtf8();
 
+// Whether the stream is a terminal (a console window), rather than a file or a pipe.
+bool isTerminal(FILE* stream);
+
 // Asks for large pages behind a big block of fresh memory that will be filled soon, so that
 // touching it costs one fault per large page instead of one per small page. Only a hint:
 // nothing happens where the platform has no such thing or declines.

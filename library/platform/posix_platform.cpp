@@ -180,6 +180,8 @@ void restoreStandardStreams(StreamModes) {}
 void setBinaryStandardInput() {}
 void switchConsoleToUtf8() {}
 
+bool isTerminal(FILE* stream) { return isatty(fileno(stream)) == 1; }
+
 void adviseLargePages(void* block, size_t length) {
 #if defined(MADV_HUGEPAGE)
     constexpr uintptr_t Large = uintptr_t(2) << 20;

@@ -262,6 +262,8 @@ void setBinaryStandardInput() {
     if (fd >= 0) _setmode(fd, _O_BINARY);
 }
 
+bool isTerminal(FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
 void switchConsoleToUtf8() {
     static bool switched = false;
     if (switched) return;
