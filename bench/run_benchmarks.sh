@@ -376,6 +376,7 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo "build-bench/bench/pipeline_bench --benchmark_filter=large   # one benchmark alone, for its own peak memory"
   echo "build-bench/bench/pipeline_bench --benchmark_filter=wordLetters   # the Word 2000 cleanup, 2 and 20 MB"
   echo "tools/compare_text.py --vesk build-bench/vesk            # text and attributes kept, per tool"
+  echo 'valgrind --tool=callgrind --callgrind-out-file=/dev/null build-bench/vesk FILE >/dev/null   # instructions ("Collected")'
   echo '```'
 } > "$root/BENCHMARKS.md"
 echo "wrote $root/BENCHMARKS.md"

@@ -13,7 +13,9 @@ bool isBoldOrItalic(const Node* node) { return isTag(node, TagB) || isTag(node, 
 
 void mergeNestedEmphasis(Document* doc, Node* top) {
     for (Node* node = top->firstChild; node;) {
-        if (isBoldOrItalic(node) && node->parent && node->parent->tag == node->tag) {
+        // An inner element with attributes stays: dissolving it would lose its id, class or
+        // style without a word.
+        if (isBoldOrItalic(node) && !node->attributes && node->parent && node->parent->tag == node->tag) {
             // Going on with the first former child collapses runs of any length to one.
             Node* next = node->firstChild ? node->firstChild : nextSkippingChildren(node, top);
             dissolveElement(doc, node);

@@ -41,6 +41,8 @@ TEST_P(Transforms, RewriteAsExpected) {
 const TransformCase transformCases[] = {
     {"runs_of_nested_bold_collapse", "<!DOCTYPE html><title>t</title><p><b><b><b>x</b></b></b><i><i>y</i></i></p>", {},
      "<head>\n<title>t</title>\n</head>\n<body>\n<p><b>x</b><i>y</i></p>\n</body>\n</html>\n", {}, nullptr},
+    {"nested_bold_with_attributes_stays", "<!DOCTYPE html><title>t</title><p><b><b id=\"k\"><b>x</b></b></b></p>", {},
+     "<head>\n<title>t</title>\n</head>\n<body>\n<p><b><b id=\"k\">x</b></b></p>\n</body>\n</html>\n", {}, nullptr},
     {"nested_bold_stays_without_merge_emphasis", "<!DOCTYPE html><title>t</title><p><b><b>x</b></b></p>",
      {{"merge-emphasis", "no"}},
      "<head>\n<title>t</title>\n</head>\n<body>\n<p><b><b>x</b></b></p>\n</body>\n</html>\n", {}, nullptr},
