@@ -168,6 +168,9 @@ void checkAttribute(Document* doc, Node* element, Attribute* attr) {
         if (!cfgBool(doc, OptOutputHtml)) {
             storeOptionInteger(doc, OptOutputXhtml, 1);
             storeOptionInteger(doc, OptOutputXml, 1);
+            // XHTML names are lower case: upper-cased output would not read back as XHTML.
+            storeOptionInteger(doc, OptUppercaseTags, 0);
+            storeOptionInteger(doc, OptUppercaseAttributes, UpperAttrNo);
         }
     }
     if (lexer) lexer->versions &= attrVersionsOn(element, attr) | VendorVersions;

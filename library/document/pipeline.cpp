@@ -85,6 +85,9 @@ int repairAndTransform(Document* doc) {
         if (lexer->versionEmitted & (Html5 | Xhtml5)) checkHtml5Conformance(doc, root);
         checkVersionConformance(doc, root);
         if (!lexer->isXhtml && doc->xmlDeclSeen) report(doc, nullptr, findXmlDecl(doc), XML_DECLARATION_DETECTED);
+        // An element that stayed for its attributes alone goes once they are dropped, as it
+        // would when the output is read again.
+        if (cfgBool(doc, OptDropProprietaryAttributes) && root->firstChild) pruneEmptyElements(doc, root->firstChild);
     }
 
     doc->optionChangeCallback = saved;

@@ -93,6 +93,9 @@ VersionSet findGivenVersion(Document* doc, Node* doctype) {
         if (version & VersionsXhtml) {
             setOptionValue(doc, OptOutputXml, 1);
             setOptionValue(doc, OptOutputXhtml, 1);
+            // XHTML names are lower case: upper-cased output would not read back as XHTML.
+            setOptionValue(doc, OptUppercaseTags, 0);
+            setOptionValue(doc, OptUppercaseAttributes, UpperAttrNo);
             if (doc->lexer) doc->lexer->isXhtml = true;
         }
         // Known identifiers are normalised to the table's spelling; an identifier the

@@ -91,6 +91,23 @@ bool followsSpace(const Document* doc, const Node* node) {
     return false;
 }
 
+// Whether what comes after the node, read back, would take a line break there as the space
+// it already has: text that starts with one, a block, or the end of the enclosing block
+// (an inline element's trailing space moves out after it).
+bool spaceFollows(const Document* doc, const Node* node) {
+    for (; node; node = node->parent) {
+        if (const Node* next = node->next) {
+            if (isText(next)) {
+                const uint8_t *s, *e;
+                return spanOf(doc, next, &s, &e) && (s[0] == ' ' || s[0] == '\n');
+            }
+            return !isInline(next);
+        }
+        if (!node->parent || !isInline(node->parent)) return true;
+    }
+    return true;
+}
+
 bool shouldIndentContent(const PrinterState* p, const Node* node) {
     if (p->opt.indent == TriNo || tagIdOf(node) == TagTextarea) return false;
     unsigned id = tagIdOf(node);
@@ -342,7 +359,13 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
         lineBreak(p, indent);
     flushPending(p, indent);
 
-    if (o.omitOptionalTags && hasContentModel(node, ModelOmitStart) && !node->attributes) {
+    // The start tag stays where leaving it out would read back as another tree: a comment
+    // first in the body would go to the head, and an empty body is all that keeps its
+    // noframes from being empty.
+    bool commentFirst = id == TagBody && node->firstChild && node->firstChild->kind == CommentNode;
+    bool emptyInNoframes = !node->firstChild && node->parent && tagIdOf(node->parent) == TagNoframes;
+    if (o.omitOptionalTags && hasContentModel(node, ModelOmitStart) && !node->attributes && !commentFirst &&
+        !emptyInNoframes) {
         contentIndent = indent;
     } else {
         printStartTag(doc, mode, indent, node);
@@ -455,7 +478,10 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     checkWrapIndent(p, indent);
     bool isBr = tagIdOf(node) == TagBr;
     if (indent + p->lineLength >= o.wrap) {
-        if ((mode & ModeNoWrap) || isBr || followsSpace(doc, node)) flushPending(p, indent);
+        // A break after an element without content is a space between it and what follows,
+        // unless that starts with one: the space before it does not stand in for it.
+        bool breakAdds = isInline(node) && isVoid(node) && !isBr && !spaceFollows(doc, node);
+        if ((mode & ModeNoWrap) || isBr || (followsSpace(doc, node) && !breakAdds)) flushPending(p, indent);
     } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node)) {
         markWrapPoint(p);
         p->wrapAtSpace = false;

@@ -194,6 +194,9 @@ void loadPrintOptions(Document* doc) {
     o.wrap = wrap == 0 || wrap > NeverWrap ? NeverWrap : uint32_t(wrap);
     o.tabSize = uint32_t(cfg(doc, OptTabSize));
     o.indentSpaces = uint32_t(cfg(doc, OptIndentSpaces));
+    // Indentation is counted in columns and written as one tab per tab-size columns, so
+    // with tabs a level is indent-spaces tabs wide: one tab a level by default.
+    if (p->indentChar == '\t' && o.tabSize > 0) o.indentSpaces *= o.tabSize;
     o.indent = uint8_t(cfg(doc, OptIndent));
     o.verticalSpace = uint8_t(cfg(doc, OptVerticalSpace));
     o.uppercaseAttributes = uint8_t(cfg(doc, OptUppercaseAttributes));

@@ -93,6 +93,18 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<r><script>/*<![CDATA[*/x();/*]]>*/</script></r>", {{"input-xml", "yes"}}},
         {"<p><a href=x><img src=a> <span> </span> </a></p>", {}},  // empty text beside a pruned element
         {"<p><a href=x>y <span> </span> </a></p>", {}},
+        {"<body xml:lang=en><p>x", {{"uppercase-tags", "yes"}}},   // xml:lang makes the output XHTML
+        {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"\"><p onClick=x>x",
+         {{"uppercase-tags", "yes"}, {"uppercase-attributes", "yes"}}},
+        {"<html><body></body></html><!-- Hi there -->", {{"omit-optional-tags", "yes"}}},  // a comment first in body
+        {"<frameset></frameset>\n<div>", {{"omit-optional-tags", "yes"}}},                // an empty body in noframes
+        {"<!DOCTYPE html><p><svg xlink:href=foo></svg>", {{"drop-proprietary-attributes", "yes"}}},  // left empty
+        // An image at an indentation past the width: no line break between it and the text after it.
+        {"<!DOCTYPE html><div><div><div><div><div><div><div><div><div><p><span class=a><img alt=\"\" "
+         "src=\"x.png\" width=\"23\" height=\"15\">&nbsp;</span><a href=\"g\">G</a></p>",
+         {{"indent", "yes"}, {"indent-spaces", "8"}}},
+        {"<!DOCTYPE html><div><div><p>x</p></div></div><style>\na{b:c}\n</style>",
+         {{"indent", "auto"}, {"indent-with-tabs", "yes"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
@@ -106,6 +118,15 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         }
         EXPECT_EQ(first, second) << c.input << "\n" << firstDifference(first, second);
     }
+}
+
+// With tabs, each level of indentation is one tab.
+TEST(Indentation, OneTabPerLevel) {
+    PipelineRun run({{"indent", "auto"}, {"indent-with-tabs", "yes"}, {"vesk-mark", "no"}});
+    std::string output = run.runText("tabs", "<!DOCTYPE html><title>t</title><div><div><p>x</p></div></div>").output;
+    EXPECT_NE(output.find("<body>\n\t<div>\n\t\t<div>\n\t\t\t<p>x</p>\n\t\t</div>\n\t</div>\n</body>"),
+              std::string::npos)
+        << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, IdempotenceTest,
