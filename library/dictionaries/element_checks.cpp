@@ -26,7 +26,16 @@ constexpr uint32_t AreaWithoutAlt = 0x2;
 constexpr uint32_t TableWithoutSummary = 0x4;
 constexpr uint32_t ImageMapWithoutUsemap = 0x8;
 
-bool has(const Node* element, AttrId id) { return getAttrById(element, int(id)) != nullptr; }
+// Inside foreign content attributes have no dictionary entry: they are found by name, so
+// that an alt written there is seen and not added a second time.
+bool has(const Node* element, AttrId id) {
+    if (getAttrById(element, int(id))) return true;
+    const AttrDef* def = lookupAttrById(unsigned(id));
+    if (!def) return false;
+    for (const Attribute* attr = element->attributes; attr; attr = attr->next)
+        if (!attr->dict && attr->name && compareCaseless(attr->name, def->name) == 0) return true;
+    return false;
+}
 
 bool accessibilityOff(const Document* doc) { return cfg(doc, OptAccessibilityCheck) == 0; }
 

@@ -105,6 +105,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
          {{"indent", "yes"}, {"indent-spaces", "8"}}},
         {"<!DOCTYPE html><div><div><p>x</p></div></div><style>\na{b:c}\n</style>",
          {{"indent", "auto"}, {"indent-with-tabs", "yes"}}},
+        {"<!DOCTYPE html><svg><foreignObject><img></foreignObject></svg>", {{"alt-text", "x"}}},  // one alt
     };
     for (const Case& c : cases) {
         std::string first, second;
