@@ -660,9 +660,10 @@ bool mayBreakBeforeComment(const Document* doc, const Node* node) {
     return !node->parent || followsSpace(doc, node->parent);
 }
 
-void printComment(Document* doc, unsigned indent, Node* node) {
+void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
-    if (mayBreakBeforeComment(doc, node)) setWrapPoint(p, indent);
+    // In preformatted content (a textarea, a pre) a break would become part of the text.
+    if (!(mode & (ModePreformatted | ModeNoWrap)) && mayBreakBeforeComment(doc, node)) setWrapPoint(p, indent);
     addString(p, "<!--");
     printText(doc, ModeComment, 0, node);
     addString(p, "--");
@@ -733,7 +734,7 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
         case TextNode:
             return printText(doc, mode, indent, node);
         case CommentNode:
-            return printComment(doc, indent, node);
+            return printComment(doc, mode, indent, node);
         case RootNode:
             return printChildren(doc, mode, indent, node);
         case DocTypeNode:

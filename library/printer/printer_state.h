@@ -206,7 +206,7 @@ void printSpecialNode(Document* doc, unsigned indent, Node* node, bool inLine = 
 void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printEndTag(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printText(Document* doc, unsigned mode, unsigned indent, Node* node);
-void printComment(Document* doc, unsigned indent, Node* node);
+void printComment(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printDocType(Document* doc, unsigned indent, Node* node);
 struct Attribute;
 void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr, bool first);

@@ -136,7 +136,7 @@ void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
             return printText(doc, mode, indent, node);
         case CommentNode:
             if (!keep) flushPending(p, indent);
-            return printComment(doc, indent, node);
+            return printComment(doc, mode, indent, node);
         case RootNode:
             for (Node* child = node->firstChild; child; child = child->next) printNodeXml(doc, mode, indent, child);
             return;

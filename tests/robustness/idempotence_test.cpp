@@ -106,6 +106,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!DOCTYPE html><div><div><p>x</p></div></div><style>\na{b:c}\n</style>",
          {{"indent", "auto"}, {"indent-with-tabs", "yes"}}},
         {"<!DOCTYPE html><svg><foreignObject><img></foreignObject></svg>", {{"alt-text", "x"}}},  // one alt
+        {"<textarea> <!--- </textarea>->x</textarea> --> </textarea>x", {{"indent", "auto"}, {"wrap", "40"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
