@@ -143,7 +143,8 @@ void fixRepeatedAttributes(Document* doc, Node* element, bool xml) {
             Attribute* second = slots[j].attr;
             if (joinClasses && hasId(first, AttrClass) && first->value && second->value) {
                 if (!joined.text) joined.start(first->value);
-                joined.append(" ");
+                // An empty class adds no separator: "a " would read back as "a".
+                if (joined.length && *second->value) joined.append(" ");
                 joined.append(second->value);
                 reportAttribute(doc, element, second, JOINING_ATTRIBUTE);
                 slots[j].removed = true;

@@ -91,11 +91,15 @@ VersionSet findGivenVersion(Document* doc, Node* doctype) {
     if (publicId && publicId->value) {
         VersionSet version = versionFromFpi(publicId->value);
         if (version & VersionsXhtml) {
-            setOptionValue(doc, OptOutputXml, 1);
-            setOptionValue(doc, OptOutputXhtml, 1);
-            // XHTML names are lower case: upper-cased output would not read back as XHTML.
-            setOptionValue(doc, OptUppercaseTags, 0);
-            setOptionValue(doc, OptUppercaseAttributes, UpperAttrNo);
+            // As with the XHTML namespace, output-html keeps the output HTML: the XHTML
+            // doctype goes and an HTML one takes its place.
+            if (!cfgBool(doc, OptOutputHtml)) {
+                setOptionValue(doc, OptOutputXml, 1);
+                setOptionValue(doc, OptOutputXhtml, 1);
+                // XHTML names are lower case: upper-cased output would not read back as XHTML.
+                setOptionValue(doc, OptUppercaseTags, 0);
+                setOptionValue(doc, OptUppercaseAttributes, UpperAttrNo);
+            }
             if (doc->lexer) doc->lexer->isXhtml = true;
         }
         // Known identifiers are normalised to the table's spelling; an identifier the

@@ -107,6 +107,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
          {{"indent", "auto"}, {"indent-with-tabs", "yes"}}},
         {"<!DOCTYPE html><svg><foreignObject><img></foreignObject></svg>", {{"alt-text", "x"}}},  // one alt
         {"<textarea> <!--- </textarea>->x</textarea> --> </textarea>x", {{"indent", "auto"}, {"wrap", "40"}}},
+        {"<p class=\"pf\" class=\"\">x", {{"join-classes", "yes"}}},  // no space joined to nothing
+        {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"\"><title>t</title><p>x<br />y",
+         {{"output-html", "yes"}}},  // an XHTML doctype in HTML output
     };
     for (const Case& c : cases) {
         std::string first, second;
