@@ -104,6 +104,15 @@ void storeOptionInteger(Document* doc, OptionId id, uint64_t value) {
     if (old != value) notifyChange(doc, id);
 }
 
+void switchOutputToXhtml(Document* doc) {
+    if (doc->options[OptOutputHtml].v) return;
+    storeOptionInteger(doc, OptOutputXhtml, 1);
+    storeOptionInteger(doc, OptOutputXml, 1);
+    // Upper-cased names would not read back as XHTML.
+    storeOptionInteger(doc, OptUppercaseTags, 0);
+    storeOptionInteger(doc, OptUppercaseAttributes, UpperAttrNo);
+}
+
 void storeOptionText(Document* doc, OptionId id, const char* text) {
     OptionValue& slot = doc->options[id];
     bool changed = !optionTextsEqual(slot.p, text && *text ? text : nullptr);

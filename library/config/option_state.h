@@ -25,6 +25,10 @@ void storeOptionInteger(Document* doc, OptionId id, uint64_t value);
 void storeOptionText(Document* doc, OptionId id, const char* text);
 void storeOptionDefault(Document* doc, OptionId id);
 
+// The document turned out to be XHTML (by its doctype or an xml: attribute): unless
+// output-html holds the output to HTML, it is written as XHTML, whose names are lower case.
+void switchOutputToXhtml(Document* doc);
+
 // Both absent, or byte for byte equal.
 bool optionTextsEqual(const char* a, const char* b);
 

@@ -165,13 +165,7 @@ void checkAttribute(Document* doc, Node* element, Attribute* attr) {
     Lexer* lexer = doc->lexer;
     if (def->id == AttrXmlLang || def->id == AttrXmlSpace) {
         if (lexer) lexer->isXhtml = true;
-        if (!cfgBool(doc, OptOutputHtml)) {
-            storeOptionInteger(doc, OptOutputXhtml, 1);
-            storeOptionInteger(doc, OptOutputXml, 1);
-            // XHTML names are lower case: upper-cased output would not read back as XHTML.
-            storeOptionInteger(doc, OptUppercaseTags, 0);
-            storeOptionInteger(doc, OptUppercaseAttributes, UpperAttrNo);
-        }
+        switchOutputToXhtml(doc);
     }
     if (lexer) lexer->versions &= attrVersionsOn(element, attr) | VendorVersions;
     if (def->checker != NoValueCheck) checkAttributeValue(doc, element, attr, def->checker);

@@ -31,10 +31,7 @@ constexpr uint32_t ImageMapWithoutUsemap = 0x8;
 bool has(const Node* element, AttrId id) {
     if (getAttrById(element, int(id))) return true;
     const AttrDef* def = lookupAttrById(unsigned(id));
-    if (!def) return false;
-    for (const Attribute* attr = element->attributes; attr; attr = attr->next)
-        if (!attr->dict && attr->name && compareCaseless(attr->name, def->name) == 0) return true;
-    return false;
+    return def && getAttrByName(element, def->name);
 }
 
 bool accessibilityOff(const Document* doc) { return cfg(doc, OptAccessibilityCheck) == 0; }

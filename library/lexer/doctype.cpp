@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "config/option_state.h"
 #include "core/strings.h"
 #include "dictionaries/node_building.h"
 #include "dictionaries/tag_defs.h"
@@ -93,13 +94,7 @@ VersionSet findGivenVersion(Document* doc, Node* doctype) {
         if (version & VersionsXhtml) {
             // As with the XHTML namespace, output-html keeps the output HTML: the XHTML
             // doctype goes and an HTML one takes its place.
-            if (!cfgBool(doc, OptOutputHtml)) {
-                setOptionValue(doc, OptOutputXml, 1);
-                setOptionValue(doc, OptOutputXhtml, 1);
-                // XHTML names are lower case: upper-cased output would not read back as XHTML.
-                setOptionValue(doc, OptUppercaseTags, 0);
-                setOptionValue(doc, OptUppercaseAttributes, UpperAttrNo);
-            }
+            switchOutputToXhtml(doc);
             if (doc->lexer) doc->lexer->isXhtml = true;
         }
         // Known identifiers are normalised to the table's spelling; an identifier the
