@@ -99,7 +99,7 @@ void stylesToClasses(Document* doc, Node* top) {
         if (!isElement(node)) return;
         // One pass over the attributes, however many style attributes there are.
         Attribute* classes = getAttrById(node, AttrClass);
-        for (Attribute** link = &node->attributes; *link;) {
+        for (TreeLink<Attribute>* link = &node->attributes; *link;) {
             Attribute* style = *link;
             if (!style->dict || style->dict->id != AttrStyle) {
                 link = &style->next;
@@ -142,7 +142,7 @@ void createStyleElement(Document* doc) {
         addCssValue(lexer, rule->properties);
         addStringToLexer(lexer, "}\n");
     }
-    Node* text = newNode(doc->allocator, lexer);
+    Node* text = newNode(doc->treeAllocator, lexer);
     text->kind = TextNode;
     text->start = from;
     text->end = lexer->size;

@@ -103,8 +103,8 @@ int parseFromStream(Document* doc, InputStream* in) {
     release(doc->allocator, doc->givenDoctype);
     doc->givenDoctype = nullptr;
     doc->lexer = newLexer(doc);
-    doc->root.line = doc->lexer->line;
-    doc->root.column = doc->lexer->column;
+    doc->root->line = doc->lexer->line;
+    doc->root->column = doc->lexer->column;
     doc->inputHadBom = false;
     doc->inputBytesReplaced = false;
     doc->xmlDeclSeen = false;
