@@ -16,7 +16,7 @@ constexpr size_t KeptCommitted = size_t(8) << 20;
 // Commits are made at least this big, so that a growing tree commits seldom.
 constexpr size_t CommitStep = size_t(1) << 20;
 
-size_t roundUp(size_t n, size_t unit) { return (n + unit - 1) & ~(unit - 1); }
+constexpr uintptr_t roundUp(uintptr_t n, uintptr_t unit) { return (n + unit - 1) & ~(unit - 1); }
 
 }  // namespace
 
@@ -43,7 +43,8 @@ void releaseAddressRegion(Allocator* allocator, AddressRegion* region) {
 }
 
 void* takeFromRegion(AddressRegion* region, size_t bytes, size_t alignment, Allocator* allocator) {
-    size_t at = roundUp(region->used, alignment);
+    uintptr_t start = reinterpret_cast<uintptr_t>(region->base);
+    size_t at = size_t(roundUp(start + region->used, alignment) - start);
     if (at > region->reserved || bytes > region->reserved - at) panic(allocator, "Out of memory!");
     size_t end = at + bytes;
     if (end > region->committed) {

@@ -129,7 +129,11 @@ int parseFromStream(Document* doc, InputStream* in) {
     else
         buildDocumentTree(doc);
 
+    // The repair step checks the tree it leaves, which covers what the parse built; builds
+    // with assertions check the parse on its own as well, to name the step at fault.
+#ifndef NDEBUG
     checkTreeOrPanic(doc);
+#endif
 
     doc->input = nullptr;
     doc->optionChangeCallback = saved;

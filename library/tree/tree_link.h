@@ -1,10 +1,10 @@
 // A link between two records of the tree (a node's parent, siblings and children, its first
 // attribute, an attribute's next): a pointer in use, a 32-bit distance in memory.
 //
-// Every record a link may point at lives in the tree's region (core/address_region.h), a
-// few gigabytes at most, and is aligned to 8 bytes, so the distance from the link's own
-// 8-byte word to the target, counted in 8-byte words, fits 32 bits. A link holds that
-// distance, 0 for none: a record never links to itself. Where there is no region (builds
+// Every record a link may point at lives in the tree's region (core/address_region.h), 4 GiB
+// at most, and is aligned to 4 bytes at least, so the distance from the link to the target,
+// counted in 4-byte words, fits 32 bits. A link holds that distance, 0 for none (a link
+// never points at itself). Where there is no region (builds
 // under AddressSanitizer, whose blocks are the sanitizer's own, and 32-bit builds, whose
 // pointers are small already), a link is a plain pointer.
 //
@@ -47,22 +47,21 @@ public:
 
 #if VESK_COMPACT_TREE
     T* get() const {
-        if (!distance) return nullptr;
-        return reinterpret_cast<T*>(origin() + intptr_t(distance) * 8);
+        return distance ? reinterpret_cast<T*>(reinterpret_cast<intptr_t>(this) + intptr_t(distance) * 4) : nullptr;
     }
     void set(T* target) {
         if (!target) {
             distance = 0;
             return;
         }
-        intptr_t bytes = reinterpret_cast<intptr_t>(target) - origin();
-        intptr_t words = bytes >> 3;
-        if ((bytes & 7) || words != int32_t(words) || !words) treeLinkOutOfRange();
-        distance = int32_t(words);
+        intptr_t bytes = reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(this);
+        auto words = int32_t(bytes >> 2);
+        // One test for all three faults: misaligned, too far, or pointing at itself.
+        if (intptr_t(words) * 4 != bytes || !words) treeLinkOutOfRange();
+        distance = words;
     }
 
 private:
-    intptr_t origin() const { return reinterpret_cast<intptr_t>(this) & ~intptr_t(7); }
     int32_t distance;
 #else
     T* get() const { return pointer; }

@@ -392,3 +392,18 @@ TEST_F(TreeFixture, TextNodesAndPredicates) {
     EXPECT_TRUE(isUserTag(word));  // no tag
     for (Node* n : {line, blank, word}) insertAtEnd(doc.root, n);
 }
+
+#if VESK_COMPACT_TREE
+// A link is a 32-bit distance within the tree's region: a node made anywhere else cannot be
+// linked in, and trying ends the program instead of writing a wrong link.
+TEST_F(TreeFixture, ANodeOutsideTheTreeCannotBeLinked) {
+    Node* inside = element("p");
+    insertAtEnd(doc.root, inside);
+    EXPECT_DEATH(
+        {
+            Node* outside = newNode(defaultAllocator(), doc.lexer);
+            insertAtEnd(inside, outside);
+        },
+        "tree has lost its integrity");
+}
+#endif
