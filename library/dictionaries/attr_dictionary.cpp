@@ -23,12 +23,18 @@ namespace vesk {
 
 namespace {
 
+}  // namespace
+
 #define VESK_ATTR(id, name, checker) AttrDef{id, name, checker, 0},
-constexpr AttrDef attrTable[] = {
+constexpr AttrDef attrDefRows[AttrCount] = {
     AttrDef{AttrUnknown, "unknown!", NoValueCheck, 0},
 #include "dictionaries/attr_table.inc"
 };
 #undef VESK_ATTR
+
+namespace {
+
+constexpr const AttrDef (&attrTable)[AttrCount] = attrDefRows;
 
 static_assert(sizeof attrTable / sizeof attrTable[0] == AttrCount, "one row per AttrId");
 

@@ -47,6 +47,26 @@ struct AttrDef {
     unsigned reserved;     // zero in every row
 };
 
+// The attribute table, one row per AttrId (row 0 is "unknown!"); the dictionary defines it.
+extern const AttrDef attrDefRows[AttrCount];
+
+// An attribute's dictionary entry as the tree keeps it: the row's AttrId in two bytes, 0 for
+// none. It reads as the row (conversion, ->) and is set from one.
+class AttrRef {
+public:
+    AttrRef& operator=(const AttrDef* def) {
+        id = def ? uint16_t(def->id) : 0;
+        return *this;
+    }
+    operator const AttrDef*() const { return id ? &attrDefRows[id] : nullptr; }
+    const AttrDef* operator->() const { return &attrDefRows[id]; }
+    const AttrDef* get() const { return *this; }
+
+private:
+    uint16_t id;
+};
+static_assert(AttrCount <= 0x10000, "an AttrId fits two bytes");
+
 // One row of an element's attribute-version table; a row with attribute 0 ends the table.
 struct AttrVersionEntry {
     unsigned attribute;  // AttrId

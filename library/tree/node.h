@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "tree/attr_def.h"
 #include "tree/tag_def.h"
 #include "tree/tree_link.h"
 #include "vesk/core.h"
@@ -53,7 +54,6 @@ struct Node {
 static_assert(sizeof(void*) != 8 || sizeof(Node) == (VESK_COMPACT_TREE ? 64 : 88), "Node grew");
 
 struct Attribute {
-    const AttrDef* dict;          // dictionary entry for the name; empty for unknown names
     char* name;                   // attribute name
     char* value;                  // value after entity handling; empty when written without '='
     TreeLink<Attribute> next;     // next attribute of the same node
@@ -61,11 +61,12 @@ struct Attribute {
                                   // of a name; an attribute holds at most one
     int delimiter;                // quote character for the value: '"' or '\''; 0 for an unquoted
                                   // pseudo-attribute of the XML declaration
+    AttrRef dict;                 // dictionary entry for the name; empty for unknown names
     bool sharedName;              // name is the dictionary entry's own, not owned by the attribute
 };
-// Attributes come second to nodes in a document's memory: keep the record at five words (six
+// Attributes come second to nodes in a document's memory: keep the record at four words (five
 // where links are pointers).
-static_assert(sizeof(void*) != 8 || sizeof(Attribute) == (VESK_COMPACT_TREE ? 40 : 48), "Attribute grew");
+static_assert(sizeof(void*) != 8 || sizeof(Attribute) == (VESK_COMPACT_TREE ? 32 : 40), "Attribute grew");
 
 // A list of attributes being built, appended to at its end: the first and the last, so that
 // no link of the list need live outside the tree.
