@@ -82,7 +82,10 @@ int repairAndTransform(Document* doc) {
     matchXmlDeclEncoding(doc);
 
     if (Lexer* lexer = doc->lexer) {
-        if (lexer->versionEmitted & (Html5 | Xhtml5)) checkHtml5Conformance(doc, root);
+        if (lexer->versionEmitted & (Html5 | Xhtml5)) {
+            checkHtml5Conformance(doc, root);
+            if (cfgBool(doc, OptClean)) lateStylesToClasses(doc);
+        }
         checkVersionConformance(doc, root);
         if (!lexer->isXhtml && doc->xmlDeclSeen) report(doc, nullptr, findXmlDecl(doc), XML_DECLARATION_DETECTED);
         // An element that stayed for its attributes alone goes once they are dropped, as it
