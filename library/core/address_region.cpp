@@ -45,11 +45,12 @@ void releaseAddressRegion(Allocator* allocator, AddressRegion* region) {
 void* takeFromRegion(AddressRegion* region, size_t bytes, size_t alignment, Allocator* allocator) {
     uintptr_t start = reinterpret_cast<uintptr_t>(region->base);
     size_t at = size_t(roundUp(start + region->used, alignment) - start);
-    if (at > region->reserved || bytes > region->reserved - at) panic(allocator, "Out of memory!");
+    size_t limit = region->reserved - region->topUsed;
+    if (at > limit || bytes > limit - at) panic(allocator, "Out of memory!");
     size_t end = at + bytes;
     if (end > region->committed) {
         size_t to = roundUp(end, CommitStep);
-        if (to > region->reserved) to = region->reserved;
+        if (to > limit) to = limit;
         if (!platform::commitAddressSpace(region->base + region->committed, to - region->committed))
             panic(allocator, "Out of memory!");
         region->committed = to;
@@ -57,6 +58,20 @@ void* takeFromRegion(AddressRegion* region, size_t bytes, size_t alignment, Allo
     region->used = end;
     if (end > region->highWater) region->highWater = end;
     return region->base + at;
+}
+
+void* takeFromRegionTop(AddressRegion* region, size_t bytes, Allocator* allocator) {
+    size_t page = platform::pageSize();
+    bytes = roundUp(bytes, page);
+    size_t top = region->reserved - region->topUsed;
+    // The top part stays clear of the largest committed bottom, which emptying keeps.
+    if (bytes > top || top - bytes < roundUp(region->permanent + KeptCommitted, CommitStep) ||
+        top - bytes < region->committed)
+        panic(allocator, "Out of memory!");
+    uint8_t* at = region->base + (top - bytes);
+    if (!platform::commitAddressSpace(at, bytes)) panic(allocator, "Out of memory!");
+    region->topUsed += bytes;
+    return at;
 }
 
 void emptyAddressRegion(AddressRegion* region) {

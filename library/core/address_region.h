@@ -23,6 +23,8 @@ struct AddressRegion {
     size_t used;          // bytes from base handed out
     size_t permanent;     // bytes from base that emptying keeps (the permanent part)
     size_t highWater;     // the most bytes used since the region was made
+    size_t topUsed;       // bytes handed out from the end down (the lasting part), which
+                          // emptying keeps too
 };
 
 // A region with a permanent part of at least `permanentBytes`, its record taken from the
@@ -35,7 +37,11 @@ void releaseAddressRegion(Allocator* allocator, AddressRegion* region);
 // aligned to it), committed; the panic of `allocator` when the region is full.
 void* takeFromRegion(AddressRegion* region, size_t bytes, size_t alignment, Allocator* allocator);
 
-// Forgets everything taken after the permanent part.
+// `bytes` more from the end of the region down, for records that last as long as the region
+// does; committed, and aligned to the page size.
+void* takeFromRegionTop(AddressRegion* region, size_t bytes, Allocator* allocator);
+
+// Forgets everything taken after the permanent part (but what was taken from the top).
 void emptyAddressRegion(AddressRegion* region);
 
 // Whether the block lies in the region.

@@ -63,7 +63,10 @@ void addChunk(BlockPool* pool) {
     if (pool->region) {
         // A region's chunks lie end to end, already aligned: no page is lost to alignment.
         bytes = pages * PageBytes;
-        auto* raw = static_cast<uint8_t*>(takeFromRegion(pool->region, bytes, PageBytes, pool->backing));
+        auto* raw = static_cast<uint8_t*>(pool->fromRegionTop ? takeFromRegionTop(pool->region, bytes + PageBytes, pool->backing)
+                                                              : takeFromRegion(pool->region, bytes, PageBytes, pool->backing));
+        if (pool->fromRegionTop)  // the top is aligned to the system's pages only
+            raw = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + PageBytes - 1) & ~uintptr_t(PageBytes - 1));
         if (pages == LargeChunkPages) platform::adviseLargePages(raw, bytes);
         pool->freePage = raw;
         pool->freePageEnd = raw + bytes;
@@ -115,7 +118,7 @@ namespace {
 
 void releaseChunks(BlockPool* pool) {
     Allocator* backing = pool->backing;
-    emptyAddressRegion(pool->region);
+    if (!pool->fromRegionTop) emptyAddressRegion(pool->region);
     for (void* chunk = pool->chunks; chunk;) {
         void* next = *static_cast<void**>(chunk);
         release(backing, chunk);
@@ -192,7 +195,11 @@ void emptyBlockPool(BlockPool* pool) {
     Allocator* backing = pool->backing;
     BlockPool* sibling = pool->sibling;
     AddressRegion* region = pool->region;
+    bool fromRegionTop = pool->fromRegionTop;
+    unsigned regionChunks = fromRegionTop ? pool->regionChunks : 0;
     memset(static_cast<void*>(pool), 0, sizeof *pool);
+    pool->fromRegionTop = fromRegionTop;
+    pool->regionChunks = regionChunks;
     pool->base = base;
     pool->backing = backing;
     pool->sibling = sibling;
@@ -202,6 +209,12 @@ void emptyBlockPool(BlockPool* pool) {
 BlockPool* newRegionBlockPool(Allocator* backing, AddressRegion* region) {
     BlockPool* pool = newBlockPool(backing);
     pool->region = region;
+    return pool;
+}
+
+BlockPool* newRegionTopBlockPool(Allocator* backing, AddressRegion* region) {
+    BlockPool* pool = newRegionBlockPool(backing, region);
+    pool->fromRegionTop = true;
     return pool;
 }
 

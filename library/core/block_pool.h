@@ -68,6 +68,8 @@ struct BlockPool {
     BlockPool* sibling;                // another pool in front of the same backing allocator
                                        // whose blocks may be freed through this one, or nothing
     unsigned regionChunks;             // chunks taken from the region since it was emptied
+    bool fromRegionTop;                // chunks come from the region's top, which emptying the
+                                       // pool leaves alone
     AddressRegion* region;             // where chunks come from instead of backing, or nothing;
                                        // emptying the pool empties it
 };
@@ -88,6 +90,9 @@ void emptyBlockPool(BlockPool* pool);
 // A pool whose chunks are taken from the region (which it does not own) instead of the
 // backing allocator; large blocks still come from the backing allocator.
 BlockPool* newRegionBlockPool(Allocator* backing, AddressRegion* region);
+// A pool whose chunks are taken from the top of the region, for records that outlive the
+// region's bottom part; emptying such a pool gives nothing back.
+BlockPool* newRegionTopBlockPool(Allocator* backing, AddressRegion* region);
 // Two pools whose blocks may each be freed (or grown) through the other: a block that is not
 // a pool's own is first looked for in its sibling. Unlink them (nothing) before either goes.
 void linkBlockPools(BlockPool* a, BlockPool* b);

@@ -146,7 +146,7 @@ VersionSet attrVersionsOn(const Node* element, const Attribute* attr) {
     if (!attr) return 0;
     if (attr->name && strncmp(attr->name, "data-", 5) == 0) return Html5 | Xhtml5;
     if (!attr->dict) return 0;
-    const TagDef* tag = element ? element->tag : nullptr;
+    const TagDef* tag = element ? element->tag.get() : nullptr;
     if (!tag || !tag->attrVersions) return VendorVersions;
     return attrVersionsInTable(tag->attrVersions, attr->dict->id);
 }

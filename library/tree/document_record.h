@@ -121,6 +121,11 @@ struct Document {
                                               // sibling of pool (either frees the other's blocks)
     AddressRegion* treeRegion;                // where treePool's chunks and the root lie, in
                                               // builds whose tree links are 32-bit distances
+    BlockPool* rowPool;                       // the top of treeRegion, for rowAllocator
+    Allocator* rowAllocator;                  // the document's own element rows (mode rows, the
+                                              // XML entry, declared elements), which a node's tag
+                                              // reaches as a distance: from rowPool where there
+                                              // is a region, else the caller's allocator
     char* spareMessageTexts;                  // the text buffers of the last message freed, for
                                               // the next one to compose into; owned
     char* inputName;                          // owned: the file read last, "stdin", or nothing

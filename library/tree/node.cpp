@@ -251,9 +251,12 @@ void initDocumentTree(Document* doc, Allocator* allocator) {
     if (VESK_COMPACT_TREE) {
         doc->treeRegion = newAddressRegion(allocator, sizeof(Node));
         doc->treePool = newRegionBlockPool(allocator, doc->treeRegion);
+        doc->rowPool = newRegionTopBlockPool(allocator, doc->treeRegion);
+        doc->rowAllocator = &doc->rowPool->base;
         doc->root = reinterpret_cast<Node*>(doc->treeRegion->base);
     } else {
         doc->treePool = poolingEnabled() ? newBlockPool(allocator) : nullptr;
+        doc->rowAllocator = allocator;
         doc->root = static_cast<Node*>(allocate(allocator, sizeof(Node)));
     }
     doc->treeAllocator = doc->treePool ? &doc->treePool->base : allocator;
@@ -264,6 +267,9 @@ void initDocumentTree(Document* doc, Allocator* allocator) {
 void freeDocumentTree(Document* doc, Allocator* allocator) {
     releaseBlockPool(doc->treePool);
     doc->treePool = nullptr;
+    releaseBlockPool(doc->rowPool);
+    doc->rowPool = nullptr;
+    doc->rowAllocator = nullptr;
     if (doc->treeRegion)
         releaseAddressRegion(allocator, doc->treeRegion);
     else

@@ -30,7 +30,7 @@ struct Attribute;
 struct Node {
     char* element;                // element name as written; PI target; doctype root name
                                   // (the built-in entry's name when sharedName is set)
-    const TagDef* tag;            // dictionary entry; empty for non-elements and unknown elements
+    TagRef tag;                   // dictionary entry; empty for non-elements and unknown elements
     TreeLink<Node> parent;        // containing node; empty for the root and for detached nodes
     TreeLink<Node> prev;          // previous sibling
     TreeLink<Node> next;          // next sibling
@@ -44,14 +44,14 @@ struct Node {
     uint16_t formerTag;           // TagId of the built-in element coerceNode replaced; 0 when none
                                   // (only built-in elements are ever coerced)
     NodeKind kind;
-    bool closed;                  // the element's end tag was seen
-    bool implicit;                // the element was inferred, not written
-    bool lineBreak;               // comments: a newline directly followed the closing "-->"
-    bool sharedName;              // element is the built-in entry's name, not owned by the node
+    bool closed : 1;              // the element's end tag was seen
+    bool implicit : 1;            // the element was inferred, not written
+    bool lineBreak : 1;           // comments: a newline directly followed the closing "-->"
+    bool sharedName : 1;          // element is the built-in entry's name, not owned by the node
 };
-// Nodes are the bulk of a document's memory: keep the record at eight words (eleven where
-// links are pointers).
-static_assert(sizeof(void*) != 8 || sizeof(Node) == (VESK_COMPACT_TREE ? 64 : 88), "Node grew");
+// Nodes are the bulk of a document's memory: keep the record at seven words (ten where links
+// are pointers).
+static_assert(sizeof(void*) != 8 || sizeof(Node) == (VESK_COMPACT_TREE ? 56 : 80), "Node grew");
 
 struct Attribute {
     char* name;                   // attribute name

@@ -26,6 +26,14 @@ namespace vesk {
 #define VESK_COMPACT_TREE 0
 #endif
 
+// Marks a table of the library that tree records refer to, so that code reaching it from
+// a position-independent build finds it directly instead of through the symbol table.
+#if defined(__GNUC__) && !defined(_WIN32)
+#define VESK_LIBRARY_TABLE __attribute__((visibility("hidden")))
+#else
+#define VESK_LIBRARY_TABLE
+#endif
+
 // Ends the program: a link was set to a record outside the tree's region (a defect).
 [[noreturn]] void treeLinkOutOfRange();
 
