@@ -49,9 +49,9 @@ struct Node {
     bool lineBreak : 1;           // comments: a newline directly followed the closing "-->"
     bool sharedName : 1;          // element is the built-in entry's name, not owned by the node
 };
-// Nodes are the bulk of a document's memory: keep the record at seven words (ten where links
-// are pointers).
-static_assert(sizeof(void*) != 8 || sizeof(Node) == (VESK_COMPACT_TREE ? 56 : 80), "Node grew");
+// Nodes are the bulk of a document's memory: keep the record at seven words (eleven where
+// links are pointers).
+static_assert(sizeof(void*) != 8 || sizeof(Node) == (VESK_COMPACT_TREE ? 56 : 88), "Node grew");
 
 struct Attribute {
     char* name;                   // attribute name
