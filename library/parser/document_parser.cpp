@@ -245,6 +245,40 @@ void parseFlat(TreeBuilder& b, Node* element) {
     }
 }
 
+// The elements whose content browsers read as text, written with a start tag: their
+// content up to their own end tag is one text node, whatever markup it holds. Where that
+// end tag never comes, a browser would take the rest of the page into the element; false
+// then, and the element's own parser ends it where its text stops and says so. Not in
+// XML, where these elements mean nothing special.
+bool readAsText(TreeBuilder& b, Node* element) {
+    Document* doc = b.doc;
+    Lexer* lexer = b.lexer;
+    TextOnlyContent content;
+    switch (element->tag->id) {
+        case TagTitle: content = LineWithReferences; break;
+        case TagTextarea: content = TextWithReferences; break;
+        case TagXmp:
+        case TagIframe:
+        case TagNoembed: content = RawTextContent; break;
+        case TagPlaintext: content = TextToEnd; break;
+        default: return false;
+    }
+    if (element->implicit || element->kind != StartTagNode || cfgBool(doc, OptInputXml)) return false;
+    // XHTML has no raw text: there an iframe's or a noembed's content is markup, and the
+    // output, read again, says so.
+    if (content == RawTextContent && !tagIs(element, TagXmp) &&
+        (lexer->isXhtml || cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml)))
+        return false;
+    // Only straight after the start tag, with nothing read ahead.
+    if (lexer->pushed || lexer->insertedToken || lexer->state != LexContent || lexer->pendingChar != -1) return false;
+    if (content != TextToEnd && !endTagAhead(doc, element)) return false;
+    if (content == TextWithReferences) cancelReopen(doc);
+    if (Node* text = readTextOnly(doc, element, content)) insertAtEnd(element, text);
+    if (content != TextToEnd) element->closed = true;
+    if (content == LineWithReferences) trimElementSpaces(b, element);
+    return true;
+}
+
 void parseElementContent(TreeBuilder& b, Node* element, LexMode mode) {
     const TagDef* tag = element->tag;
     if (!tag) return;
@@ -256,6 +290,7 @@ void parseElementContent(TreeBuilder& b, Node* element, LexMode mode) {
         b.lexer->insertSpace = false;
     }
     if (!tag->parser || element->kind == StartEndTagNode) return;
+    if (readAsText(b, element)) return;
     runParser(b, tag->parser, element, mode);
 }
 

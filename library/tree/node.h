@@ -133,5 +133,8 @@ int headingLevel(const Node* node);
 bool hasNonWhiteText(const Document* doc, const Node* node);
 bool isBlankText(const Lexer* lexer, const Node* node);
 bool isUserTag(const Node* node);
+// An iframe or noembed that holds nothing but one text node: its content as browsers read
+// it, raw text, which is printed as it stands.
+bool holdsRawText(const Node* node);
 
 }  // namespace vesk
