@@ -115,6 +115,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p title=\"x&#3;y\">one&#13;two</p>", {}},
         {"<pre>a&#9;b&#12;c&#13;d</pre><p title=\"a&#9;b&#13;c\">x", {{"literal-attributes", "yes"}}},
         {"<p title=\"one  &#10;two\">three &#32;four</p><p>&#32; x&#9;</p>", {}},
+        // Text-only elements.
+        {"<script>var s = \"</em", {}},                                  // the end of input in an end tag
+        {"<script><!--<script>x</script>y</script>z--></script>", {}},  // an end tag that only leaves a state
     };
     for (const Case& c : cases) {
         std::string first, second;
