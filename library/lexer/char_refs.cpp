@@ -278,15 +278,22 @@ void parseEntity(Document* doc, LexMode mode, bool inAttribute) {
 
     uint32_t code;
     VersionSet versions;
-    bool found = decodeReference(referenceText(r), xml, &code, &versions);
-    const bool preserve = cfgBool(doc, OptPreserveEntities);
+    bool found;
     // A number means its character with or without ';'; a name without it only when it
     // is one of the old names, and in an attribute value not before '=' either (a URL's
     // "&para=1" is a parameter, not a pilcrow).
     bool bare = reading != ReadName;
-    if (found && !bare) {
-        bare = validWithoutSemicolon(lookupEntity(referenceText(r) + 1, length - 1)) && !(inAttribute && c == '=');
+    if (bare) {
+        found = decodeReference(referenceText(r), xml, &code, &versions);
+    } else {
+        // What decodeReference does for a name, with the entry kept.
+        const EntityDef* entity = lookupEntity(referenceText(r) + 1, length - 1);
+        found = entity != nullptr;
+        code = found ? entity->code : 0;
+        versions = found ? entity->versions : xml ? VersionSet(VersionXml) : VersionSet(VersionsVendor);
+        bare = found && !semicolon && validWithoutSemicolon(entity) && !(inAttribute && c == '=');
     }
+    const bool preserve = cfgBool(doc, OptPreserveEntities);
     if (reading == ReadName && length > 2 && (semicolon ? !found && !lookupEntityPair(referenceText(r) + 1, length - 1)
                                                         : !(found && bare))) {
         // A name that is no reference as a whole ("&notit;", "&pound_x", "format&sup1.")

@@ -30,7 +30,7 @@ namespace vesk {
 namespace {
 
 constexpr StopTable rawTextStops("<");
-constexpr StopTable scriptStops("<->");
+constexpr StopTable escapedScriptStops("<-");
 constexpr StopTable referenceTextStops("<&");
 
 const Attribute* attributeNamed(const Node* node, const char* name) {
@@ -52,6 +52,18 @@ bool isJavaScript(const Node* container) {
 }
 
 inline bool endsTagName(int c) { return c == '>' || c == '/' || isWhite(c); }
+
+// After two dashes or more in an escaped script: a '>' next ends the escape ("-->"), and
+// is appended.
+bool closesEscape(InputStream* in, Lexer* lexer) {
+    int c = readChar(in);
+    if (c == '>') {
+        appendTextByte(lexer, '>');
+        return true;
+    }
+    ungetChar(in, c);
+    return false;
+}
 
 // The tag name after "<" or "</" (its first letter is next in the input), appended to the
 // buffer; returns the character after it, which is pushed back.
@@ -243,11 +255,10 @@ Node* readRawText(Document* doc, Node* container) {
     int nested = 0;
     bool allWhite = true;    // nothing but white space so far
     bool ended = false;      // the container's end tag is next in the input
-    const StopTable& stops = isScript ? scriptStops : rawTextStops;
-
     for (;;) {
+        // Only after "<!--" does a '-' matter: it may start the "-->" that ends the state.
         const uint8_t* run;
-        if (size_t n = readTextRun(in, stops.stop, &run)) {
+        if (size_t n = readTextRun(in, state == Data ? rawTextStops.stop : escapedScriptStops.stop, &run)) {
             lexer->dropNewline = false;
             appendTextBytes(lexer, run, n);
             for (size_t i = 0; allWhite && i < n; ++i)
@@ -269,8 +280,8 @@ Node* readRawText(Document* doc, Node* container) {
         appendTextChar(lexer, c);
         if (c != '<') {
             if (!isWhite(c)) allWhite = false;
-            if (c == '>' && dashes >= 2) state = Data;  // "-->"
             dashes = c == '-' ? dashes + 1 : 0;
+            if (dashes >= 2 && state != Data && closesEscape(in, lexer)) state = Data;
             continue;
         }
         dashes = 0;
@@ -306,8 +317,8 @@ Node* readRawText(Document* doc, Node* container) {
             int second = first == '-' ? readChar(in) : EndOfStream;
             if (first == '-' && second == '-') {
                 addStringToLexer(lexer, "!--");
-                state = Escaped;
                 dashes = 2;
+                if (!closesEscape(in, lexer)) state = Escaped;
                 continue;
             }
             ungetChar(in, second);

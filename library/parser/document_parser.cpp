@@ -1,6 +1,7 @@
 // The document skeleton: the entry point, the parsers of html, head, title, raw-text
 // elements, body, frameset and noframes, and the operations every parser kind shares.
 #include <cstring>
+#include <initializer_list>
 
 #include "access/accessibility.h"
 #include "core/strings.h"
@@ -250,7 +251,18 @@ void parseFlat(TreeBuilder& b, Node* element) {
 // end tag never comes, a browser would take the rest of the page into the element; false
 // then, and the element's own parser ends it where its text stops and says so. Not in
 // XML, where these elements mean nothing special.
-bool readAsText(TreeBuilder& b, Node* element) {
+// The tags readAsText looks at, as bits by id: parseElementContent asks for every element.
+struct TagBits {
+    uint64_t bits[4] = {};
+    constexpr TagBits(std::initializer_list<unsigned> ids) {
+        for (unsigned id : ids) bits[id >> 6] |= uint64_t(1) << (id & 63);
+    }
+    constexpr bool has(unsigned id) const { return id < 256 && ((bits[id >> 6] >> (id & 63)) & 1); }
+};
+constexpr TagBits textOnlyTags = {TagTitle, TagTextarea, TagXmp, TagIframe, TagNoembed, TagPlaintext};
+inline bool mayReadAsText(unsigned id) { return textOnlyTags.has(id); }
+
+[[gnu::noinline]] bool readAsText(TreeBuilder& b, Node* element) {
     Document* doc = b.doc;
     Lexer* lexer = b.lexer;
     TextOnlyContent content;
@@ -290,7 +302,7 @@ void parseElementContent(TreeBuilder& b, Node* element, LexMode mode) {
         b.lexer->insertSpace = false;
     }
     if (!tag->parser || element->kind == StartEndTagNode) return;
-    if (readAsText(b, element)) return;
+    if (mayReadAsText(tag->id) && readAsText(b, element)) return;
     runParser(b, tag->parser, element, mode);
 }
 

@@ -13,7 +13,6 @@
 #include "tree/attr_def.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
-#include "tree/tag_ids.h"
 
 namespace vesk {
 
@@ -453,11 +452,6 @@ bool isBlankText(const Lexer* lexer, const Node* node) {
 
 bool isUserTag(const Node* node) {
     return node && (!node->tag || (node->tag->model & ModelNew) != 0);
-}
-
-bool holdsRawText(const Node* node) {
-    return (nodeHasTagId(node, TagIframe) || nodeHasTagId(node, TagNoembed)) && isText(node->firstChild) &&
-           !node->firstChild->next;
 }
 
 }  // namespace vesk

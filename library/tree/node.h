@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "tree/tag_def.h"
+#include "tree/tag_ids.h"
 #include "vesk/core.h"
 #include "vesk/tree.h"
 
@@ -135,6 +136,9 @@ bool isBlankText(const Lexer* lexer, const Node* node);
 bool isUserTag(const Node* node);
 // An iframe or noembed that holds nothing but one text node: its content as browsers read
 // it, raw text, which is printed as it stands.
-bool holdsRawText(const Node* node);
+inline bool holdsRawText(const Node* node) {
+    return node && node->tag && (node->tag->id == TagIframe || node->tag->id == TagNoembed) &&
+           isText(node->firstChild) && !node->firstChild->next;
+}
 
 }  // namespace vesk
