@@ -10,6 +10,7 @@
 //
 // Conventions in this file: characters are appended to the text buffer as they are read
 // and taken out again with truncateText; "</name" read ahead is given back with ungetChar.
+#include <cstddef>
 #include <cstring>
 
 #include "core/strings.h"
@@ -103,6 +104,24 @@ bool endTagAfterLess(InputStream* in, Lexer* lexer, const char* name, size_t len
     return endsTagName(c);
 }
 
+// The end tag among the bytes of the input's window that are not read yet, found without
+// reading them; false when it is not there (or no window is open), which says nothing of
+// the input past the window. In the encodings that open one every '<' and '/' byte is
+// that character, and so is a letter after them.
+bool endTagInWindow(const InputStream* in, const char* name, size_t length) {
+    const uint8_t* bytes;
+    const size_t n = fastWindow(in, &bytes);
+    const uint8_t* end = bytes + n;
+    for (const uint8_t* p = bytes; end - p > ptrdiff_t(length + 2);) {
+        p = static_cast<const uint8_t*>(memchr(p, '<', size_t(end - p)));
+        if (!p || end - p <= ptrdiff_t(length + 2)) return false;
+        ++p;
+        if (*p != '/' || compareCaselessN(name, reinterpret_cast<const char*>(p + 1), length) != 0) continue;
+        if (endsTagName(p[1 + length])) return true;
+    }
+    return false;
+}
+
 // Gives the characters whose UTF-8 is [from, to) of the buffer back to the input, last
 // first.
 void giveBack(InputStream* in, const uint8_t* from, const uint8_t* to) {
@@ -140,6 +159,7 @@ bool endTagAhead(Document* doc, const Node* element) {
     if (lexer->endTagsMissing & bit) return false;
     const char* name = element->element ? element->element : "";
     const size_t length = strlen(name);
+    if (endTagInWindow(in, name, length)) return true;
     const int line = inputLine(in), column = inputColumn(in);
     const uint32_t start = lexer->size;
     bool found = false;
