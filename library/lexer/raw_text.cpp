@@ -145,6 +145,7 @@ uint32_t missingBit(const Node* element) {
         case TagIframe: return 8;
         case TagNoembed: return 16;
         case TagScript: return 32;
+        case TagNoframes: return 64;
         default: return 0;
     }
 }

@@ -52,7 +52,7 @@ Node* readRawText(Document* doc, Node* container);
 
 // How the content of an element that browsers read as text is read by readTextOnly.
 enum TextOnlyContent {
-    RawTextContent,      // as written (xmp, iframe, noembed)
+    RawTextContent,      // as written (xmp, iframe, noembed, noframes)
     TextWithReferences,  // character references decoded, white space kept (textarea)
     LineWithReferences,  // character references decoded, white space runs one space (title)
     TextToEnd,           // as written, to the end of input: no end tag ends it (plaintext)

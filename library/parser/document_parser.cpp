@@ -251,6 +251,8 @@ void parseFlat(TreeBuilder& b, Node* element) {
 // end tag never comes, a browser would take the rest of the page into the element; false
 // then, and the element's own parser ends it where its text stops and says so. Not in
 // XML, where these elements mean nothing special.
+namespace {
+
 // The tags readAsText looks at, as bits by id: parseElementContent asks for every element.
 struct TagBits {
     uint64_t bits[4] = {};
@@ -259,7 +261,7 @@ struct TagBits {
     }
     constexpr bool has(unsigned id) const { return id < 256 && ((bits[id >> 6] >> (id & 63)) & 1); }
 };
-constexpr TagBits textOnlyTags = {TagTitle, TagTextarea, TagXmp, TagIframe, TagNoembed, TagPlaintext};
+constexpr TagBits textOnlyTags = {TagTitle, TagTextarea, TagXmp, TagIframe, TagNoembed, TagNoframes, TagPlaintext};
 inline bool mayReadAsText(unsigned id) { return textOnlyTags.has(id); }
 
 [[gnu::noinline]] bool readAsText(TreeBuilder& b, Node* element) {
@@ -272,6 +274,11 @@ inline bool mayReadAsText(unsigned id) { return textOnlyTags.has(id); }
         case TagXmp:
         case TagIframe:
         case TagNoembed: content = RawTextContent; break;
+        case TagNoframes:
+            // In a frameset its content is the page without frames, which is checked.
+            if (tagIs(element->parent, TagFrameset)) return false;
+            content = RawTextContent;
+            break;
         case TagPlaintext: content = TextToEnd; break;
         default: return false;
     }
@@ -290,6 +297,8 @@ inline bool mayReadAsText(unsigned id) { return textOnlyTags.has(id); }
     if (content == LineWithReferences) trimElementSpaces(b, element);
     return true;
 }
+
+}  // namespace
 
 void parseElementContent(TreeBuilder& b, Node* element, LexMode mode) {
     const TagDef* tag = element->tag;
@@ -842,7 +851,7 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
         if (tagIs(node, TagNoframes)) {
             if (isStartTag(node)) {
                 insertAtEnd(body, node);
-                runParser(b, ParseBlock, node, textMode);
+                if (!readAsText(b, node)) runParser(b, ParseBlock, node, textMode);
                 continue;
             }
             if (isEndTag(node) && parentIs(body, TagNoframes)) {
