@@ -318,10 +318,19 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
         }
 
         if (c == '&') {
+            const uint32_t at = lexer->size;
             appendTextByte(lexer, '&');  // nothing is held: the reference is read from the input
-            parseEntity(doc, LexSkipWhitespace);
-            if (!literal && lexer->size > start && lexer->textBuffer[lexer->size - 1] == '\n')
-                changeLastByte(lexer, ' ');
+            parseEntity(doc, LexSkipWhitespace, true);
+            if (!literal && lexer->size == at + 1 && isWhite(lexer->textBuffer[at])) {
+                // White space written as a reference is white space: a space, one with the
+                // space before it, as the value would be read again.
+                if (at > start && lexer->textBuffer[at - 1] == ' ') {
+                    truncateText(lexer, at);
+                    if (isUrl) reportAttr(doc, nullptr, WHITE_IN_URI);
+                } else {
+                    changeLastByte(lexer, ' ');
+                }
+            }
             continue;
         }
 

@@ -438,7 +438,22 @@ Node* lexToken(Document* doc, LexMode mode) {
                         if (!keep) skipWhiteSpace(in);
                         continue;
                     }
-                    if (c == '&' && mode != LexRawText) parseEntity(doc, mode);
+                    if (c == '&' && mode != LexRawText) {
+                        parseEntity(doc, mode);
+                        if (lexer->size == charStart + 1 && isWhite(lexer->textBuffer[charStart]) &&
+                            mode != LexPreformatted) {
+                            // White space written as a reference collapses with the white
+                            // space around it, as it does when the text is read again.
+                            if ((mode == LexSkipWhitespace && charStart == lexer->txtStart) || lexer->wasWhite) {
+                                truncateText(lexer, charStart);
+                                if (charStart == lexer->txtStart) recordPosition(lexer, in);
+                            } else {
+                                changeLastByte(lexer, ' ');
+                                lexer->wasWhite = true;
+                            }
+                            continue;
+                        }
+                    }
                     lexer->wasWhite = false;
                     if (mode == LexSkipWhitespace) mode = LexMixed;
                     continue;

@@ -167,7 +167,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
         Node* parent = node->parent;
         bool emptied = false;
         if (isText(node) && preDepth == 0 && parent && parent->kind != DocTypeNode &&
-            parserOf(parent) != ParseScript && !tagIs(parent, TagTextarea)) {
+            parserOf(parent) != ParseScript && !tagIs(parent, TagTextarea) && !holdsRawText(parent)) {
             Node* prev = node->prev;
             Node* next = node->next;
             bool leading = (!prev && !isInlineNode(parent)) || tagIs(prev, TagBr) ||

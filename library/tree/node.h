@@ -12,6 +12,7 @@
 
 #include "tree/attr_def.h"
 #include "tree/tag_def.h"
+#include "tree/tag_ids.h"
 #include "tree/tree_link.h"
 #include "vesk/core.h"
 #include "vesk/tree.h"
@@ -163,5 +164,12 @@ int headingLevel(const Node* node);
 bool hasNonWhiteText(const Document* doc, const Node* node);
 bool isBlankText(const Lexer* lexer, const Node* node);
 bool isUserTag(const Node* node);
+// An iframe, noembed or noframes that holds nothing but one text node: its content as
+// browsers read it, raw text, which is printed as it stands.
+inline bool holdsRawText(const Node* node) {
+    return node && node->tag &&
+           (node->tag->id == TagIframe || node->tag->id == TagNoembed || node->tag->id == TagNoframes) &&
+           isText(node->firstChild) && !node->firstChild->next;
+}
 
 }  // namespace vesk
