@@ -48,8 +48,12 @@ work=$(mktemp -d /tmp/vesk-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 echo "== the command against the peers =="
+# Besides the pages: two documents of 20 MB that declare legacy single-byte encodings, one
+# read by the table of a declared encoding (windows-1256), one by a built-in decoder.
+python3 "$root/bench/make_legacy_documents.py" "$corpus/pages" "$work/legacy" 20 >/dev/null
 "$build/bench/compare_tools" --vesk "$build/vesk" --corpus "$corpus" --work "$work" \
-  --repeat "$repeat" --markdown "$work/compare.md"
+  --repeat "$repeat" --markdown "$work/compare.md" \
+  --input "$work/legacy/windows-1256.html" --input "$work/legacy/iso-8859-1.html"
 
 echo "== many files on every core =="
 # Batches made from the corpus in the work folder: the pages copied many times (real pages,

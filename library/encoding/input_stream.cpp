@@ -787,7 +787,10 @@ size_t readTextRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
         if (stop && stop[first]) return 0;
         n = scanAscii(in, stop, run);
     }
-    bool utf8Window = in->singleByte ? decodingActive(in) : in->encoding == EncUtf8;
+    // A table's UTF-8 is valid as it was made, one character per byte of the input: only
+    // its marks end a run, and the length of a character follows from its first byte.
+    const bool decoded = decodingActive(in);
+    bool utf8Window = in->singleByte ? decoded : in->encoding == EncUtf8;
     if (!utf8Window || in->cur == in->end || *in->cur < 0x80) return n;
     // UTF-8 characters, and the ASCII between them, for as long as the run goes on. The
     // fast path counts a column per byte: what it read so far is settled first, and the
@@ -798,7 +801,7 @@ size_t readTextRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
         const uint8_t* p = in->cur;
         if (p == in->end) break;
         if (*p >= 0x80) {
-            int length = plainUtf8Length(p, in->end);
+            int length = !decoded ? plainUtf8Length(p, in->end) : *p == InvalidByteMark ? 0 : *p >= 0xE0 ? 3 : 2;
             if (!length) break;
             in->cur = p + length;
             ++characters;
