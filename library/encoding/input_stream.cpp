@@ -339,6 +339,17 @@ int decodeUtf8Char(InputStream* in, int lead) {
     return int(ReplacementChar);
 }
 
+// rawRead for a single-byte encoding: the table's UTF-8 from a window, or byte by byte
+// through the same table from a source that lends no windows.
+int rawReadByTable(InputStream* in) {
+    if (!decodingActive(in) && in->source.peek) beginDecoding(in);
+    int c = nextByte(in);
+    if (c < 0x80) return c < 0 ? EndOfStream : c;
+    if (decodingActive(in)) return decodeUtf8Char(in, c);
+    uint32_t mapped = in->singleByte->upper[c - 0x80];
+    return mapped ? int(mapped) : unmappedByte(in, c);
+}
+
 // One character in the stream's encoding, before line-end, tab and control treatment.
 int rawRead(InputStream* in) {
     if (in->pendingRaw != NoRawChar) {
@@ -346,16 +357,9 @@ int rawRead(InputStream* in) {
         in->pendingRaw = NoRawChar;
         return c;
     }
-    if (in->singleByte && !decodingActive(in) && in->source.peek) beginDecoding(in);
+    if (in->singleByte) return rawReadByTable(in);
     int c = nextByte(in);
     if (c < 0) return EndOfStream;
-    if (in->singleByte) {
-        if (c < 0x80) return c;
-        if (decodingActive(in)) return decodeUtf8Char(in, c);
-        // A source without windows: byte by byte through the same table.
-        uint32_t mapped = in->singleByte->upper[c - 0x80];
-        return mapped ? int(mapped) : unmappedByte(in, c);
-    }
     switch (in->encoding) {
         case EncUtf8:
             return c < 0x80 ? c : decodeUtf8Char(in, c);
@@ -778,30 +782,20 @@ size_t readAsciiRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
     return scanAscii(in, stop, run);
 }
 
-size_t readTextRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
-    if (!runAvailable(in)) return 0;
-    const uint8_t* start = in->cur;
-    unsigned first = *start;
-    size_t n = 0;
-    if (printable(first)) {
-        if (stop && stop[first]) return 0;
-        n = scanAscii(in, stop, run);
-    }
-    // A table's UTF-8 is valid as it was made, one character per byte of the input: only
-    // its marks end a run, and the length of a character follows from its first byte.
-    const bool decoded = decodingActive(in);
-    bool utf8Window = in->singleByte ? decoded : in->encoding == EncUtf8;
-    if (!utf8Window || in->cur == in->end || *in->cur < 0x80) return n;
-    // UTF-8 characters, and the ASCII between them, for as long as the run goes on. The
-    // fast path counts a column per byte: what it read so far is settled first, and the
-    // rest is given its columns here, one per character.
-    settle(in);
+namespace {
+
+// The UTF-8 characters of a text run, and the ASCII between them, for as long as the run
+// goes on; their number. A table's UTF-8 is valid as it was made, one character per byte
+// of the input: there only its marks end a run, and the length of a character follows
+// from its first byte.
+template <bool Decoded>
+int takeTextCharacters(InputStream* in, const uint8_t* stop) {
     int characters = 0;
     for (;;) {
         const uint8_t* p = in->cur;
         if (p == in->end) break;
         if (*p >= 0x80) {
-            int length = !decoded ? plainUtf8Length(p, in->end) : *p == InvalidByteMark ? 0 : *p >= 0xE0 ? 3 : 2;
+            int length = !Decoded ? plainUtf8Length(p, in->end) : *p == InvalidByteMark ? 0 : *p >= 0xE0 ? 3 : 2;
             if (!length) break;
             in->cur = p + length;
             ++characters;
@@ -811,6 +805,26 @@ size_t readTextRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
         const uint8_t* ignored;
         characters += int(scanAscii(in, stop, &ignored));
     }
+    return characters;
+}
+
+}  // namespace
+
+size_t readTextRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
+    if (!runAvailable(in)) return 0;
+    const uint8_t* start = in->cur;
+    unsigned first = *start;
+    size_t n = 0;
+    if (printable(first)) {
+        if (stop && stop[first]) return 0;
+        n = scanAscii(in, stop, run);
+    }
+    bool utf8Window = in->singleByte ? decodingActive(in) : in->encoding == EncUtf8;
+    if (!utf8Window || in->cur == in->end || *in->cur < 0x80) return n;
+    // The fast path counts a column per byte: what it read so far is settled first, and the
+    // rest is given its columns here, one per character.
+    settle(in);
+    int characters = in->singleByte ? takeTextCharacters<true>(in, stop) : takeTextCharacters<false>(in, stop);
     if (characters) {
         historyAdd(in, in->column, characters);
         in->column += characters;
