@@ -2,6 +2,8 @@
 //
 // Layers, from the bottom:
 //   nextByte / giveBackByte  one byte of the source, from the window when there is one
+//                            (for a single-byte encoding, once reading has begun: of the
+//                            UTF-8 its table made of the source's window)
 //   rawRead                  one character in the stream's encoding, before any treatment
 //   readCharSlow             line ends, tabs, control characters, vendor characters,
 //                            surrogate pairs, line and column counting

@@ -115,8 +115,9 @@ struct InputStream {
     InputSourceKind kind;
     ByteSource source;           // where the bytes come from
     StdioBlockSource* ownStdio;  // the block source made for a stdio stream, else nothing
-    bool ownWindow;              // the window is the stream's own memory, its bytes already
-                                 // taken from the source (read ahead, or converted)
+    bool ownWindow;              // the window is the stream's own memory: read ahead or
+                                 // converted (its bytes already taken from the source), or
+                                 // decoded by a table (which accounts for them itself)
     uint8_t* readAhead;          // bytes taken from the source to look at before reading
     InputConversion* conversion; // the platform converter the bytes go through, or nothing
     const SingleByteCodec* singleByte;  // the table the bytes are decoded by, or nothing
