@@ -239,14 +239,14 @@ function makeVesk(createVeskWasm, loader) {
     // The labels under which TextDecoder reads what the library writes in each encoding.
     // A text given as input is handed over as UTF-8, so raw output is UTF-8 as well.
     const decoderLabels = {
-        raw: "utf-8", ascii: "utf-8", utf8: "utf-8", latin0: "iso-8859-15", win1252: "windows-1252",
-        mac: "macintosh", utf16le: "utf-16le", utf16be: "utf-16be", big5: "big5", shiftjis: "shift_jis",
+        raw: "utf-8", ascii: "utf-8", utf8: "utf-8", latin0: "iso-8859-15", mac: "macintosh", utf16le: "utf-16le", utf16be: "utf-16be", big5: "big5", shiftjis: "shift_jis",
         iso2022: "iso-2022-jp",
     };
 
     function decodeOutput(bytes, encoding) {
         if (encoding === "latin1") return singleBytes(bytes, null);
         if (encoding === "ibm858") return singleBytes(bytes, IBM858_HIGH_HALF);
+        if (encoding === "win1252") return singleBytes(bytes, WIN1252_HIGH_HALF);
         if (encoding === "utf16") {
             const littleEndian = bytes.length >= 2 && bytes[0] === 0xFF && bytes[1] === 0xFE;
             return new TextDecoder(littleEndian ? "utf-16le" : "utf-16be").decode(bytes);
@@ -275,6 +275,13 @@ function makeVesk(createVeskWasm, loader) {
         "\u00D3\u00DF\u00D4\u00D2\u00F5\u00D5\u00B5\u00FE\u00DE\u00DA\u00DB\u00D9\u00FD\u00DD\u00AF\u00B4" +
         "\u00AD\u00B1\u2017\u00BE\u00B6\u00A7\u00F7\u00B8\u00B0\u00A8\u00B7\u00B9\u00B3\u00B2\u25A0\u00A0",
         (c) => c.charCodeAt(0));
+
+    // The same for windows-1252 (node before 23 reads 0x80-0x9F as ISO-8859-1 does): the
+    // five bytes the code page leaves undefined stand for the C1 controls of their value.
+    const WIN1252_HIGH_HALF = Array.from(
+        "\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u008D\u017D\u008F" +
+        "\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178",
+        (c) => c.charCodeAt(0)).concat(Array.from({ length: 96 }, (_, i) => 0xA0 + i));
 
     // ---- the public operations ----
 
