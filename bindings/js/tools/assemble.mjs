@@ -38,7 +38,8 @@ const write = (name, text) => fs.writeFileSync(path.join(dist, name), text);
 write("vesk.cjs", banner + '"use strict";\n' + factory + api +
       "\nconst wasmPath = require(\"path\").join(__dirname, \"vesk.wasm\");\n" +
       "const readWasm = () => require(\"fs\").readFileSync(wasmPath);\n" +
-      "module.exports = makeVesk(createVeskWasm, { sync: readWasm, source: readWasm });\n");
+      "module.exports = makeVesk(createVeskWasm, { sync: readWasm, source: readWasm });\n" +
+      "module.exports.default = module.exports;\n");
 write("vesk.mjs", banner + 'import vesk from "./vesk.cjs";\n' +
       `export const { ${names} } = vesk;\nexport default vesk;\n`);
 write("vesk.browser.mjs", banner + factory + api +
