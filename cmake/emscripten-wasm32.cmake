@@ -2,6 +2,9 @@
 # other installation). bindings/js/build.sh uses it:
 #   cmake -S . -B build-wasm -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten-wasm32.cmake -DVESK_TESTS=OFF
 # The installation is found from EMSCRIPTEN (its root folder) or from em-config on PATH.
+# Debian's emscripten (3.1.6) ships its system libraries prebuilt in a frozen cache: settings
+# that would need another build of them (threads, for one) fail to link there; the modules of
+# bindings/js/ use none.
 set(VESK_EMSCRIPTEN_ROOT "$ENV{EMSCRIPTEN}")
 if(NOT VESK_EMSCRIPTEN_ROOT)
   execute_process(COMMAND em-config EMSCRIPTEN_ROOT OUTPUT_VARIABLE VESK_EMSCRIPTEN_ROOT

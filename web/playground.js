@@ -155,7 +155,7 @@
             const reply = event.data;
             if (reply.ready) {
                 URL.revokeObjectURL(url);
-                $("about").dataset.version = reply.version + " for " + reply.platform;
+                $("version").textContent = reply.version + " for " + reply.platform;
                 return;
             }
             runningId = 0;

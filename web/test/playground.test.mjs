@@ -4,7 +4,7 @@
 // runs the same WebAssembly module.
 //
 // Chromium is found through VESK_CHROMIUM or on PATH; without one the tests are skipped,
-// unless VESK_REQUIRE_BROWSER is set (as .ci/run does), when they fail. A screenshot goes to
+// unless VESK_REQUIRE_TOOLS is set (as .ci/run does), when they fail. A screenshot goes to
 // VESK_ARTIFACTS_DIR (default build-wasm/artifacts).
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
@@ -33,7 +33,7 @@ function findChromium() {
     return null;
 }
 const chromium = findChromium();
-if (!chromium && process.env.VESK_REQUIRE_BROWSER) throw new Error("no Chromium found: set VESK_CHROMIUM or put chromium on PATH");
+if (!chromium && process.env.VESK_REQUIRE_TOOLS) throw new Error("no Chromium found: set VESK_CHROMIUM or put chromium on PATH");
 const skip = chromium ? false : "no Chromium (VESK_CHROMIUM or chromium on PATH)";
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
@@ -135,6 +135,21 @@ test("a pasted document is repaired, its messages jump to their place, and an op
     await waitForOutput(page, vesk.repair(broken, { indent: "auto" }).output);
     const hash = await page.evaluate(() => location.hash);
     assert.ok(hash.startsWith("#doc=" + encodeURIComponent(broken)) && hash.includes("&indent=auto"), hash);
+
+    // The download is the repaired document, named for the output's kind.
+    await page.select("select[name=output]", "xhtml");
+    const xhtml = vesk.repair(broken, { "indent": "auto", "output-xhtml": "yes" }).output;
+    await waitForOutput(page, xhtml);
+    await page.evaluate(() => {
+        const make = URL.createObjectURL;
+        URL.createObjectURL = (blob) => { window.downloaded = blob; return make(blob); };
+        HTMLAnchorElement.prototype.click = function () { window.downloadName = this.download; };
+    });
+    await page.click("#download");
+    const download = await page.evaluate(async () => [window.downloadName, window.downloaded.type, await window.downloaded.text()]);
+    assert.deepEqual(download, ["repaired.xhtml", "application/xhtml+xml;charset=utf-8", xhtml]);
+    await page.select("select[name=output]", "");
+    await waitForOutput(page, vesk.repair(broken, { indent: "auto" }).output);
 
     fs.mkdirSync(artifacts, { recursive: true });
     await page.screenshot({ path: path.join(artifacts, "playground.png") });

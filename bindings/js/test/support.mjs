@@ -10,10 +10,13 @@ export const projectDir = path.resolve(packageDir, "../..");
 export const corpusDir = path.resolve(projectDir, "../shared/corpus");
 export const commandScript = path.join(packageDir, "bin/vesk.js");
 
-// The native command: VESK_NATIVE_COMMAND, else the project's build/vesk; null without one.
+// The native command: VESK_NATIVE_COMMAND, else the project's build/vesk; null without one
+// (the comparisons are then skipped, unless VESK_REQUIRE_TOOLS is set, as .ci/run does).
 export const nativeCommand = (() => {
     const given = process.env.VESK_NATIVE_COMMAND || path.join(projectDir, "build/vesk");
-    return fs.existsSync(given) ? given : null;
+    if (fs.existsSync(given)) return given;
+    if (process.env.VESK_REQUIRE_TOOLS) throw new Error("no native command at " + given);
+    return null;
 })();
 
 // Every file of the corpus, in a fixed order; empty without the corpus.
