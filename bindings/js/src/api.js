@@ -29,10 +29,10 @@ function makeVesk(createVeskWasm, loader) {
     const encoder = new TextEncoder();
     const utf8 = new TextDecoder("utf-8");
     const InternalCategory = 312;
-    // Options that only the command acts on, or that decide how this layer talks to the
-    // library: accepted and checked, but they change nothing a call returns.
+    // The messages are read in the json form: a message-format given is checked like any
+    // option, then set back.
     const MessageFormat = "message-format";
-    // The languages of the message texts; selected per call, English unless asked.
+    // The language of the message texts, chosen for each call: English unless asked.
     const DefaultLanguage = "en";
 
     let wasm = null;          // the instantiated module, once loaded
