@@ -405,7 +405,7 @@ Node* parseServerCodeInTag(Document* doc, int marker, NodeKind kind) {
 
 Attribute* newScannedAttribute(Document* doc) {
     auto* attr = static_cast<Attribute*>(allocateInTree(doc, sizeof(Attribute)));
-    memset(attr, 0, sizeof *attr);
+    memset(static_cast<void*>(attr), 0, sizeof *attr);
     attr->delimiter = '"';
     return attr;
 }
@@ -582,16 +582,14 @@ Attribute* parseAttributes(Document* doc, bool* emptyTag) { return parseAttribut
 Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
     const bool xml = cfgBool(doc, OptInputXml);
     Reader reader{doc->input, first};
-    Attribute* list = nullptr;
-    Attribute** tail = &list;
+    AttributeChain list;
     const bool lower = UppercaseAttributes(cfg(doc, OptUppercaseAttributes)) != UpperAttrPreserve && !xml;
     const bool literal = cfgBool(doc, OptLiteralAttributes);
 
     for (;;) {
         if (reader.held == Reader::NoChar) {
             if (Attribute* attr = takePlainAttribute(doc, lower, literal)) {
-                *tail = attr;
-                tail = &attr->next;
+                list.append(attr);
                 continue;
             }
         }
@@ -621,8 +619,7 @@ Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
             if (attr) {
                 attr->value = value;
                 attr->delimiter = delim ? delim : '"';
-                *tail = attr;
-                tail = &attr->next;
+                list.append(attr);
                 if (delim == 0 && value) reportAttr(doc, attr, MISSING_QUOTEMARK_OPEN);
             } else {
                 Attribute described{};
@@ -639,14 +636,13 @@ Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
         } else if (asp || php) {
             Attribute* attr = newScannedAttribute(doc);
             attr->serverCode = asp ? asp : php;
-            *tail = attr;
-            tail = &attr->next;
+            list.append(attr);
         } else {
             break;
         }
     }
     reader.flush();
-    return list;
+    return list.first;
 }
 
 }  // namespace vesk

@@ -25,7 +25,7 @@ namespace {
 constexpr StopTable rawTextStops("<");
 
 const Attribute* attributeNamed(const Node* node, const char* name) {
-    for (const Attribute* attr = node ? node->attributes : nullptr; attr; attr = attr->next)
+    for (const Attribute* attr = node ? node->attributes.get() : nullptr; attr; attr = attr->next)
         if (attr->name && compareCaseless(attr->name, name) == 0) return attr;
     return nullptr;
 }

@@ -47,7 +47,7 @@ bool parentIs(const Node* node, TagId id) { return node->parent && tagIs(node->p
 Node* htmlElement(Document* doc) {
     // The html element is the root's last element child but for what is inserted before
     // it (a doctype, an xml-stylesheet instruction), so look from the end.
-    for (Node* node = doc->root.lastChild; node; node = node->prev)
+    for (Node* node = doc->root->lastChild; node; node = node->prev)
         if (tagIs(node, TagHtml)) return node;
     return nullptr;
 }
@@ -167,7 +167,7 @@ void mergeRepeatedStartTag(TreeBuilder& b, Node* node) {
     if (!node || !node->attributes || !isElement(node)) return;
     Node* target = tagIs(node, TagHtml) ? htmlElement(b.doc) : tagIs(node, TagBody) ? documentBody(b) : nullptr;
     if (!target || target == node) return;
-    for (Attribute** link = &node->attributes; Attribute* attr = *link;) {
+    for (TreeLink<Attribute>* link = &node->attributes; Attribute* attr = *link;) {
         if (attr->name && !getAttrByName(target, attr->name)) {
             *link = attr->next;
             attr->next = nullptr;

@@ -96,4 +96,17 @@ bool isTerminal(FILE* stream);
 // nothing happens where the platform has no such thing or declines.
 void adviseLargePages(void* block, size_t length);
 
+// A range of address space held for one structure that grows in place: reserved whole,
+// made usable (committed) part by part from its start, and given back whole. Reserving costs
+// no memory, only addresses. reserveAddressSpace gives nothing when the system refuses.
+void* reserveAddressSpace(size_t length);
+// Makes [at, at + length) of a reservation readable and writable; false when refused.
+bool commitAddressSpace(void* at, size_t length);
+// Gives the memory of committed pages back; they stay reserved, and must be committed again
+// before use (they then read as zeros).
+void decommitAddressSpace(void* at, size_t length);
+void releaseAddressSpace(void* at, size_t length);
+// The size of the system's pages, in which commits are made.
+size_t pageSize();
+
 }  // namespace vesk::platform

@@ -207,6 +207,34 @@ void adviseLargePages(void* block, size_t length) {
 #endif
 }
 
+void* reserveAddressSpace(size_t length) {
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#if defined(MAP_NORESERVE)
+    flags |= MAP_NORESERVE;
+#endif
+    void* at = mmap(nullptr, length, PROT_NONE, flags, -1, 0);
+    return at == MAP_FAILED ? nullptr : at;
+}
+
+bool commitAddressSpace(void* at, size_t length) { return mprotect(at, length, PROT_READ | PROT_WRITE) == 0; }
+
+void decommitAddressSpace(void* at, size_t length) {
+    // Fresh zero pages the next time they are touched; the range stays usable.
+    madvise(at, length, MADV_DONTNEED);
+}
+
+void releaseAddressSpace(void* at, size_t length) {
+    if (at) munmap(at, length);
+}
+
+size_t pageSize() {
+    static const size_t size = [] {
+        long n = sysconf(_SC_PAGESIZE);
+        return n > 0 ? size_t(n) : size_t(4096);
+    }();
+    return size;
+}
+
 }  // namespace vesk::platform
 
 #endif

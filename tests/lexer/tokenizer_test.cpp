@@ -325,7 +325,7 @@ TEST_F(TokenizerTest, ReopenedInlinesComeBeforeAPushedBackText) {
     open("x");
     Node* text = getToken(doc, LexMixed);
     ASSERT_NE(text, nullptr);
-    Node* b = newNode(doc->allocator, doc->lexer);
+    Node* b = newNode(doc->treeAllocator, doc->lexer);
     b->kind = StartTagNode;
     b->tag = lookupTagDef(doc, TagB);
     b->element = duplicateString(doc->allocator, "b");

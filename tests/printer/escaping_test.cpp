@@ -113,7 +113,7 @@ TEST_F(EscapingTest, XmlOutputWithoutDtdUsesNumericReferences) {
     set(OptOutputEncoding, EncAscii);
     EXPECT_EQ(escape(U"\u00a0\u00e9 <&>"), "&#160;&#233; &lt;&amp;&gt;");
 
-    Node* doctype = newNode(doc->allocator, doc->lexer);  // a doctype naming a DTD
+    Node* doctype = newNode(doc->treeAllocator, doc->lexer);  // a doctype naming a DTD
     doctype->kind = DocTypeNode;
     addAttribute(doc, doctype, "PUBLIC", "-//W3C//DTD XHTML 1.0 Strict//EN");
     insertAtEnd(asNode(doc), doctype);

@@ -108,6 +108,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!DOCTYPE html><svg><foreignObject><img></foreignObject></svg>", {{"alt-text", "x"}}},  // one alt
         {"<textarea> <!--- </textarea>->x</textarea> --> </textarea>x", {{"indent", "auto"}, {"wrap", "40"}}},
         {"<p class=\"pf\" class=\"\">x", {{"join-classes", "yes"}}},  // no space joined to nothing
+        {"<!DOCTYPE html><title>t</title><div class=\"\" style=\"color: red\">one</div>", {{"clean", "yes"}}},
+        // big and tt become styled spans after the clean step: their styles become classes too
+        {"<!DOCTYPE html><title>t</title><p><big>one</big> <tt>two</tt></p>", {{"clean", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><body text=\"red\"><p><big>one</big></p>", {{"clean", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><center>c</center><p><tt>two</tt>", {{"clean", "yes"}, {"output-xhtml", "yes"}}},
         {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"\"><title>t</title><p>x<br />y",
          {{"output-html", "yes"}}},  // an XHTML doctype in HTML output
     };
