@@ -383,5 +383,10 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo "tools/compare_text.py --vesk build-bench/vesk            # text and attributes kept, per tool"
   echo 'valgrind --tool=callgrind --callgrind-out-file=/dev/null build-bench/vesk FILE >/dev/null   # instructions ("Collected")'
   echo '```'
+  # The WebAssembly build and the JavaScript package (bindings/js/bench/throughput.mjs).
+  if [ -f "$root/bindings/js/bench/results.md" ]; then
+    echo
+    cat "$root/bindings/js/bench/results.md"
+  fi
 } > "$root/BENCHMARKS.md"
 echo "wrote $root/BENCHMARKS.md"

@@ -8,7 +8,7 @@
 
 namespace vesk::platform {
 
-// The word that names the build platform in texts ("Linux", "Windows").
+// The word that names the build platform in texts ("Linux", "Windows", "WebAssembly").
 const char* name();
 
 // The unit in which mapped windows are aligned and sized.
@@ -53,6 +53,9 @@ bool fileStampAt(const char* path, FileStamp* stamp);
 
 // The number of processor cores this process may run on (at least 1).
 unsigned availableCores();
+// Whether the process can start threads of its own (a WebAssembly build without threads
+// cannot): where it cannot, work meant for several threads runs on the calling one.
+bool canStartThreads();
 
 // Writing a file so that the old content is never lost: the new content goes to a temporary
 // file beside the target, which replaces the target only when it is complete.

@@ -1,4 +1,5 @@
-// The platform layer over POSIX.
+// The platform layer over POSIX, also for WebAssembly (Emscripten's POSIX layer, over the
+// host's files when the module runs in node; a module for browsers opens no file).
 #ifndef _WIN32
 
 #include <fcntl.h>
@@ -17,7 +18,11 @@
 
 namespace vesk::platform {
 
+#ifdef __EMSCRIPTEN__
+const char* name() { return "WebAssembly"; }
+#else
 const char* name() { return "Linux"; }
+#endif
 
 size_t mappingGranularity() {
     static size_t page = [] {
@@ -121,6 +126,14 @@ unsigned availableCores() {
 #endif
     long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? unsigned(online) : 1;
+}
+
+bool canStartThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;
+#else
+    return true;
+#endif
 }
 
 bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime) {

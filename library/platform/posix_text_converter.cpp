@@ -1,5 +1,6 @@
-// The character-set converter over iconv.
-#ifndef _WIN32
+// The character-set converter over iconv. A WebAssembly build has none
+// (wasm_text_converter.cpp): documents in other encodings are reported as not converted.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 
 #include <iconv.h>
 #include <strings.h>

@@ -163,6 +163,8 @@ unsigned availableCores() {
     return info.dwNumberOfProcessors ? unsigned(info.dwNumberOfProcessors) : 1;
 }
 
+bool canStartThreads() { return true; }
+
 // Through a handle of its own rather than the C runtime's time setter, which refuses to
 // work when the descriptor it opens is 0 (once standard input has been read and closed).
 bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime) {
