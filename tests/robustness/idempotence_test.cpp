@@ -140,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, IdempotenceTest,
                                            Setting{"indent", {{"indent", "auto"}}},
                                            Setting{"clean", {{"clean", "yes"}}},
                                            Setting{"gdoc", {{"gdoc", "yes"}}},
-                                           Setting{"xml", {{"input-xml", "yes"}}}),
+                                           Setting{"xml", {{"input-xml", "yes"}}},
+                                           Setting{"nowrap", {{"wrap", "0"}}},
+                                           Setting{"indent_wrap40_attributes",
+                                                   {{"indent", "auto"}, {"wrap", "40"}, {"indent-attributes", "yes"}}},
+                                           Setting{"omit", {{"omit-optional-tags", "yes"}}}),
                          [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
 }  // namespace
