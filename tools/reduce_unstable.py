@@ -184,9 +184,9 @@ def main():
         first, second = runner.twice(options, data)
 
     print("options:", " ".join(shlex.quote(o) for o in options) or "(defaults)")
-    print("input:  ", repr(data.decode("utf-8", "replace")))
-    print("first:  ", repr(first.decode("utf-8", "replace")))
-    print("second: ", repr((second or b"(the second run failed)").decode("utf-8", "replace")))
+    print("input:  ", repr(data.decode("utf-8", "backslashreplace")))
+    print("first:  ", repr(first.decode("utf-8", "backslashreplace")))
+    print("second: ", repr((second or b"(the second run failed)").decode("utf-8", "backslashreplace")))
     print("(%d runs)" % runner.count, file=sys.stderr)
     if args.write:
         os.makedirs(args.write, exist_ok=True)

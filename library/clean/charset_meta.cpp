@@ -48,11 +48,24 @@ void replaceValue(Document* doc, Attribute* attr, const char* value) {
 
 }  // namespace
 
+bool charsetMetaReconciled(Document* doc) {
+    if (cfg(doc, OptShowBodyOnly) == TriYes) return false;
+    const char* charset = encodingCharsetName(int(cfg(doc, OptOutputEncoding)));
+    return charset && *charset;  // raw and iso2022 declare nothing
+}
+
+bool isCharsetDeclaration(const Node* meta) {
+    if (!isTag(meta, TagMeta)) return false;
+    if (getAttrById(meta, AttrCharset)) return true;
+    const Attribute* httpEquiv = getAttrById(meta, AttrHttpEquiv);
+    return httpEquiv && httpEquiv->value && compareCaseless(httpEquiv->value, "content-type") == 0 &&
+           getAttrById(meta, AttrContent);
+}
+
 void fixCharsetMeta(Document* doc) {
     Node* head = findHead(doc);
-    if (!head || cfg(doc, OptShowBodyOnly) == TriYes) return;
+    if (!head || !charsetMetaReconciled(doc)) return;
     const char* charset = encodingCharsetName(int(cfg(doc, OptOutputEncoding)));
-    if (!charset || !*charset) return;  // raw and iso2022 declare nothing
 
     char declared[128];
     boundedFormat(declared, sizeof declared, "text/html; charset=%s", charset);

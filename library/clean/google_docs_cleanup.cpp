@@ -66,10 +66,16 @@ void cleanGoogleDocsNodes(Document* doc, Node* top) {
 }
 
 // The declaration goes first in the head, after the generator meta of an earlier run: the
-// generator meta goes first when it is added, and a second run keeps the same order.
+// generator meta goes first when it is added, and a second run keeps the same order. The
+// charset handling that runs next keeps it and discards the head's later declarations;
+// where that handling does not run, a head that declares a character set already keeps
+// its declaration alone, or each run would add one more.
 void addUtf8Meta(Document* doc) {
     Node* head = findHead(doc);
     if (!head) return;
+    if (!charsetMetaReconciled(doc))
+        for (Node* node = head->firstChild; node; node = node->next)
+            if (isCharsetDeclaration(node)) return;
     Node* meta = inferElement(doc, TagMeta);
     addAttribute(doc, meta, "http-equiv", "Content-Type");
     addAttribute(doc, meta, "content", "text/html; charset=UTF-8");

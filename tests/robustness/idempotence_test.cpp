@@ -110,6 +110,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p class=\"pf\" class=\"\">x", {{"join-classes", "yes"}}},  // no space joined to nothing
         {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"\"><title>t</title><p>x<br />y",
          {{"output-html", "yes"}}},  // an XHTML doctype in HTML output
+        // gdoc's declaration where the charset handling does not run: no second one.
+        {"<p>x", {{"gdoc", "yes"}, {"char-encoding", "iso2022"}}},
+        {"<p>x", {{"gdoc", "yes"}, {"output-xml", "yes"}, {"show-body-only", "yes"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
