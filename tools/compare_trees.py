@@ -39,7 +39,9 @@ a browser reads as a comment) that a message mentions.
 
 Prints a table per tool (documents, the same tree, changed, and for vesk changed and not
 reported), and writes it as Markdown with --markdown; --details N prints the first N
-differences of each changed document.
+differences of each changed document. With --strict the exit status is 1 when vesk changes
+a document's tree without reporting it, and 77 (skipped) when html5lib or the documents are
+missing.
 """
 import argparse
 import difflib
@@ -55,7 +57,9 @@ from concurrent.futures import ThreadPoolExecutor
 try:
     import html5lib
 except ImportError:
-    sys.exit("html5lib is missing: apt-get install python3-html5lib (it is Debian's package, for /usr/bin/python3)")
+    print("html5lib is missing: apt-get install python3-html5lib (Debian's package, for /usr/bin/python3)",
+          file=sys.stderr)
+    sys.exit(77 if "--strict" in sys.argv else 1)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -335,6 +339,7 @@ def main():
     ap.add_argument("--markdown", help="also write the table as Markdown to this file")
     ap.add_argument("--details", type=int, default=0, help="differences to print per changed document")
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--strict", action="store_true", help="exit 1 when vesk changes a tree without a message")
     opts = ap.parse_args()
 
     if not os.path.exists(opts.vesk):
@@ -343,7 +348,7 @@ def main():
     folders = [d for d in folders if os.path.isdir(d)]
     if not folders:
         print("no documents to compare", file=sys.stderr)
-        sys.exit(1)
+        sys.exit(77 if opts.strict else 1)
     vesk_label = f"vesk {opts.options}".strip()
     tools = [(vesk_label, [opts.vesk, "-q", "--force-output", "yes"] + shlex.split(opts.options), True)]
     peers = [t.split("=", 1) for t in opts.tool] if opts.tool else [
@@ -356,6 +361,7 @@ def main():
             print(f"{name}: not installed, left out", file=sys.stderr)
 
     rows = []
+    unreported_total = 0
     with ThreadPoolExecutor(opts.jobs) as pool:
         for folder in folders:
             files = sorted(os.path.join(folder, n) for n in os.listdir(folder)
@@ -373,6 +379,8 @@ def main():
                         continue
                     changed += 1
                     unreported += bool(unrep)
+                    if is_vesk and unrep:
+                        unreported_total += 1
                     if opts.details:
                         print(f"{name}, {os.path.relpath(path, corpus)}: {len(diffs)} difference(s)"
                               f"{'' if unrep or not is_vesk else ', all reported'}")
@@ -393,6 +401,8 @@ def main():
     if opts.markdown:
         with open(opts.markdown, "w", encoding="utf-8") as f:
             f.write(table + "\n")
+    if opts.strict and unreported_total:
+        sys.exit(1)
 
 
 if __name__ == "__main__":
