@@ -8,6 +8,10 @@
 // part, before the program ends: write the document part of the input (past the option
 // bytes) to a file and run `vesk -q OPTIONS FILE` twice to see it, or give the finding to
 // `tools/reduce_unstable.py`, which does that and cuts the input down to what shows it.
+//
+// VESK_STABILITY_OPTIONS="name=value name=value ..." in the environment fixes the options
+// instead: no option bytes are read, and every byte is the document (to search one option
+// set alone, for instance `clean=yes indent=auto`).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -131,24 +135,50 @@ std::string firstDifference(const std::string& a, const std::string& b) {
     return "line " + std::to_string(line) + ":\n  first:  " + lineOf(a) + "\n  second: " + lineOf(b);
 }
 
+// The options of VESK_STABILITY_OPTIONS, kept for the whole run.
+std::vector<std::string> fixedWords;
+Options fixedOptions;
+bool optionsFixed = false;
+
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* given = getenv("VESK_STABILITY_OPTIONS");
+    if (!given) return 0;
+    optionsFixed = true;
+    std::string text = given;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) fixedWords.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    for (std::string& word : fixedWords) {
+        size_t equals = word.find('=');
+        if (equals == std::string::npos) continue;
+        word[equals] = '\0';
+        fixedOptions.emplace_back(word.c_str(), word.c_str() + equals + 1);
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < OptionBytes) return 0;
-    const Options options = chooseOptions(data);
-    data += OptionBytes;
-    size -= OptionBytes;
+    const size_t optionBytes = optionsFixed ? 0 : OptionBytes;
+    if (size < optionBytes) return 0;
+    const Options options = optionsFixed ? fixedOptions : chooseOptions(data);
+    data += optionBytes;
+    size -= optionBytes;
 
     std::string first, second;
     if (!runPipeline(options, data, size, first)) return 0;
     if (!runPipeline(options, reinterpret_cast<const uint8_t*>(first.data()), first.size(), second)) {
         fprintf(stderr, "\nthe output could not be read back under:%s\n(the document starts at byte %zu)\n",
-                commandLine(options).c_str(), OptionBytes);
+                commandLine(options).c_str(), optionBytes);
         abort();
     }
     if (first != second) {
         fprintf(stderr, "\na second run changes the output under:%s\n(the document starts at byte %zu)\nat %s\n",
-                commandLine(options).c_str(), OptionBytes, firstDifference(first, second).c_str());
+                commandLine(options).c_str(), optionBytes, firstDifference(first, second).c_str());
         abort();
     }
     return 0;
