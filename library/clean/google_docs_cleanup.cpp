@@ -37,6 +37,18 @@ Attribute* firstClass(const Node* element) {
     return nullptr;
 }
 
+// A paragraph left without children by the removal of its empty spans and anchors goes as
+// an empty one does, with the paragraphs that this leaves empty in turn: a second run would
+// remove it. Where the pruning of empty elements will remove it, it is left to that, which
+// reports it. The walk has gone past it, so nothing of it is still to be visited.
+void discardEmptiedParagraphs(Document* doc, Node* parent, const Node* top) {
+    while (parent != top && isTag(parent, TagP) && !parent->firstChild && !isPrunable(doc, parent)) {
+        Node* up = parent->parent;
+        discardElement(doc, parent);
+        parent = up;
+    }
+}
+
 void cleanGoogleDocsNodes(Document* doc, Node* top) {
     for (Node* node = top->firstChild; node;) {
         if (!isElement(node)) {
@@ -46,17 +58,23 @@ void cleanGoogleDocsNodes(Document* doc, Node* top) {
         bool empty = !node->firstChild;
         if (isTag(node, TagStyle) || (isTag(node, TagP) && empty)) {
             Node* next = nextSkippingChildren(node, top);
+            Node* parent = node->parent;
             discardElement(doc, node);
+            discardEmptiedParagraphs(doc, parent, top);
             node = next;
         } else if (isTag(node, TagSpan)) {
             // Its children take its place and are walked in it.
             Node* next = empty ? nextSkippingChildren(node, top) : node->firstChild;
+            Node* parent = node->parent;
             dissolveInText(doc, node);
+            if (empty) discardEmptiedParagraphs(doc, parent, top);
             node = next;
         } else if (isTag(node, TagA) && empty) {
             Node* next = nextSkippingChildren(node, top);
+            Node* parent = node->parent;
             moveAnchorToParent(doc, node);
             discardElement(doc, node);
+            discardEmptiedParagraphs(doc, parent, top);
             node = next;
         } else {
             dropAttribute(doc, node, firstClass(node));
