@@ -101,12 +101,14 @@ void fixCharsetMeta(Document* doc) {
         }
         if (!httpEquiv->value) {
             discardMeta(doc, head, node);
-        } else if (compareCaseless(httpEquiv->value, "content-type") == 0 && content->value) {
+        } else if (compareCaseless(httpEquiv->value, "content-type") == 0) {
+            // A content without a value declares no charset, as an empty one does (XHTML
+            // output writes it as an empty one).
             if (seen) {
                 discardMeta(doc, head, node);
             } else {
                 seen = true;
-                if (!declaresCharset(content->value, charset)) {
+                if (!content->value || !declaresCharset(content->value, charset)) {
                     if (cfgBool(doc, OptShowMetaChange)) reportAttribute(doc, node, content, ATTRIBUTE_VALUE_REPLACED);
                     replaceValue(doc, content, declared);
                 }

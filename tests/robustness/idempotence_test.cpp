@@ -113,6 +113,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // gdoc's declaration where the charset handling does not run: no second one.
         {"<p>x", {{"gdoc", "yes"}, {"char-encoding", "iso2022"}}},
         {"<p>x", {{"gdoc", "yes"}, {"output-xml", "yes"}, {"show-body-only", "yes"}}},
+        // A charset declaration whose content has no value, written as an empty one.
+        {"<meta http-equiv=\"content-type\" content><p>x", {{"output-xhtml", "yes"}}},
         // A paragraph that gdoc empties goes as an empty one does.
         {"<div><p><span></span><a name=\"n\"></a></p></div>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
     };
