@@ -123,6 +123,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // Text-only elements.
         {"<script>var s = \"</em", {}},                                  // the end of input in an end tag
         {"<script><!--<script>x</script>y</script>z--></script>", {}},  // an end tag that only leaves a state
+        // XML elements keep the case they are written in.
+        {"<pre>\n<script>x</script></pre>", {{"input-xml", "yes"}, {"uppercase-tags", "yes"}, {"uppercase-attributes", "yes"}}},
         // gdoc's declaration where the charset handling does not run: no second one.
         {"<p>x", {{"gdoc", "yes"}, {"char-encoding", "iso2022"}}},
         {"<p>x", {{"gdoc", "yes"}, {"output-xml", "yes"}, {"show-body-only", "yes"}}},
