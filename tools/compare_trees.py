@@ -293,6 +293,19 @@ def differences(a, b):
 
 def reported(diff, messages):
     events = diff[0] + diff[1]
+    before = diff[2]
+    # A title or textarea whose end tag never comes ends where its text stops, and the
+    # repair says so: what a browser would have swallowed into it stays outside.
+    if before and before[0] in "<>" and before[1] in ("title", "textarea") and f"missing </{before[1]}>" in messages:
+        return True
+    if events and all(e[0] == "t" for e in events):
+        # A character a numeric reference gave that the reader discarded or replaced: the
+        # message gives its number.
+        old, new = "".join(e[1] for e in diff[0]), "".join(e[1] for e in diff[1])
+        changed = [c for op, i1, i2, j1, j2 in difflib.SequenceMatcher(None, old, new, autojunk=False).get_opcodes()
+                   if op != "equal" for c in old[i1:i2] + new[j1:j2]]
+        if changed and all(re.search(rf"character reference {ord(c)}\b", messages) for c in changed):
+            return True
     if events and all(e[0] == "c" for e in events):
         # What a browser makes of a processing instruction is a comment.
         return all(e[1].startswith("?") for e in events) and (
