@@ -38,6 +38,16 @@ bool bodyWasImplied(Document* doc) {
 
 bool xmlOutput(const Document* doc) { return cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptOutputXhtml); }
 
+// Only the body's content is printed when show-body-only asks for it, unless the options as
+// given ask for XML output: a document that turned out to be XHTML (by its doctype, its
+// namespace or an xml:lang on the body) would print its body alone, which says none of
+// that, and a second run would read it as HTML and print the whole tree as XML.
+bool bodyOnlyOutput(Document* doc) {
+    if (doc->snapshot[OptOutputXml].v && !doc->snapshot[OptOutputXhtml].v) return false;
+    uint64_t bodyOnly = cfg(doc, OptShowBodyOnly);
+    return bodyOnly == PickYes || (bodyOnly == PickAuto && bodyWasImplied(doc));
+}
+
 // The write step; *printed tells whether the document itself went out (it does not when
 // it has errors and force-output is off, or markup is off).
 int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
@@ -58,10 +68,9 @@ int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
         uint64_t bom = cfg(doc, OptOutputBom);
         if (bom == PickYes || (bom == PickAuto && doc->inputHadBom)) putByteOrderMark(out);
         doc->output = out;
-        uint64_t bodyOnly = cfg(doc, OptShowBodyOnly);
         if (xmlOutput(doc))
             printXmlTree(doc, 0, 0, root);
-        else if (bodyOnly == PickYes || (bodyOnly == PickAuto && bodyWasImplied(doc)))
+        else if (bodyOnlyOutput(doc))
             printBodyContent(doc);
         else
             printTree(doc, 0, 0, root);

@@ -132,6 +132,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<meta http-equiv=\"content-type\" content><p>x", {{"output-xhtml", "yes"}}},
         // A paragraph that gdoc empties goes as an empty one does.
         {"<div><p><span></span><a name=\"n\"></a></p></div>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        // XML output asked for prints the whole tree, also of a document that turns out XHTML.
+        {"<body xml:lang=\"en\"><p>x", {{"output-xml", "yes"}, {"show-body-only", "yes"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
