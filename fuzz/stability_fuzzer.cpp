@@ -25,7 +25,8 @@ namespace {
 
 // One option: how many bits of the option bytes it reads, and the value each pattern of
 // those bits gives. A null value leaves the option at its default. Values repeat so that
-// the defaults stay common and a finding needs few options to show it.
+// the defaults stay common and a finding needs few options to show it; the options past
+// the first group read more bits, so that each is set more rarely.
 struct Choice {
     const char* name;
     int bits;
@@ -62,6 +63,54 @@ constexpr Choice choices[] = {
     {"indent-with-tabs", 3, {"yes"}},
     {"preserve-entities", 3, {"yes"}},
     {"quote-marks", 3, {"yes"}},
+    // Repairs and cleaning steps.
+    {"doctype", 5, {"omit", "strict", "loose", "html5", "user"}},
+    {"output-html", 4, {"yes"}},
+    {"uppercase-attributes", 4, {"yes", "preserve"}},
+    {"ascii-chars", 4, {"yes"}},
+    {"drop-proprietary-attributes", 4, {"yes"}},
+    {"drop-empty-paras", 4, {"no"}},
+    {"fix-bad-comments", 4, {"no", "yes"}},
+    {"fix-backslash", 4, {"no"}},
+    {"fix-uri", 4, {"no"}},
+    {"fix-style-tags", 4, {"no"}},
+    {"coerce-endtags", 4, {"no"}},
+    {"merge-divs", 4, {"no", "yes"}},
+    {"merge-spans", 4, {"no", "yes"}},
+    {"join-classes", 4, {"yes"}},
+    {"join-styles", 4, {"no"}},
+    {"anchor-as-name", 4, {"no"}},
+    {"repeated-attributes", 4, {"keep-first"}},
+    {"replace-color", 4, {"yes"}},
+    {"enclose-block-text", 4, {"yes"}},
+    {"decorate-inferred-ul", 4, {"yes"}},
+    {"escape-cdata", 4, {"yes"}},
+    {"skip-nested", 4, {"no"}},
+    {"strict-tags-attributes", 4, {"yes"}},
+    {"custom-tags", 4, {"blocklevel", "empty", "inline", "pre"}},
+    {"literal-attributes", 4, {"yes"}},
+    {"lower-literals", 4, {"no"}},
+    {"ncr", 4, {"no"}},
+    {"alt-text", 4, {"x"}},
+    {"accessibility-check", 4, {"1", "3"}},
+    // Layout and writing.
+    {"sort-attributes", 4, {"alpha"}},
+    {"break-before-br", 4, {"yes"}},
+    {"indent-cdata", 4, {"yes"}},
+    {"keep-tabs", 4, {"yes"}},
+    {"tab-size", 4, {"1", "4"}},
+    {"escape-scripts", 4, {"no"}},
+    {"quote-ampersand", 4, {"no"}},
+    {"quote-nbsp", 4, {"no"}},
+    {"add-xml-decl", 4, {"yes"}},
+    {"add-xml-space", 4, {"yes"}},
+    {"add-meta-charset", 4, {"yes"}},
+    {"assume-xml-procins", 4, {"yes"}},
+    {"wrap-asp", 4, {"no"}},
+    {"wrap-php", 4, {"no"}},
+    {"wrap-sections", 4, {"no"}},
+    {"wrap-script-literals", 4, {"yes"}},
+    {"newline", 4, {"CRLF", "CR"}},
 };
 
 constexpr size_t optionBits() {
