@@ -169,7 +169,11 @@ void checkAttribute(Document* doc, Node* element, Attribute* attr) {
     if (!doc || !attr || !attr->dict) return;
     const AttrDef* def = attr->dict;
     Lexer* lexer = doc->lexer;
-    if (def->id == AttrXmlLang || def->id == AttrXmlSpace) {
+    // An xml:lang or xml:space says the document is XHTML; but XML output with add-xml-space
+    // writes xml:space itself, and its own attribute, read again, would turn the output
+    // into XHTML on the second run.
+    bool ownXmlSpace = def->id == AttrXmlSpace && cfgBool(doc, OptOutputXml) && cfgBool(doc, OptAddXmlSpace);
+    if ((def->id == AttrXmlLang || def->id == AttrXmlSpace) && !ownXmlSpace) {
         if (lexer) lexer->isXhtml = true;
         switchOutputToXhtml(doc);
     }

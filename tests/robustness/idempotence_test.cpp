@@ -134,6 +134,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<div><p><span></span><a name=\"n\"></a></p></div>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
         // XML output asked for prints the whole tree, also of a document that turns out XHTML.
         {"<body xml:lang=\"en\"><p>x", {{"output-xml", "yes"}, {"show-body-only", "yes"}}},
+        // The xml:space that add-xml-space writes does not make the output XHTML when read again.
+        {"<pre>x</pre>", {{"output-xml", "yes"}, {"add-xml-space", "yes"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
