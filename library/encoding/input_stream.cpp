@@ -454,7 +454,11 @@ int readCharInner(InputStream* in) {
             }
             return ' ';
         }
-        if (c == Esc) return Esc;
+        // ESC starts the escape sequences of ISO-2022, and raw input passes every byte; in
+        // any other encoding it is a control character like the others, which HTML does
+        // not allow: kept, it would be written out, and as a reference (in ASCII output)
+        // it would be dropped on the second run.
+        if (c == Esc && (in->encoding == EncIso2022 || in->encoding == EncRaw)) return Esc;
         if (c < 32) continue;
 
         CharEncoding enc = in->encoding;

@@ -140,8 +140,9 @@ const DecodeCase kDecodeCases[] = {
     // Line ends and controls, the same for every encoding
     {"line ends", EncUtf8, bytesOf("a\r\nb\rc\nd"), {'a', '\n', 'b', '\n', 'c', '\n', 'd'}, {}},
     {"CR CR LF is two line ends", EncUtf8, bytesOf("a\r\r\nb"), {'a', '\n', '\n', 'b'}, {}},
-    {"controls dropped, ESC and DEL kept", EncLatin1, {0x00, 0x01, 0x1B, 0x1F, 0x7F, 0x41},
-     {0x1B, 0x7F, 'A'}, {}},
+    {"controls dropped, DEL kept", EncLatin1, {0x00, 0x01, 0x1B, 0x1F, 0x7F, 0x41}, {0x7F, 'A'}, {}},
+    // ESC only where it starts escape sequences, and in raw input, which passes every byte.
+    {"ESC kept in raw input", EncRaw, {0x01, 0x1B, 0x41}, {0x1B, 'A'}, {}},
     {"character after a lone CR is decoded", EncMac, {0x0D, 0x80, 0x0D, 0x09, 0x41}, {'\n', 0xC4, '\n', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 'A'}, {}},
     {"latin1 after a lone CR is mapped", EncLatin1, {0x0D, 0x93}, {'\n', 0x201C}, {Sgml}},
 };
@@ -277,7 +278,7 @@ TEST(InputStreamPositions, LinesAndColumnsCountCharactersNotBytes) {
     TestDocument t;
     BufferInput b(t.doc, bytesOf("a\xC3\xA9\r\nb\x1B" "c\rd"), EncUtf8);
     std::vector<Positioned> expected = {
-        {'a', 1, 1}, {0xE9, 1, 2}, {'\n', 1, 3}, {'b', 2, 1}, {27, 2, 2}, {'c', 2, 2}, {'\n', 2, 3}, {'d', 3, 1},
+        {'a', 1, 1}, {0xE9, 1, 2}, {'\n', 1, 3}, {'b', 2, 1}, {'c', 2, 2}, {'\n', 2, 3}, {'d', 3, 1},
     };
     EXPECT_EQ(readPositioned(b.in), expected);
     EXPECT_EQ(inputLine(b.in), 3);

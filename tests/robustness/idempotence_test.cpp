@@ -136,6 +136,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<body xml:lang=\"en\"><p>x", {{"output-xml", "yes"}, {"show-body-only", "yes"}}},
         // The xml:space that add-xml-space writes does not make the output XHTML when read again.
         {"<pre>x</pre>", {{"output-xml", "yes"}, {"add-xml-space", "yes"}}},
+        // An escape character outside ISO-2022 goes as the other control characters do.
+        {"<p>a\x1b" "b</p>", {{"char-encoding", "win1252"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
