@@ -43,6 +43,18 @@ void closeMapped(MappedFile* file);
 enum class PathKind { Missing, RegularFile, Directory, Other };
 PathKind pathKind(const char* path);
 
+// One entry of a folder: its name, and what it is once a symbolic link is followed (a
+// link to a folder is told apart, so that a walk need not follow it).
+enum class EntryKind { File, Folder, LinkToFolder, Other };
+struct FolderEntry {
+    const char* name;  // no path; "." and ".." are never listed
+    EntryKind kind;
+    bool hidden;       // a dot name, or (on Windows) marked hidden
+};
+// Calls entry for each entry of the folder, in the order the system lists them; false when
+// the folder cannot be opened or read to its end.
+bool listFolder(const char* path, void (*entry)(const FolderEntry& found, void* data), void* data);
+
 // Last access and modification times of an open mapped file, in seconds since 1970-01-01 UTC.
 bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime);
 // Sets the access and modification times of a file, in whole seconds.

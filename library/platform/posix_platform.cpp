@@ -1,6 +1,7 @@
 // The platform layer over POSIX.
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sched.h>
@@ -92,6 +93,41 @@ PathKind pathKind(const char* path) {
     if (S_ISREG(st.st_mode)) return PathKind::RegularFile;
     if (S_ISDIR(st.st_mode)) return PathKind::Directory;
     return PathKind::Other;
+}
+
+bool listFolder(const char* path, void (*entry)(const FolderEntry& found, void* data), void* data) {
+    DIR* folder = opendir(path);
+    if (!folder) return false;
+    int fd = dirfd(folder);
+    bool complete = true;
+    for (;;) {
+        errno = 0;
+        struct dirent* e = readdir(folder);
+        if (!e) {
+            complete = errno == 0;
+            break;
+        }
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        EntryKind kind = EntryKind::Other;
+        unsigned char type = e->d_type;
+        struct stat st;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            bool link = type == DT_LNK;
+            if (!link && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) link = S_ISLNK(st.st_mode);
+            if (fstatat(fd, name, &st, 0) == 0) {
+                if (S_ISDIR(st.st_mode)) kind = link ? EntryKind::LinkToFolder : EntryKind::Folder;
+                else if (S_ISREG(st.st_mode)) kind = EntryKind::File;
+            }
+        } else if (type == DT_DIR) {
+            kind = EntryKind::Folder;
+        } else if (type == DT_REG) {
+            kind = EntryKind::File;
+        }
+        entry(FolderEntry{name, kind, name[0] == '.'}, data);
+    }
+    closedir(folder);
+    return complete;
 }
 
 bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime) {

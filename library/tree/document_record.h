@@ -126,8 +126,9 @@ struct Document {
     InputOrigin inputOrigin;                  // where the current input came from
     Buffer keptInput;                         // its bytes, kept for check-formatted when it
                                               // cannot be read again (standard input, memory)
-    bool wouldChange;                         // check-formatted: the last write step's output
-                                              // differed from the input
+    bool wouldChange;                         // check-formatted, or a write back over the
+                                              // input: the last write step's output differed
+                                              // from the input
     uint32_t declarationChanges;              // one more at each change to the declared tags
                                               // or the priority attributes
     BatchRecording* recording;                // set while processing a batch item ahead of its

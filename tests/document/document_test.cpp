@@ -272,6 +272,27 @@ TEST_F(DocFixture, WriteBackReplacesTheFileKeepingItsPermissions) {
     fs::remove(path);
 }
 
+TEST_F(DocFixture, WriteBackTellsWhetherItChangedTheFile) {
+    std::string path = tempPath("changed");
+    writeFile(path, "<p>x");
+    setOptionValue(doc, OptWriteBack, 1);
+    // The first write changes the file, a second one over its own output does not; a write
+    // to another file is no write-back.
+    for (bool changes : {true, false}) {
+        ASSERT_GE(readFromFile(doc, path.c_str()), 0);
+        EXPECT_FALSE(documentWouldChange(doc));
+        ASSERT_GE(writeToFile(doc, path.c_str()), 0);
+        EXPECT_EQ(documentWouldChange(doc), changes);
+    }
+    std::string other = tempPath("other");
+    ASSERT_GE(readFromFile(doc, path.c_str()), 0);
+    ASSERT_GE(writeToFile(doc, other.c_str()), 0);
+    EXPECT_FALSE(documentWouldChange(doc));
+    EXPECT_EQ(readFile(other), readFile(path));
+    fs::remove(path);
+    fs::remove(other);
+}
+
 TEST_F(DocFixture, WriteBackWithErrorsLeavesTheFileAlone) {
     std::string path = tempPath("errors");
     writeFile(path, "original");
