@@ -24,7 +24,9 @@ def test_installed_package_loads_its_own_library_from_another_folder(tmp_path):
     out, err, status = python(["-c", code], cwd=str(tmp_path), env=env)
     assert status == 0, err.decode()
     package, library, result = out.decode().splitlines()
-    assert not os.path.abspath(package).startswith(ROOT + os.sep), "imported from the source tree: " + package
+    # Installed into this environment, not read from the source tree.
+    assert os.path.commonpath([package, sys.prefix]) == sys.prefix, package
+    assert not package.startswith(os.path.join(ROOT, "bindings")), package
     assert os.path.dirname(library) == package
     assert result == "'<p>Hello <b>world</b></p>\\n' 1"
 
