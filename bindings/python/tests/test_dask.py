@@ -119,3 +119,31 @@ def test_a_worker_killed_mid_batch_loses_no_document(cluster, command, corpus, t
     written = sorted(os.listdir(tmp_path / "out"))
     assert written == sorted(os.listdir(source))
     assert all((tmp_path / "out" / name).read_bytes() == stdout for name in written)
+
+
+def test_the_batch_command_writes_the_outputs_and_the_messages_in_order(cluster, command, corpus, tmp_path):
+    import subprocess
+    import sys
+    from conftest import command_environment
+    docs = os.path.join(corpus, "docs")
+    pages = os.path.join(corpus, "pages")
+    args = ["-i", "--wrap", "72", "--vesk-mark", "no"]
+    p = subprocess.run([sys.executable, "-m", "vesk.dask", "--scheduler", cluster.scheduler_address,
+                        "--output", str(tmp_path / "out")] + args + [docs, pages, os.path.join(corpus, "missing.html")],
+                       capture_output=True, env=command_environment(), cwd=str(tmp_path))
+    documents = list(vesk.walk_documents(docs)) + list(vesk.walk_documents(pages))
+    want = run_each(command, args, documents)
+    # The messages of every document in order, as the command writes them, then the totals.
+    reports = [vesk.repair_file(path, indent="auto", wrap=72, vesk_mark=False).report for path in documents]
+    missing_path = os.path.join(corpus, "missing.html")
+    missing = vesk.repair_file(missing_path).report
+    lines = p.stderr.decode()
+    assert lines.startswith("".join(reports) + missing)
+    tail = lines[len("".join(reports) + missing):].splitlines()
+    assert tail[0].startswith("%d documents: " % (len(documents) + 1))
+    assert tail[1:] == ['failed: %s: not read: "%s" is not a file!' % (missing_path, missing_path)]
+    assert p.returncode == 2
+    root = os.path.dirname(docs)
+    for path in documents:
+        with open(os.path.join(tmp_path, "out", os.path.relpath(path, root)), "rb") as f:
+            assert f.read() == want[path][0], path
