@@ -278,6 +278,9 @@ class Document:
         # The library holds the callback only as a pointer: keep the object alive here.
         self._callback = _MESSAGE_CALLBACK(self._collect)
         self._lib.veskSetMessageCallback(self._handle, self._callback)
+        # Byte ranges of the message buffer that belong to no document (what setting an
+        # option said), left out of report.
+        self._cuts: List[Tuple[int, int]] = []
         if not to_stderr:
             self._errors = self._lib.veskBufferCreate()
             self._lib.veskSetMessageBuffer(self._handle, self._errors)
@@ -324,12 +327,23 @@ class Document:
         """Every message so far as the command would write it on standard error."""
         return self.report_bytes().decode("utf-8", "replace")
 
-    def report_bytes(self) -> bytes:
-        """report as the bytes the library wrote."""
+    def _written(self) -> bytes:
         if not self._errors:
             return b""
         size = self._lib.veskBufferSize(self._errors)
         return ctypes.string_at(self._lib.veskBufferBytes(self._errors), size) if size else b""
+
+    def report_bytes(self) -> bytes:
+        """report as the bytes the library wrote."""
+        written = self._written()
+        if not self._cuts:
+            return written
+        kept, at = [], 0
+        for start, end in self._cuts:
+            kept.append(written[at:start])
+            at = end
+        kept.append(written[at:])
+        return b"".join(kept)
 
     def set_option(self, name: str, value: OptionValue) -> None:
         """Sets an option by its configuration name ("indent-spaces" or "indent_spaces")."""
@@ -339,14 +353,16 @@ class Document:
         if not self._lib.veskOptionByName(encoded):
             raise OptionError("unknown option %r" % name)
         before = len(self.messages)
-        size = len(self.report_bytes())
+        size = len(self._written())
         text = _option_text(value)
         accepted = self._lib.veskOptSetValue(self._handle, encoded, text.encode("utf-8"))
         # What setting an option says belongs to the option, not to the document's messages:
         # a refusal travels with the exception.
         said = [m.text for m in self.messages[before:] if m.text]
         del self.messages[before:]
-        self._truncate_report(size)
+        end = len(self._written())
+        if end > size:
+            self._cuts.append((size, end))
         if not accepted:
             detail = (": " + "; ".join(said)) if said else ""
             raise OptionError("bad value %r for option %r%s" % (text, name, detail))
@@ -355,16 +371,6 @@ class Document:
         """Sets each option of a mapping, in its order."""
         for name, value in options.items():
             self.set_option(name, value)
-
-    def _truncate_report(self, size: int) -> None:
-        if not self._errors:
-            return
-        kept = self.report_bytes()[:size]
-        self._lib.veskBufferRelease(self._errors)
-        self._errors = self._lib.veskBufferCreate()
-        self._lib.veskSetMessageBuffer(self._handle, self._errors)
-        if kept:
-            self._lib.veskBufferAppend(self._errors, kept, len(kept))
 
     def option_value(self, name: str) -> int:
         """An option's current value as the library holds it (a number; 0 or 1 for yes/no)."""
@@ -435,14 +441,14 @@ class Document:
         """Writes what the command writes at the end of a run whose documents had these
         totals (the blank line, the footnotes, where to learn more) and returns it."""
         self._check_open()
-        start = len(self.report_bytes())
+        start = len(self._written())
         quiet = self.option_value("quiet")
         json = self.option_value("message-format") == 1
         blank = errors == 0 and not quiet and not json
         if errors + warnings > 0:
             self._lib.veskReportFootnotes(self._handle)
         self._lib.veskReportGeneralInfo(self._handle)
-        return ("\n" if blank else "") + self.report_bytes()[start:].decode("utf-8", "replace")
+        return ("\n" if blank else "") + self._written()[start:].decode("utf-8", "replace")
 
     @property
     def status(self) -> Optional[int]:
