@@ -33,10 +33,11 @@ def expected_output(root, out_dir, path):
 
 @pytest.mark.parametrize("options", OPTION_SETS, ids=["defaults", "indent-clean-xhtml-access"])
 def test_every_corpus_document_as_the_command_writes_it(client, command, corpus, tmp_path, options):
-    documents = list(vesk.walk_documents(corpus))
+    # Every file of the corpus, named one by one (its README too, read as a document).
+    documents = sorted(os.path.join(folder, name) for folder, _, names in os.walk(corpus) for name in names)
     assert len(documents) > 900
     reports = {}
-    summary = vesk.dask.repair_files([corpus], str(tmp_path), client,
+    summary = vesk.dask.repair_files(documents, str(tmp_path), client,
                                      on_result=lambda r: reports.__setitem__(r.path, r), **options)
     want = run_each(command, command_args(options), documents)
     assert list(reports) == documents  # every one, in order
