@@ -76,33 +76,31 @@ int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
     return documentStatus(doc);
 }
 
-// The bytes of the input as they were read: a file read again, or what was kept.
-bool readInputAgain(Document* doc, Buffer* into) {
-    if (doc->inputOrigin != ReadFromFile) {
-        bufferAppend(into, doc->keptInput.bytes, doc->keptInput.size);
+// Whether output differs from the bytes of the input as they were read (a file read again
+// block by block, or what was kept); an input that cannot be read again counts as changed
+// (reported as a file that cannot be opened when report is set).
+bool differsFromInput(Document* doc, const Buffer& output, bool report) {
+    if (doc->inputOrigin != ReadFromFile)
+        return doc->keptInput.size != output.size ||
+               (output.size && memcmp(doc->keptInput.bytes, output.bytes, output.size) != 0);
+    FILE* file = doc->inputName ? fopen(doc->inputName, "rb") : nullptr;
+    if (!file) {
+        if (report) reportFileProblem(doc, FILE_CANT_OPEN, doc->inputName ? doc->inputName : "");
         return true;
     }
-    FILE* file = doc->inputName ? fopen(doc->inputName, "rb") : nullptr;
-    if (!file) return false;
     uint8_t block[64 * 1024];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, file)) > 0) bufferAppend(into, block, uint32_t(n));
-    bool ok = !ferror(file);
+    size_t at = 0, n;
+    bool differs = false;
+    while (!differs && (n = fread(block, 1, sizeof block, file)) > 0) {
+        differs = n > output.size - at || memcmp(block, output.bytes + at, n) != 0;
+        at += n;
+    }
+    if (ferror(file)) {
+        if (report) reportFileProblem(doc, FILE_CANT_OPEN, doc->inputName);
+        differs = true;
+    }
     fclose(file);
-    return ok;
-}
-
-// Whether output differs from the bytes of the input; an input that cannot be read again
-// counts as changed (reported as a file that cannot be opened when report is set).
-bool differsFromInput(Document* doc, const Buffer& output, bool report) {
-    Buffer input;
-    bufferInit(&input, doc->allocator);
-    bool readAgain = readInputAgain(doc, &input);
-    if (!readAgain && report) reportFileProblem(doc, FILE_CANT_OPEN, doc->inputName ? doc->inputName : "");
-    bool differs = !readAgain || input.size != output.size ||
-                   (output.size && memcmp(input.bytes, output.bytes, output.size) != 0);
-    bufferFree(&input);
-    return differs;
+    return differs || at != output.size;
 }
 
 // Whether a write to path goes back over the file just read (write-back): such a write
