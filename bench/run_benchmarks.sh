@@ -48,8 +48,12 @@ work=$(mktemp -d /tmp/vesk-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 echo "== the command against the peers =="
+# Besides the pages: two documents of 20 MB that declare legacy single-byte encodings, one
+# read by the table of a declared encoding (windows-1256), one by a built-in decoder.
+python3 "$root/bench/make_legacy_documents.py" "$corpus/pages" "$work/legacy" 20 >/dev/null
 "$build/bench/compare_tools" --vesk "$build/vesk" --corpus "$corpus" --work "$work" \
-  --repeat "$repeat" --markdown "$work/compare.md"
+  --repeat "$repeat" --markdown "$work/compare.md" \
+  --input "$work/legacy/windows-1256.html" --input "$work/legacy/iso-8859-1.html"
 
 echo "== many files on every core =="
 # Batches made from the corpus in the work folder: the pages copied many times (real pages,
@@ -373,10 +377,16 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo "bench/run_benchmarks.sh              # builds build-bench (Release), installs missing tools, writes this file"
   echo "bench/validate.sh                    # the Nu Html Checker table alone (vesk from build/vesk)"
   echo "build-bench/bench/compare_tools --vesk build-bench/vesk --corpus ../shared/corpus --work /tmp/w --repeat 5"
+  echo "bench/make_legacy_documents.py ../shared/corpus/pages /tmp/legacy 20   # the two documents in legacy encodings (--input FILE above)"
   echo "build-bench/bench/pipeline_bench --benchmark_filter=large   # one benchmark alone, for its own peak memory"
   echo "build-bench/bench/pipeline_bench --benchmark_filter=wordLetters   # the Word 2000 cleanup, 2 and 20 MB"
   echo "tools/compare_text.py --vesk build-bench/vesk            # text and attributes kept, per tool"
   echo 'valgrind --tool=callgrind --callgrind-out-file=/dev/null build-bench/vesk FILE >/dev/null   # instructions ("Collected")'
   echo '```'
+  # The WebAssembly build and the JavaScript package (bindings/js/bench/throughput.mjs).
+  if [ -f "$root/bindings/js/bench/results.md" ]; then
+    echo
+    cat "$root/bindings/js/bench/results.md"
+  fi
 } > "$root/BENCHMARKS.md"
 echo "wrote $root/BENCHMARKS.md"

@@ -91,6 +91,38 @@ void styleBecomesClass(Document* doc, Attribute* style, const char* className) {
     style->value = duplicateString(doc->allocator, className);
 }
 
+// Writes the rules from first up to stop (not included), one a line.
+void writeRules(Lexer* lexer, const StyleRule* first, const StyleRule* stop) {
+    for (const StyleRule* rule = first; rule != stop; rule = rule->next) {
+        appendTextByte(lexer, ' ');
+        addStringToLexer(lexer, rule->element);
+        appendTextByte(lexer, '.');
+        addStringToLexer(lexer, rule->className);
+        addStringToLexer(lexer, " {");
+        addCssValue(lexer, rule->properties);
+        addStringToLexer(lexer, "}\n");
+    }
+}
+
+// A text node over the lexer's text from `from` to its end.
+Node* newStyleText(Document* doc, uint32_t from) {
+    Node* text = newNode(doc->treeAllocator, doc->lexer);
+    text->kind = TextNode;
+    text->start = from;
+    text->end = doc->lexer->size;
+    return text;
+}
+
+// The style element the clean step put in the head: the only style element there that
+// was not written, holding one text node.
+Node* generatedStyleElement(Node* head) {
+    for (Node* node = head->lastChild; node; node = node->prev)
+        if (isTag(node, TagStyle) && node->implicit && node->firstChild && node->firstChild == node->lastChild &&
+            node->firstChild->kind == TextNode)
+            return node;
+    return nullptr;
+}
+
 }  // namespace
 
 void stylesToClasses(Document* doc, Node* top) {
@@ -99,7 +131,7 @@ void stylesToClasses(Document* doc, Node* top) {
         if (!isElement(node)) return;
         // One pass over the attributes, however many style attributes there are.
         Attribute* classes = getAttrById(node, AttrClass);
-        for (Attribute** link = &node->attributes; *link;) {
+        for (TreeLink<Attribute>* link = &node->attributes; *link;) {
             Attribute* style = *link;
             if (!style->dict || style->dict->id != AttrStyle) {
                 link = &style->next;
@@ -133,20 +165,8 @@ void createStyleElement(Document* doc) {
     addAttribute(doc, style, "type", "text/css");
     uint32_t from = lexer->size;
     if (body) writeBodyRules(doc, lexer, body);
-    for (const StyleRule* rule = firstStyleRule(lexer); rule; rule = rule->next) {
-        appendTextByte(lexer, ' ');
-        addStringToLexer(lexer, rule->element);
-        appendTextByte(lexer, '.');
-        addStringToLexer(lexer, rule->className);
-        addStringToLexer(lexer, " {");
-        addCssValue(lexer, rule->properties);
-        addStringToLexer(lexer, "}\n");
-    }
-    Node* text = newNode(doc->allocator, lexer);
-    text->kind = TextNode;
-    text->start = from;
-    text->end = lexer->size;
-    insertAtEnd(style, text);
+    writeRules(lexer, firstStyleRule(lexer), nullptr);
+    insertAtEnd(style, newStyleText(doc, from));
     insertAtEnd(head, style);
 }
 
@@ -155,6 +175,31 @@ void cleanPresentation(Document* doc) {
     cleanTree(doc, root);
     stylesToClasses(doc, root);
     createStyleElement(doc);
+}
+
+void lateStylesToClasses(Document* doc) {
+    Lexer* lexer = doc->lexer;
+    if (!lexer) return;
+    const StyleRule* known = firstStyleRule(lexer);
+    stylesToClasses(doc, asNode(doc));
+    const StyleRule* newest = firstStyleRule(lexer);
+    if (newest == known) return;
+    Node* head = findHead(doc);
+    if (!head) return;
+    Node* sheet = generatedStyleElement(head);
+    if (!sheet) {
+        sheet = inferElement(doc, TagStyle);
+        addAttribute(doc, sheet, "type", "text/css");
+        insertAtEnd(head, sheet);
+    }
+    // The new rules follow the sheet's text, in one text node as a second run reads it.
+    uint32_t from = lexer->size;
+    if (Node* old = sheet->firstChild) {
+        for (uint32_t i = old->start; i < old->end; ++i) appendTextByte(lexer, lexer->textBuffer[i]);
+        discardElement(doc, old);
+    }
+    writeRules(lexer, newest, known);
+    insertAtEnd(sheet, newStyleText(doc, from));
 }
 
 }  // namespace vesk

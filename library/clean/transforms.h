@@ -36,6 +36,10 @@ void resolveConditionalSections(Document* doc);
 void cleanWord2000(Document* doc);
 // Presentational markup to style rules (clean): clean/presentation.h.
 void cleanPresentation(Document* doc);
+// The style attributes added after the clean step (the HTML5 conformance walk gives big
+// and tt a styled span) become classes too, their rules added to the clean step's style
+// element, or to a new one: a second run would make classes of them.
+void lateStylesToClasses(Document* doc);
 // Google Docs exports (gdoc): generated styles, spans, classes, empty anchors and empty
 // paragraphs go, and a UTF-8 declaration goes first in the head.
 void cleanGoogleDocs(Document* doc);

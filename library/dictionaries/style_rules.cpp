@@ -111,13 +111,15 @@ struct PropertyList {
     }
 };
 
-// Two class lists joined by one blank.
+// Two class lists joined by one blank. An empty list adds no blank: the blank at the edge
+// of " c1" would be trimmed when the output is read again.
 char* joinClasses(Document* doc, const char* a, const char* b) {
     size_t have = strlen(a), add = strlen(b);
-    auto* joined = static_cast<char*>(allocate(doc->allocator, have + add + 2));
+    size_t blank = have && add ? 1 : 0;
+    auto* joined = static_cast<char*>(allocate(doc->allocator, have + blank + add + 1));
     memcpy(joined, a, have);
-    joined[have] = ' ';
-    memcpy(joined + have + 1, b, add + 1);
+    if (blank) joined[have] = ' ';
+    memcpy(joined + have + blank, b, add + 1);
     return joined;
 }
 

@@ -25,7 +25,7 @@ void keepGivenDoctype(Document* doc) {
 }
 
 Node* findXmlDecl(Document* doc) {
-    for (Node* node = doc->root.firstChild; node; node = node->next)
+    for (Node* node = doc->root->firstChild; node; node = node->next)
         if (node->kind == XmlDeclNode) return node;
     return nullptr;
 }
@@ -82,7 +82,10 @@ int repairAndTransform(Document* doc) {
     matchXmlDeclEncoding(doc);
 
     if (Lexer* lexer = doc->lexer) {
-        if (lexer->versionEmitted & (Html5 | Xhtml5)) checkHtml5Conformance(doc, root);
+        if (lexer->versionEmitted & (Html5 | Xhtml5)) {
+            checkHtml5Conformance(doc, root);
+            if (cfgBool(doc, OptClean)) lateStylesToClasses(doc);
+        }
         checkVersionConformance(doc, root);
         if (!lexer->isXhtml && doc->xmlDeclSeen) report(doc, nullptr, findXmlDecl(doc), XML_DECLARATION_DETECTED);
         // An element that stayed for its attributes alone goes once they are dropped, as it

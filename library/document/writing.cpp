@@ -26,7 +26,7 @@ CharEncoding currentOutputEncoding(const Document* doc) { return CharEncoding(cf
 NewlineStyle currentNewline(const Document* doc) { return NewlineStyle(cfg(doc, OptNewline)); }
 
 Node* childWithTag(Node* parent, unsigned tagId) {
-    for (Node* node = parent ? parent->firstChild : nullptr; node; node = node->next)
+    for (Node* node = parent ? parent->firstChild.get() : nullptr; node; node = node->next)
         if (node->tag && node->tag->id == tagId) return node;
     return nullptr;
 }

@@ -8,7 +8,7 @@
 
 namespace vesk::platform {
 
-// The word that names the build platform in texts ("Linux", "Windows").
+// The word that names the build platform in texts ("Linux", "Windows", "WebAssembly").
 const char* name();
 
 // The unit in which mapped windows are aligned and sized.
@@ -65,6 +65,9 @@ bool fileStampAt(const char* path, FileStamp* stamp);
 
 // The number of processor cores this process may run on (at least 1).
 unsigned availableCores();
+// Whether the process can start threads of its own (a WebAssembly build without threads
+// cannot): where it cannot, work meant for several threads runs on the calling one.
+bool canStartThreads();
 
 // Writing a file so that the old content is never lost: the new content goes to a temporary
 // file beside the target, which replaces the target only when it is complete.
@@ -104,5 +107,18 @@ bool isTerminal(FILE* stream);
 // touching it costs one fault per large page instead of one per small page. Only a hint:
 // nothing happens where the platform has no such thing or declines.
 void adviseLargePages(void* block, size_t length);
+
+// A range of address space held for one structure that grows in place: reserved whole,
+// made usable (committed) part by part from its start, and given back whole. Reserving costs
+// no memory, only addresses. reserveAddressSpace gives nothing when the system refuses.
+void* reserveAddressSpace(size_t length);
+// Makes [at, at + length) of a reservation readable and writable; false when refused.
+bool commitAddressSpace(void* at, size_t length);
+// Gives the memory of committed pages back; they stay reserved, and must be committed again
+// before use (they then read as zeros).
+void decommitAddressSpace(void* at, size_t length);
+void releaseAddressSpace(void* at, size_t length);
+// The size of the system's pages, in which commits are made.
+size_t pageSize();
 
 }  // namespace vesk::platform

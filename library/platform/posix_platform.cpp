@@ -1,4 +1,5 @@
-// The platform layer over POSIX.
+// The platform layer over POSIX, also for WebAssembly (Emscripten's POSIX layer, over the
+// host's files when the module runs in node; a module for browsers opens no file).
 #ifndef _WIN32
 
 #include <dirent.h>
@@ -18,7 +19,11 @@
 
 namespace vesk::platform {
 
+#ifdef __EMSCRIPTEN__
+const char* name() { return "WebAssembly"; }
+#else
 const char* name() { return "Linux"; }
+#endif
 
 size_t mappingGranularity() {
     static size_t page = [] {
@@ -159,6 +164,14 @@ unsigned availableCores() {
     return online > 0 ? unsigned(online) : 1;
 }
 
+bool canStartThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime) {
     struct timespec times[2];
     times[0].tv_sec = time_t(accessTime);
@@ -228,6 +241,34 @@ void adviseLargePages(void* block, size_t length) {
     (void)block;
     (void)length;
 #endif
+}
+
+void* reserveAddressSpace(size_t length) {
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#if defined(MAP_NORESERVE)
+    flags |= MAP_NORESERVE;
+#endif
+    void* at = mmap(nullptr, length, PROT_NONE, flags, -1, 0);
+    return at == MAP_FAILED ? nullptr : at;
+}
+
+bool commitAddressSpace(void* at, size_t length) { return mprotect(at, length, PROT_READ | PROT_WRITE) == 0; }
+
+void decommitAddressSpace(void* at, size_t length) {
+    // Fresh zero pages the next time they are touched; the range stays usable.
+    madvise(at, length, MADV_DONTNEED);
+}
+
+void releaseAddressSpace(void* at, size_t length) {
+    if (at) munmap(at, length);
+}
+
+size_t pageSize() {
+    static const size_t size = [] {
+        long n = sysconf(_SC_PAGESIZE);
+        return n > 0 ? size_t(n) : size_t(4096);
+    }();
+    return size;
 }
 
 }  // namespace vesk::platform

@@ -193,6 +193,8 @@ unsigned availableCores() {
     return info.dwNumberOfProcessors ? unsigned(info.dwNumberOfProcessors) : 1;
 }
 
+bool canStartThreads() { return true; }
+
 // Through a handle of its own rather than the C runtime's time setter, which refuses to
 // work when the descriptor it opens is 0 (once standard input has been read and closed).
 bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime) {
@@ -307,6 +309,24 @@ void switchConsoleToUtf8() {
 
 // Large pages need a privilege that ordinary users do not hold; the hint is not worth it.
 void adviseLargePages(void*, size_t) {}
+
+void* reserveAddressSpace(size_t length) { return VirtualAlloc(nullptr, length, MEM_RESERVE, PAGE_NOACCESS); }
+
+bool commitAddressSpace(void* at, size_t length) {
+    return VirtualAlloc(at, length, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+}
+
+void decommitAddressSpace(void* at, size_t length) { VirtualFree(at, length, MEM_DECOMMIT); }
+
+void releaseAddressSpace(void* at, size_t) {
+    if (at) VirtualFree(at, 0, MEM_RELEASE);
+}
+
+size_t pageSize() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize ? size_t(info.dwPageSize) : size_t(4096);
+}
 
 }  // namespace vesk::platform
 

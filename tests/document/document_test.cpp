@@ -393,7 +393,7 @@ TEST(Document, CallerAllocatorServesEveryAllocation) {
 }
 
 // The tree goes with its pool at the next read and at the release; what it holds from the
-// main allocator (a rewritten value, a node made there, a large value) goes with it, and
+// main allocator (a rewritten value, an element name made there, a large value) goes with it, and
 // nothing of the caller's memory is left afterwards.
 TEST(Document, TheTreeGoesWithWhatItHoldsFromElsewhere) {
     CountingAllocator counting;
@@ -403,7 +403,7 @@ TEST(Document, TheTreeGoesWithWhatItHoldsFromElsewhere) {
     setMessageBuffer(doc, &messages);
     for (int round = 0; round < 2; ++round) {
         ASSERT_GE(readFromString(doc, "<p class=\"a\" id=\"x\">text <b>bold</b></p>"), 0);
-        Node* p = &doc->root;
+        Node* p = doc->root;
         while (p && !p->attributes) {  // the p element, in document order
             if (p->firstChild) {
                 p = p->firstChild;
@@ -422,8 +422,7 @@ TEST(Document, TheTreeGoesWithWhatItHoldsFromElsewhere) {
         large[999] = '\0';
         release(doc->treeAllocator, p->attributes->next->value);
         p->attributes->next->value = large;
-        Node* stray = static_cast<Node*>(allocate(doc->allocator, sizeof(Node)));
-        memset(stray, 0, sizeof *stray);
+        Node* stray = newNode(doc->treeAllocator, nullptr);
         stray->kind = StartTagNode;
         stray->element = static_cast<char*>(allocate(doc->allocator, 8));
         strcpy(stray->element, "span");

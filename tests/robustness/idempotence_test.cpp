@@ -108,8 +108,21 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!DOCTYPE html><svg><foreignObject><img></foreignObject></svg>", {{"alt-text", "x"}}},  // one alt
         {"<textarea> <!--- </textarea>->x</textarea> --> </textarea>x", {{"indent", "auto"}, {"wrap", "40"}}},
         {"<p class=\"pf\" class=\"\">x", {{"join-classes", "yes"}}},  // no space joined to nothing
+        {"<!DOCTYPE html><title>t</title><div class=\"\" style=\"color: red\">one</div>", {{"clean", "yes"}}},
+        // big and tt become styled spans after the clean step: their styles become classes too
+        {"<!DOCTYPE html><title>t</title><p><big>one</big> <tt>two</tt></p>", {{"clean", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><body text=\"red\"><p><big>one</big></p>", {{"clean", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><center>c</center><p><tt>two</tt>", {{"clean", "yes"}, {"output-xhtml", "yes"}}},
         {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"\"><title>t</title><p>x<br />y",
          {{"output-html", "yes"}}},  // an XHTML doctype in HTML output
+        // Characters written as references: controls dropped, white space merged with the
+        // white space beside it, and what the reader would change written as a reference.
+        {"<p title=\"x&#3;y\">one&#13;two</p>", {}},
+        {"<pre>a&#9;b&#12;c&#13;d</pre><p title=\"a&#9;b&#13;c\">x", {{"literal-attributes", "yes"}}},
+        {"<p title=\"one  &#10;two\">three &#32;four</p><p>&#32; x&#9;</p>", {}},
+        // Text-only elements.
+        {"<script>var s = \"</em", {}},                                  // the end of input in an end tag
+        {"<script><!--<script>x</script>y</script>z--></script>", {}},  // an end tag that only leaves a state
     };
     for (const Case& c : cases) {
         std::string first, second;
