@@ -487,6 +487,11 @@ int readCharInner(InputStream* in) {
                         in->pendingRaw = d;
                         continue;
                     }
+                } else if (isTrailSurrogate(uint32_t(c))) {
+                    // A trailing unit without its lead stands for no character either:
+                    // passed on, it would reach the output as a lone surrogate.
+                    reportChar(in, INVALID_UTF16, 0, true);
+                    continue;
                 }
                 break;
             default:

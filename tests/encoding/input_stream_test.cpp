@@ -127,7 +127,7 @@ const DecodeCase kDecodeCases[] = {
      {'<', 'A'}, {Utf16Bad}},
     {"utf16 two leads then a pair", EncUtf16be, {0xD8, 0x00, 0xD8, 0x3D, 0xDE, 0x00}, {0x1F600}, {Utf16Bad}},
     {"utf16 pair for a noncharacter", EncUtf16be, {0xD8, 0x3F, 0xDF, 0xFE, 0x00, 0x41}, {'A'}, {Utf16Bad}},
-    {"utf16 lone trail passes", EncUtf16be, {0xDC, 0x00}, {0xDC00}, {}},
+    {"utf16 lone trail is dropped", EncUtf16be, {0xDC, 0x00, 0x00, 0x41}, {'A'}, {Utf16Bad}},
     {"utf16 lead at end", EncUtf16be, {0x00, 0x41, 0xD8, 0x00}, {'A'}, {}},
     {"utf16 C1 unit", EncUtf16be, {0x00, 0x93}, {0x201C}, {Sgml}},
     {"utf16 line ends", EncUtf16le, {0x0D, 0x00, 0x0A, 0x00, 0x0D, 0x00, 0x41, 0x00}, {'\n', '\n', 'A'}, {}},

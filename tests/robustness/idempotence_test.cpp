@@ -123,6 +123,15 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // Text-only elements.
         {"<script>var s = \"</em", {}},                                  // the end of input in an end tag
         {"<script><!--<script>x</script>y</script>z--></script>", {}},  // an end tag that only leaves a state
+        // XML elements keep the case they are written in.
+        {"<pre>\n<script>x</script></pre>", {{"input-xml", "yes"}, {"uppercase-tags", "yes"}, {"uppercase-attributes", "yes"}}},
+        // gdoc's declaration where the charset handling does not run: no second one.
+        {"<p>x", {{"gdoc", "yes"}, {"char-encoding", "iso2022"}}},
+        {"<p>x", {{"gdoc", "yes"}, {"output-xml", "yes"}, {"show-body-only", "yes"}}},
+        // A charset declaration whose content has no value, written as an empty one.
+        {"<meta http-equiv=\"content-type\" content><p>x", {{"output-xhtml", "yes"}}},
+        // A paragraph that gdoc empties goes as an empty one does.
+        {"<div><p><span></span><a name=\"n\"></a></p></div>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
@@ -153,7 +162,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, IdempotenceTest,
                                            Setting{"indent", {{"indent", "auto"}}},
                                            Setting{"clean", {{"clean", "yes"}}},
                                            Setting{"gdoc", {{"gdoc", "yes"}}},
-                                           Setting{"xml", {{"input-xml", "yes"}}}),
+                                           Setting{"xml", {{"input-xml", "yes"}}},
+                                           Setting{"nowrap", {{"wrap", "0"}}},
+                                           Setting{"indent_wrap40_attributes",
+                                                   {{"indent", "auto"}, {"wrap", "40"}, {"indent-attributes", "yes"}}},
+                                           Setting{"omit", {{"omit-optional-tags", "yes"}}}),
                          [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
 }  // namespace

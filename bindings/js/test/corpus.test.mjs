@@ -13,10 +13,10 @@ const files = corpusFiles();
 const skip = !nativeCommand ? "no native command (build/vesk or VESK_NATIVE_COMMAND)"
            : files.length === 0 ? "no corpus (../shared/corpus)" : false;
 
+// The generator meta names the platform, and the longer word of this one ("WebAssembly")
+// moves the line breaks after it, so the sets that print it leave it out.
 const optionSets = {
-    defaults: {},
-    // A wider wrap: the longer platform word in the generator meta would move its line
-    // breaks, so the meta is left out.
+    defaults: { "vesk-mark": false },
     indented: { "indent": "auto", "indent-spaces": 4, "wrap": 100, "output-xhtml": true, "clean": true,
                 "vesk-mark": false },
     checked: { "accessibility-check": 3, "force-output": true, "show-body-only": "auto", "uppercase-tags": true,

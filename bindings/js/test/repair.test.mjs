@@ -126,10 +126,14 @@ test("every character of ibm858 comes back as itself", () => {
 test("bytes are read in the encoding they declare; one without a decoder here is reported", () => {
     const latin1 = Buffer.from("<meta charset=\"iso-8859-1\"><title>t</title><p>caf\xe9", "latin1");
     assert.match(new TextDecoder().decode(repair(latin1, { outputEncoding: "utf8" }).output), /caf\u00e9/);
+    // Single-byte encodings have decoders of their own; a multi-byte one without a built-in
+    // decoder needs the platform's converter, which the browser does not have.
     const arabic = Buffer.from("<meta charset=\"windows-1256\"><title>t</title><p>\xe1\xe2", "latin1");
-    const notConverted = repair(arabic).messages.find((m) => m.key === "ENCODING_NOT_CONVERTED");
+    assert.match(new TextDecoder().decode(repair(arabic, { outputEncoding: "utf8" }).output), /\u0644\u00e2/);
+    const korean = Buffer.from("<meta charset=\"euc-kr\"><title>t</title><p>\xb0\xa1", "latin1");
+    const notConverted = repair(korean).messages.find((m) => m.key === "ENCODING_NOT_CONVERTED");
     assert.ok(notConverted, "the declared encoding is reported as not converted");
-    assert.match(notConverted.text, /windows-1256/);
+    assert.match(notConverted.text, /euc-kr/i);
 });
 
 test("bad input never breaks the module", () => {
