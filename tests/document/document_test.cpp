@@ -498,18 +498,12 @@ TEST_F(DocFixture, DeclaredEncodingUnlessTheUserChoseOne) {
     fs::remove(config);
 }
 
-// A declared encoding the system cannot convert from is said so, and the document is read
-// in the configured encoding. ISO-8859-16 has no Windows code page; elsewhere it converts.
-TEST_F(DocFixture, DeclaredEncodingWithoutAConverterIsReported) {
+// A declared single-byte encoding is read by the library's own table on every platform, even
+// one the system has no converter for (ISO-8859-16 has no Windows code page).
+TEST_F(DocFixture, DeclaredSingleByteEncodingNeedsNoConverter) {
     ASSERT_GE(readFromString(doc, "<meta charset=\"iso-8859-16\"><title>t</title><p>\xAA</p>"), 0);
     std::string messages(reinterpret_cast<char*>(this->messages.bytes), this->messages.size);
     std::string out = written();
-    const char* notice = "the declared encoding ISO-8859-16 cannot be read here, reading as utf-8";
-#ifdef _WIN32
-    EXPECT_NE(messages.find(notice), std::string::npos) << messages;
-    EXPECT_NE(out.find("\xEF\xBF\xBD"), std::string::npos);
-#else
-    EXPECT_EQ(messages.find(notice), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("cannot be read here"), std::string::npos) << messages;
     EXPECT_NE(out.find("\xC8\x98"), std::string::npos);  // U+0218, S with comma below
-#endif
 }
