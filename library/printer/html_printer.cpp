@@ -252,6 +252,14 @@ bool neverWrappedValue(const Attribute* attr) {
 
 // ---- element printing ----
 
+// With vertical-space, an element that is not the first in its parent is set off by an
+// empty line. A comment before it that ended its line is inline content, as text is: the
+// line end after it is its own, and an empty line there would be added again each time.
+bool takesBlankLineBefore(const Node* node) {
+    const Node* prev = node->prev;
+    return node->parent && prev && !(prev->kind == CommentNode && prev->lineBreak);
+}
+
 void printChildren(Document* doc, unsigned mode, unsigned indent, Node* node) {
     for (Node* child = node->firstChild; child; child = child->next) printNodeHtml(doc, mode, indent, child);
 }
@@ -270,9 +278,12 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     // The content goes on the lines after the start tag. Content that begins with a line
     // end has its own (a newline right after the start tag is kept where the tag is read
     // among text): a second one would be added to it every time the output is read again.
+    // Directly in the head the newline after the start tag is never content, so the line
+    // end is always written there: a style moved into the head from among text keeps its
+    // first line end that way.
     bool ownFirstLine = false;
     if (const uint8_t *s, *e; content && isText(node->firstChild) && spanOf(doc, node->firstChild, &s, &e))
-        ownFirstLine = *s == '\n';
+        ownFirstLine = *s == '\n' && tagIdOf(node->parent) != TagHead;
 
     // In XHTML the content goes into a CDATA section whose delimiters are hidden from the
     // script or style language behind its own comment syntax.
@@ -322,7 +333,10 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     }
     if (content) p->indent[0].spaces = int(indent);
     printEndTag(doc, mode, indent, node);
-    if (o.indent == TriNo && node->next && !isInline(node->next) && !isText(node->next)) lineBreak(p, indent);
+    // A comment after it is inline content, as text is: a line end before it would be read
+    // back as a space.
+    const Node* next = node->next;
+    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && next->kind != CommentNode) lineBreak(p, indent);
 }
 
 void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node) {
@@ -332,7 +346,7 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     bool pre = mode & ModePreformatted;
     if (!isInline(node)) flushPending(p, indent);
     if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr) lineBreak(p, indent);
-    if (id == TagHr && node->parent && node->parent->firstChild != node && o.verticalSpace == TriYes)
+    if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(node))
         lineBreak(p, indent);
     printStartTag(doc, mode, indent, node);
     if (node->next) {
@@ -355,7 +369,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     bool indented = shouldIndentContent(p, node);
     unsigned contentIndent = indented ? indent + o.indentSpaces : indent;
 
-    if (o.verticalSpace == TriYes && node->parent && node->parent->firstChild != node && id != TagHtml)
+    if (o.verticalSpace == TriYes && takesBlankLineBefore(node) && id != TagHtml)
         lineBreak(p, indent);
     flushPending(p, indent);
 
@@ -737,10 +751,13 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
             return printComment(doc, mode, indent, node);
         case RootNode:
             return printChildren(doc, mode, indent, node);
+        case CDataNode:
+            // Inside an element a CDATA section is text (in svg and math) or a comment (in
+            // HTML content): a line end beside it would be read back as a space.
+            return printSpecialNode(doc, indent, node, node->parent && node->parent->kind != RootNode);
         case DocTypeNode:
         case ProcInstrNode:
         case XmlDeclNode:
-        case CDataNode:
         case SectionNode:
         case AspNode:
         case JsteNode:
@@ -772,7 +789,7 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
 
     if ((node->tag && node->tag->parser == ParsePre) || id == TagTextarea) {
         flushPending(p, indent);
-        if (o.verticalSpace == TriYes && node->parent && node->parent->firstChild != node) lineBreak(p, indent);
+        if (o.verticalSpace == TriYes && takesBlankLineBefore(node)) lineBreak(p, indent);
         // No break may follow the start tag: in XHTML it would become part of the content.
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);

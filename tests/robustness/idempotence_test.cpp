@@ -110,6 +110,13 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p class=\"pf\" class=\"\">x", {{"join-classes", "yes"}}},  // no space joined to nothing
         {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"\"><title>t</title><p>x<br />y",
          {{"output-html", "yes"}}},  // an XHTML doctype in HTML output
+        // No line end added beside what white space around it would follow into the text.
+        {"<!DOCTYPE html><title>t</title><svg><![CDATA[abc]]></svg>", {}},
+        {"<!DOCTYPE html><title>t</title><div><script>go();</script><!-- note --></div>", {}},
+        {"<!DOCTYPE html><title>t</title><div><span>a</span>\n<!--one-->\n<!--two-->\n</div>", {{"indent", "auto"}}},
+        {"<!DOCTYPE html><title>t</title><div><!--c--><p>x</p></div>", {{"vertical-space", "yes"}}},
+        // A style read among text, moved into the head, keeps its first line end.
+        {"<!DOCTYPE html><title>t</title><p>a<style>\n\n.x {color:red}\n</style></p>", {}},
     };
     for (const Case& c : cases) {
         std::string first, second;
