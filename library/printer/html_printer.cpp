@@ -445,6 +445,12 @@ void printName(PrinterState* p, const char* name, bool upper) {
     }
 }
 
+// An element's name: SVG and MathML names with their own case where that is kept.
+static void printElementName(PrinterState* p, const Node* node) {
+    if (p->space != SpaceHtml) return printName(p, foreignElementName(p, node->element), false);
+    printName(p, node->element, p->opt.uppercaseTags);
+}
+
 void reportPrintProgress(Document* doc, const Node* node) {
     if (doc->printProgressCallback)
         doc->printProgressCallback(doc, unsigned(node->line), unsigned(node->column), doc->printer->linesWritten + 1);
@@ -455,7 +461,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     const PrintOptions& o = p->opt;
     addChar(p, '<');
     if (node->kind == EndTagNode) addChar(p, '/');
-    printName(p, node->element, o.uppercaseTags);
+    printElementName(p, node);
 
     // printAttributes
     if (o.outputXml && o.addXmlSpace && !getAttrByName(node, "xml:space") && preservesWhiteSpace(node))
@@ -505,7 +511,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
 void printEndTag(Document* doc, unsigned, unsigned, Node* node) {
     PrinterState* p = doc->printer;
     addString(p, "</");
-    printName(p, node->element, p->opt.uppercaseTags);
+    printElementName(p, node);
     addChar(p, '>');
 }
 
@@ -529,7 +535,10 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
     else if (p->lineLength > 0)
         addChar(p, ' ');
 
-    printName(p, attr->name, o.uppercaseAttributes == UpperAttrYes);
+    if (p->space != SpaceHtml && node->kind != XmlDeclNode)
+        printName(p, foreignAttributeName(p, attr->name), false);
+    else
+        printName(p, attr->name, o.uppercaseAttributes == UpperAttrYes);
     checkWrapIndent(p, indent);
 
     if (!attr->value) {
@@ -738,11 +747,9 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
     if (topLevel) flushPending(p, indent);
 }
 
-void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
-    if (!node) return;
+static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
-    reportPrintProgress(doc, node);
 
     switch (node->kind) {
         case TextNode:
@@ -817,6 +824,17 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
         return;
     }
     printBlockElement(doc, mode, indent, node);
+}
+
+void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    if (!node) return;
+    PrinterState* p = doc->printer;
+    reportPrintProgress(doc, node);
+    if (!p->opt.foreignCase || !isElement(node)) return printHtmlNode(doc, mode, indent, node);
+    uint8_t outer = p->space;
+    p->space = nameSpaceOf(p, node);
+    printHtmlNode(doc, mode, indent, node);
+    p->space = outer;
 }
 
 void printTree(Document* doc, unsigned mode, unsigned indent, Node* node) {

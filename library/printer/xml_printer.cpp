@@ -122,11 +122,11 @@ void printSpecialNode(Document* doc, unsigned indent, Node* node, bool inLine) {
     }
 }
 
-void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
-    if (!node) return;
+namespace {
+
+void printXmlNode(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
-    reportPrintProgress(doc, node);
     // Inside mixed content and content whose white space is kept, no line end is added:
     // it would become part of the text.
     const bool keep = mode & (ModePreformatted | ModeMixedContent);
@@ -179,6 +179,19 @@ void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     for (Node* child = node->firstChild; child; child = child->next) printNodeXml(doc, childMode, contentIndent, child);
     if (!mixed && node->firstChild) flushPending(p, tagIndent);
     printEndTag(doc, mode, tagIndent, node);
+}
+
+}  // namespace
+
+void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    if (!node) return;
+    PrinterState* p = doc->printer;
+    reportPrintProgress(doc, node);
+    if (!p->opt.foreignCase || !isElement(node)) return printXmlNode(doc, mode, indent, node);
+    uint8_t outer = p->space;
+    p->space = nameSpaceOf(p, node);
+    printXmlNode(doc, mode, indent, node);
+    p->space = outer;
 }
 
 void printXmlTree(Document* doc, unsigned mode, unsigned indent, Node* node) {
