@@ -828,13 +828,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
 
 void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     if (!node) return;
-    PrinterState* p = doc->printer;
-    reportPrintProgress(doc, node);
-    if (!p->opt.foreignCase || !isElement(node)) return printHtmlNode(doc, mode, indent, node);
-    uint8_t outer = p->space;
-    p->space = nameSpaceOf(p, node);
-    printHtmlNode(doc, mode, indent, node);
-    p->space = outer;
+    printInNameSpace(doc, printHtmlNode, mode, indent, node);
 }
 
 void printTree(Document* doc, unsigned mode, unsigned indent, Node* node) {

@@ -185,13 +185,7 @@ void printXmlNode(Document* doc, unsigned mode, unsigned indent, Node* node) {
 
 void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     if (!node) return;
-    PrinterState* p = doc->printer;
-    reportPrintProgress(doc, node);
-    if (!p->opt.foreignCase || !isElement(node)) return printXmlNode(doc, mode, indent, node);
-    uint8_t outer = p->space;
-    p->space = nameSpaceOf(p, node);
-    printXmlNode(doc, mode, indent, node);
-    p->space = outer;
+    printInNameSpace(doc, printXmlNode, mode, indent, node);
 }
 
 void printXmlTree(Document* doc, unsigned mode, unsigned indent, Node* node) {
