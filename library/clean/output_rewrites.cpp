@@ -11,6 +11,7 @@
 
 #include "clean/transforms.h"
 #include "clean/tree_edits.h"
+#include "dictionaries/node_building.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
 
@@ -109,6 +110,23 @@ void removeComments(Document* doc, Node* top) {
         removeNode(node);
         freeNode(doc, node);
         node = next;
+    }
+}
+
+void declareXlinkPrefix(Document* doc, Node* top) {
+    static constexpr char declaration[] = "xmlns:xlink";
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        bool uses = false;
+        for (const Attribute* attr = node->attributes; attr && !uses; attr = attr->next)
+            uses = attr->name && strncmp(attr->name, "xlink:", 6) == 0;
+        if (!uses) continue;
+        Node* holder = node;
+        bool declared = false;
+        for (Node* n = node; n && isElement(n) && !declared; n = n->parent) {
+            declared = getAttrByName(n, declaration) != nullptr;
+            if (isTag(n, TagSvg) || isTag(n, TagMath)) holder = n;
+        }
+        if (!declared) addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
     }
 }
 

@@ -58,6 +58,9 @@ void fixFlavourAttributes(Document* doc, bool xhtml);
 void cdataToText(Document* doc, Node* node);
 // Every comment goes (hide-comments).
 void removeComments(Document* doc, Node* node);
+// For XML output: an element with an xlink: attribute and no declaration of that prefix
+// in force gets one, on its outermost svg or math element when it stands in one.
+void declareXlinkPrefix(Document* doc, Node* node);
 // Every font element is replaced by its content (clean).
 void removeFontElements(Document* doc, Node* node);
 // Typographic dashes and quotes become "-", "'" and '"' in all text (bare, or clean with

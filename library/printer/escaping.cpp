@@ -123,6 +123,15 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
         addChar(p, c);
         return;
     }
+    if (c < 0x20 && c != '\t' && c != '\n') {
+        // A carriage return here came from a reference (the reader makes line ends of the
+        // others) and goes out as one, or it would be read back as a line end. A form feed
+        // is white space, which XML holds only as a space. The other controls are
+        // forbidden in HTML and XML alike; the reader reports them, and none goes out.
+        if (c == '\r') return addNumericReference(p, c);
+        if (c == '\f') return addChar(p, o.outputXml || o.outputXhtml ? ' ' : c);
+        return;
+    }
 
     switch (c) {
         case '"':

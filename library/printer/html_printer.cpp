@@ -264,6 +264,32 @@ void printChildren(Document* doc, unsigned mode, unsigned indent, Node* node) {
     for (Node* child = node->firstChild; child; child = child->next) printNodeHtml(doc, mode, indent, child);
 }
 
+// Content inside a CDATA section the printer opened: a "]]>" in it would end the section,
+// so the section is closed after its "]]" and opened again before its ">".
+void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    for (Node* child = node->firstChild; child; child = child->next) {
+        const uint8_t *s, *e;
+        if (!isText(child) || !spanOf(doc, child, &s, &e)) {
+            printNodeHtml(doc, mode, indent, child);
+            continue;
+        }
+        const uint32_t start = child->start, end = child->end;
+        for (const uint8_t* at = s; e - at >= 3;) {
+            const char* close = findWithin(reinterpret_cast<const char*>(at), size_t(e - at), "]]>");
+            if (!close) break;
+            child->end = uint32_t(reinterpret_cast<const uint8_t*>(close) + 2 - doc->lexer->textBuffer);
+            printNodeHtml(doc, mode, indent, child);
+            addString(doc->printer, "]]><![CDATA[");
+            child->start = child->end;
+            at = doc->lexer->textBuffer + child->start;
+            child->end = end;
+        }
+        printNodeHtml(doc, mode, indent, child);
+        child->start = start;
+        child->end = end;
+    }
+}
+
 void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
@@ -321,7 +347,10 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     }
 
     if (content && !wrapCData && !ownFirstLine) lineBreak(p, indent);
-    printChildren(doc, mode, indent, node);
+    if (wrapCData)
+        printChildrenInCData(doc, mode, indent, node);
+    else
+        printChildren(doc, mode, indent, node);
     if (content && !textEndsWithNewline(doc, node->lastChild)) flushPending(p, indent);
     if (wrapCData) {
         uint32_t saved = wrapOff(doc);
@@ -579,7 +608,8 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     };
     if (skip) s = skipIndentation(s);
 
-    const bool html5 = p->opt.html5;
+    // An ampersand before white space stays bare in HTML5, never in XML.
+    const bool html5 = p->opt.html5 && !p->opt.outputXml && !p->opt.outputXhtml;
     constexpr unsigned spaceModes = ModePreformatted | ModeComment | ModeAttrValue | ModeNoWrap | ModeCData;
     const bool* plain = raw ? plainRawByte.yes : plainTextByte.yes;
     const bool spaceWraps = !raw && !(mode & spaceModes);  // a space is itself and a wrap point
@@ -701,12 +731,18 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
     const Attribute* sys = getAttrByName(node, "SYSTEM");
     const char* pubId = pub ? pub->value : nullptr;
     const char* sysId = sys ? sys->value : nullptr;
-    auto delimited = [p](const Attribute* attr) {
-        uint32_t delim = attr->delimiter == '\'' ? '\'' : '"';
+    const bool xml = o.outputXml || o.outputXhtml;
+    auto delimited = [p](const char* value, int delimiter) {
+        uint32_t delim = delimiter == '\'' ? '\'' : '"';
+        // A literal cannot hold its own delimiter: the other one goes around it.
+        if (value && strchr(value, int(delim))) delim = delim == '"' ? '\'' : '"';
         addChar(p, delim);
-        addUtf8(p, attr->value);
+        addUtf8(p, value);
         addChar(p, delim);
     };
+    // XML takes no public identifier without a system one: an empty one goes with it.
+    int sysDelimiter = sys ? sys->delimiter : '"';
+    if (pubId && !sysId && xml) sysId = "";
 
     // A doctype stands on lines of its own, except one that XML input left inside an
     // element: there a line end would be read back as text.
@@ -720,7 +756,7 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
     printName(p, node->element, false);
     if (pubId) {
         addString(p, " PUBLIC ");
-        delimited(pub);
+        delimited(pubId, pub->delimiter);
     }
     if (pubId && sysId) {
         // The system identifier goes on a line of its own, lined up a little under the
@@ -731,12 +767,14 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
         if (!(i > 0 && uint64_t(length) + 2 + uint64_t(i) < o.wrap && uint64_t(i) <= limit)) i = 0;
         flushPending(p, unsigned(i));
         if (p->lineLength > 0) addChar(p, ' ');
-        delimited(sys);
+        delimited(sysId, sysDelimiter);
     } else if (sysId) {
         addString(p, " SYSTEM ");
-        delimited(sys);
+        delimited(sysId, sysDelimiter);
     }
-    if (node->firstChild) {  // the internal subset, held as text children
+    // The internal subset, held as text children. Read from HTML it is only what a
+    // malformed doctype left behind, which XML would not read as declarations.
+    if (node->firstChild && !(xml && !o.inputXml)) {
         flushPending(p, indent);
         addChar(p, '[');
         for (Node* subset = node->firstChild; subset; subset = subset->next) printText(doc, ModeCData, 0, subset);
@@ -759,11 +797,12 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         case RootNode:
             return printChildren(doc, mode, indent, node);
         case CDataNode:
+        case ProcInstrNode:
             // Inside an element a CDATA section is text (in svg and math) or a comment (in
-            // HTML content): a line end beside it would be read back as a space.
+            // HTML content), and an instruction a comment: a line end beside either would be
+            // read back as a space.
             return printSpecialNode(doc, indent, node, node->parent && node->parent->kind != RootNode);
         case DocTypeNode:
-        case ProcInstrNode:
         case XmlDeclNode:
         case SectionNode:
         case AspNode:
