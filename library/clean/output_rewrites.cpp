@@ -12,6 +12,7 @@
 #include "clean/transforms.h"
 #include "clean/tree_edits.h"
 #include "dictionaries/node_building.h"
+#include "parser/tree_builder.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
 
@@ -128,6 +129,77 @@ void declareXlinkPrefix(Document* doc, Node* top) {
         }
         if (!declared) addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
     }
+}
+
+namespace {
+
+bool isWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// An element the reader trims white space beside.
+bool isBlock(const Node* node) { return isElement(node) && !hasContentModel(node, ModelInline); }
+
+bool insidePre(const Node* node) {
+    for (; node; node = node->parent)
+        if (node->tag && (node->tag->parser == ParsePre || node->tag->id == TagTextarea)) return true;
+    return false;
+}
+
+// A text node of one byte where the comment stood.
+void insertText(Document* doc, uint8_t byte, Node* before, Node* after, Node* parent) {
+    Lexer* lexer = doc->lexer;
+    Node* text = newTreeNode(doc);
+    text->start = lexer->size;
+    addByteToLexer(lexer, byte);
+    text->end = lexer->size;
+    if (before)
+        insertAfter(before, text);
+    else if (after)
+        insertBefore(after, text);
+    else
+        insertAtEnd(parent, text);
+}
+
+// The white space that stood between two neighbours once the comment between them is
+// gone, as the reader would leave it: one space where there was any (the line end a
+// comment took as its own counts), none twice.
+void joinAroundRemovedComment(Document* doc, Node* before, Node* after, bool lineBreak) {
+    Lexer* lexer = doc->lexer;
+    const uint8_t* bytes = lexer->textBuffer;
+    bool whiteBefore = isText(before) && before->end > before->start && isWhite(bytes[before->end - 1]);
+    bool whiteAfter = isText(after) && after->end > after->start && isWhite(bytes[after->start]);
+    if (whiteBefore && whiteAfter) {
+        while (after->start < after->end && isWhite(bytes[after->start])) ++after->start;
+    } else if (lineBreak && !whiteBefore && !whiteAfter && before && after && !isBlock(before) && !isBlock(after)) {
+        insertText(doc, ' ', before, after, nullptr);
+    }
+}
+
+}  // namespace
+
+void hideComments(Document* doc, Node* top) {
+    if (!doc->lexer) return removeComments(doc, top);
+    for (Node* node = top->firstChild; node;) {
+        if (node->kind != CommentNode) {
+            node = nextInDocument(node, top);
+            continue;
+        }
+        Node* next = nextSkippingChildren(node, top);
+        Node* parent = node->parent;
+        Node* before = node->prev;
+        Node* after = node->next;
+        bool lineBreak = node->lineBreak;
+        removeNode(node);
+        freeNode(doc, node);
+        if (!parent) {
+        } else if (!insidePre(parent)) {
+            joinAroundRemovedComment(doc, before, after, lineBreak);
+            retrimInlineEdges(doc, parent, !before, !after);
+        } else if (lineBreak) {
+            insertText(doc, '\n', before, after, parent);  // the line end the comment took stays in the text
+        }
+        node = next;
+    }
+    cleanWhiteSpace(doc, top->firstChild);
 }
 
 void removeFontElements(Document* doc, Node* top) {

@@ -58,6 +58,9 @@ void fixFlavourAttributes(Document* doc, bool xhtml);
 void cdataToText(Document* doc, Node* node);
 // Every comment goes (hide-comments).
 void removeComments(Document* doc, Node* node);
+// hide-comments in the repair step: the comments go, and the white space around each is
+// left as the reader would leave it without the comment, before empty elements are pruned.
+void hideComments(Document* doc, Node* node);
 // For XML output: an element with an xlink: attribute and no declaration of that prefix
 // in force gets one, on its outermost svg or math element when it stands in one.
 void declareXlinkPrefix(Document* doc, Node* node);
