@@ -297,7 +297,9 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     // it had in the source has given it one already, and a second would be a blank line
     // that the output, read again, gives every time.
     const Node* prev = node->prev;
-    if (insideHead(node) && !(prev && prev->kind == CommentNode && prev->lineBreak)) lineBreak(p, indent);
+    // Nor does one that would open the output with an empty line.
+    if (insideHead(node) && !(prev && prev->kind == CommentNode && prev->lineBreak) && (p->wroteAny || p->lineLength))
+        lineBreak(p, indent);
     flushPending(p, indent);
     printStartTag(doc, mode, indent, node);
     bool content = node->firstChild != nullptr;
@@ -890,6 +892,24 @@ void printBodyContent(Document* doc) {
         }
     }
     if (!body) return;
+    // Without a head in the input, what the head holds came from before the body's content
+    // (a fragment's title, script or meta): it is printed with the content, so that this
+    // output read again gives the same output, where a body that starts with such an
+    // element has it read into the head. What the repair added to the head is not.
+    // Comments before it, which such a body's first comment is read as, go with them,
+    // unless the input had a doctype: then they stood before the document.
+    Node* html = body->parent && tagIdOf(body->parent) == TagHtml ? body->parent : nullptr;
+    Node* head = nullptr;
+    for (Node* n = html ? html->firstChild : nullptr; n && !head; n = n->next)
+        if (tagIdOf(n) == TagHead) head = n;
+    if (head && head->implicit && html->implicit) {
+        const bool readDoctype = doc->lexer && doc->lexer->doctypeVersion != 0;
+        for (Node* n = asNode(doc)->firstChild; n && n != html && !readDoctype; n = n->next)
+            if (n->kind == CommentNode) printTree(doc, 0, 0, n);
+        for (Node* child = head->firstChild; child; child = child->next)
+            if ((isElement(child) || child->kind == CommentNode) && !child->implicit && child->line > 0)
+                printTree(doc, 0, 0, child);
+    }
     for (Node* child = body->firstChild; child; child = child->next) printTree(doc, 0, 0, child);
 }
 

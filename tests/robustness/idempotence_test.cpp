@@ -115,6 +115,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!DOCTYPE html><title>t</title><div><script>go();</script><!-- note --></div>", {}},
         {"<!DOCTYPE html><title>t</title><div><span>a</span>\n<!--one-->\n<!--two-->\n</div>", {{"indent", "auto"}}},
         {"<!DOCTYPE html><title>t</title><div><!--c--><p>x</p></div>", {{"vertical-space", "yes"}}},
+        // The body's content alone, starting with what a document's start puts in the head.
+        {"<body><title>u</title><p>y", {{"show-body-only", "yes"}}},
+        {"<body><script>x</script><p>y", {{"show-body-only", "yes"}}},
+        {"<body><!--c--><meta name=a content=b><p>y", {{"show-body-only", "yes"}}},
         // A style read among text, moved into the head, keeps its first line end.
         {"<!DOCTYPE html><title>t</title><p>a<style>\n\n.x {color:red}\n</style></p>", {}},
     };
