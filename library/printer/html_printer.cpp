@@ -365,9 +365,10 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     if (content) p->indent[0].spaces = int(indent);
     printEndTag(doc, mode, indent, node);
     // A comment after it is inline content, as text is: a line end before it would be read
-    // back as a space.
+    // back as a space, except in the head, where white space is no content.
     const Node* next = node->next;
-    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && next->kind != CommentNode) lineBreak(p, indent);
+    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && (next->kind != CommentNode || insideHead(node)))
+        lineBreak(p, indent);
 }
 
 void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node) {
