@@ -42,6 +42,9 @@ constexpr ByteTable makePlainTable(bool raw) {
 constexpr ByteTable plainTextByte = makePlainTable(false);
 constexpr ByteTable plainRawByte = makePlainTable(true);
 
+constexpr uint32_t RightSingleQuote = 0x2019;
+inline bool isAsciiAlnum(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9'); }
+
 inline bool isWhiteByte(uint8_t b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\f'; }
 
 // Decodes one character of a span; a broken sequence gives U+FFFD and skips the bytes
@@ -673,7 +676,10 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
                 }
             }
         }
-        checkWrapIndent(p, indent);
+        // A space right at the wrap point (one a punctuation mark left after itself) takes
+        // it over, so that the line end replaces the space instead of pushing it onto the
+        // next line, where it would stand twice when read again.
+        if (!(b == ' ' && spaceWraps && p->wrapPoint > 0 && p->wrapPoint == p->lineLength)) checkWrapIndent(p, indent);
         if (b == '\n') {
             hardLineBreak(p, indent);
             ++s;
@@ -698,10 +704,15 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         }
         uint32_t c;
         s = decodeChar(s, end, &c);
-        if (raw)
+        if (raw) {
             addChar(p, c);
-        else
+        } else if (c == RightSingleQuote && s < end && (isAsciiAlnum(*s) || (*s >= 0xC3 && *s <= 0xC9))) {
+            // An apostrophe inside a word (don't, l'ete): a line end after it would part
+            // the word with a space.
+            printChar(doc, p, c, mode | ModePreformatted);
+        } else {
             printChar(doc, p, c, mode);
+        }
     }
 }
 

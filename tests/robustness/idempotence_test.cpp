@@ -119,6 +119,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<body><title>u</title><p>y", {{"show-body-only", "yes"}}},
         {"<body><script>x</script><p>y", {{"show-body-only", "yes"}}},
         {"<body><!--c--><meta name=a content=b><p>y", {{"show-body-only", "yes"}}},
+        // No line end after an apostrophe inside a word, nor one that pushes a space onto the next line.
+        {"<p>xx aaaaaaaaaaaaaaaaaaaaaa\u2019bbbbbbbb</p>", {{"punctuation-wrap", "yes"}, {"wrap", "20"}}},
+        {"<p>xx \u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e"
+         "\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u3002\u65e5\u672c\u8a9e</p>",
+         {{"punctuation-wrap", "yes"}, {"wrap", "20"}}},
         // A style read among text, moved into the head, keeps its first line end.
         {"<!DOCTYPE html><title>t</title><p>a<style>\n\n.x {color:red}\n</style></p>", {}},
     };
