@@ -404,7 +404,9 @@ enum MessageCode : unsigned {
     // Texts added after the original catalogue.
     TC_OPT_CHECK = 869,         // the help text of --check
     STRING_WOULD_CHANGE = 870,  // a checked document whose output differs from its input
-    MessageCodeEnd = 871,       // one past the highest code
+    // Report messages added later.
+    UNENCODABLE_CHARACTER = 871,  // raw content holds a character the output encoding lacks
+    MessageCodeEnd = 872,         // one past the highest code
 };
 
 }  // namespace vesk

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dictionaries/entities.h"
+#include "encoding/output_stream.h"
 #include "encoding/utf.h"
 #include "printer/printer_state.h"
 #include "tree/document_record.h"
@@ -185,6 +186,8 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
                 return addChar(p, c);
             }
             if (o.outputEncoding == EncAscii && c != '\t' && (c < 32 || c > 126)) return addReference(p, c);
+            // A character the code page has no byte for would be lost: a reference holds it.
+            if (c >= 0x80 && !encodingHolds(o.outputEncoding, c)) return addReference(p, c);
             return addChar(p, c);
     }
 }

@@ -10,7 +10,9 @@
 #include "dictionaries/attr_defs.h"
 #include "dictionaries/node_building.h"
 #include "dictionaries/tag_defs.h"
+#include "encoding/output_stream.h"
 #include "encoding/utf.h"
+#include "messages/report.h"
 #include "lexer/lexer.h"
 #include "parser/tree_builder.h"
 #include "printer/printer.h"
@@ -592,6 +594,27 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
     printAttrValue(doc, indent, attr->value, attr->delimiter, wrappable, event);
 }
 
+// A character of raw content that the output encoding cannot hold, reported at its line and
+// column: text that begins on the node's own line starts at its column.
+static void reportUnheld(Document* doc, const Node* node, int line, const uint8_t* lineStart, const uint8_t* after, uint32_t c) {
+    Lexer* lx = doc->lexer;
+    if (!lx) return;
+    // A comment's or a CDATA section's position is that of its opening delimiter.
+    int opening = node->kind == CommentNode ? 4 : node->kind == CDataNode ? 9 : 0;
+    int column = line == node->line ? node->column + opening : 1;
+    const uint8_t* at = after;
+    do --at;
+    while (at > lineStart && (*at & 0xC0) == 0x80);
+    for (const uint8_t* q = lineStart; q < at; ++q)
+        if ((*q & 0xC0) != 0x80) ++column;
+    int savedLine = lx->line, savedColumn = lx->column;
+    lx->line = line;
+    lx->column = column;
+    report(doc, nullptr, nullptr, UNENCODABLE_CHARACTER, unsigned(c), 0);
+    lx->line = savedLine;
+    lx->column = savedColumn;
+}
+
 void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const uint8_t *s, *end;
@@ -621,7 +644,14 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     const bool spaceWraps = !raw && !(mode & spaceModes);  // a space is itself and a wrap point
     const CharEncoding encoding = p->opt.outputEncoding;
     const bool unicodeOutput = encoding == EncUtf8 || encoding == EncUtf16le || encoding == EncUtf16be || encoding == EncUtf16;
-    const bool charactersDirect = raw || (unicodeOutput && (!p->opt.punctuationWrap || (mode & ModePreformatted)));
+    // Raw content cannot take a reference: in a one-byte encoding each of its characters is
+    // checked, and one the encoding has no byte for is replaced, with a message giving the
+    // line it stands on.
+    const bool checkHeld = raw && isOneByteEncoding(encoding);
+    int line = node->line;
+    const uint8_t* lineStart = s;
+    const bool charactersDirect =
+        (raw && !checkHeld) || (unicodeOutput && (!p->opt.punctuationWrap || (mode & ModePreformatted)));
     while (s < end) {
         uint8_t b = *s;
         if (plain[b] || (b == ' ' && spaceWraps)) {
@@ -683,6 +713,8 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         if (b == '\n') {
             hardLineBreak(p, indent);
             ++s;
+            ++line;
+            lineStart = s;
             if (skip) s = skipIndentation(s);
             continue;
         }
@@ -705,6 +737,10 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         uint32_t c;
         s = decodeChar(s, end, &c);
         if (raw) {
+            if (checkHeld && !encodingHolds(encoding, c)) {
+                reportUnheld(doc, node, line, lineStart, s, c);
+                c = '?';
+            }
             addChar(p, c);
         } else if (c == RightSingleQuote && s < end && (isAsciiAlnum(*s) || (*s >= 0xC3 && *s <= 0xC9))) {
             // An apostrophe inside a word (don't, l'ete): a line end after it would part
