@@ -119,7 +119,7 @@ void declareXlinkPrefix(Document* doc, Node* top) {
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
         bool uses = false;
         for (const Attribute* attr = node->attributes; attr && !uses; attr = attr->next)
-            uses = attr->name && strncmp(attr->name, "xlink:", 6) == 0;
+            uses = attr->name && attr->name[0] == 'x' && strncmp(attr->name, "xlink:", 6) == 0;
         if (!uses) continue;
         Node* holder = node;
         bool declared = false;

@@ -6,7 +6,6 @@
 
 #include "dictionaries/tag_defs.h"
 #include "printer/printer_state.h"
-#include "tree/document_record.h"
 #include "tree/node.h"
 
 namespace vesk {
@@ -70,16 +69,6 @@ uint8_t nameSpaceOf(const PrinterState* p, const Node* node) {
          isNamed(parent, "mtext") || isNamed(parent, "annotation-xml")))
         return SpaceHtml;
     return p->space;
-}
-
-void printInNameSpace(Document* doc, NodePrinter printNode, unsigned mode, unsigned indent, Node* node) {
-    PrinterState* p = doc->printer;
-    reportPrintProgress(doc, node);
-    if (!p->opt.foreignCase || !isElement(node)) return printNode(doc, mode, indent, node);
-    uint8_t outer = p->space;
-    p->space = nameSpaceOf(p, node);
-    printNode(doc, mode, indent, node);
-    p->space = outer;
 }
 
 const char* foreignElementName(const PrinterState* p, const char* name) {

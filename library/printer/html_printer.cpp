@@ -15,6 +15,7 @@
 #include "messages/report.h"
 #include "lexer/lexer.h"
 #include "parser/tree_builder.h"
+#include "printer/name_spaces.h"
 #include "printer/printer.h"
 #include "printer/printer_state.h"
 #include "printer/text_runs.h"
@@ -483,9 +484,9 @@ void printName(PrinterState* p, const char* name, bool upper) {
 }
 
 // An element's name: SVG and MathML names with their own case where that is kept.
-static void printElementName(PrinterState* p, const Node* node) {
-    if (p->space != SpaceHtml) return printName(p, foreignElementName(p, node->element), false);
-    printName(p, node->element, p->opt.uppercaseTags);
+static inline void printElementName(PrinterState* p, const Node* node) {
+    if (p->space == SpaceHtml) return printName(p, node->element, p->opt.uppercaseTags);
+    printName(p, foreignElementName(p, node->element), false);
 }
 
 void reportPrintProgress(Document* doc, const Node* node) {
@@ -595,18 +596,25 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
 }
 
 // A character of raw content that the output encoding cannot hold, reported at its line and
-// column: text that begins on the node's own line starts at its column.
-static void reportUnheld(Document* doc, const Node* node, int line, const uint8_t* lineStart, const uint8_t* after, uint32_t c) {
+// column, counted from the start of the node's text (`after` is just past the character).
+static void reportUnheld(Document* doc, const Node* node, const uint8_t* after, uint32_t c) {
     Lexer* lx = doc->lexer;
-    if (!lx) return;
-    // A comment's or a CDATA section's position is that of its opening delimiter.
-    int opening = node->kind == CommentNode ? 4 : node->kind == CDataNode ? 9 : 0;
-    int column = line == node->line ? node->column + opening : 1;
+    const uint8_t *s, *e;
+    if (!lx || !spanOf(doc, node, &s, &e)) return;
     const uint8_t* at = after;
     do --at;
-    while (at > lineStart && (*at & 0xC0) == 0x80);
-    for (const uint8_t* q = lineStart; q < at; ++q)
-        if ((*q & 0xC0) != 0x80) ++column;
+    while (at > s && (*at & 0xC0) == 0x80);
+    // A comment's or a CDATA section's position is that of its opening delimiter.
+    int line = node->line;
+    int column = node->column + (node->kind == CommentNode ? 4 : node->kind == CDataNode ? 9 : 0);
+    for (const uint8_t* q = s; q < at; ++q) {
+        if (*q == '\n') {
+            ++line;
+            column = 1;
+        } else if ((*q & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
     int savedLine = lx->line, savedColumn = lx->column;
     lx->line = line;
     lx->column = column;
@@ -648,8 +656,6 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     // checked, and one the encoding has no byte for is replaced, with a message giving the
     // line it stands on.
     const bool checkHeld = raw && isOneByteEncoding(encoding);
-    int line = node->line;
-    const uint8_t* lineStart = s;
     const bool charactersDirect =
         (raw && !checkHeld) || (unicodeOutput && (!p->opt.punctuationWrap || (mode & ModePreformatted)));
     while (s < end) {
@@ -713,8 +719,6 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         if (b == '\n') {
             hardLineBreak(p, indent);
             ++s;
-            ++line;
-            lineStart = s;
             if (skip) s = skipIndentation(s);
             continue;
         }
@@ -738,7 +742,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         s = decodeChar(s, end, &c);
         if (raw) {
             if (checkHeld && !encodingHolds(encoding, c)) {
-                reportUnheld(doc, node, line, lineStart, s, c);
+                reportUnheld(doc, node, s, c);
                 c = '?';
             }
             addChar(p, c);
@@ -917,7 +921,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
 
 void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     if (!node) return;
-    printInNameSpace(doc, printHtmlNode, mode, indent, node);
+    printInNameSpace<printHtmlNode>(doc, mode, indent, node);
 }
 
 void printTree(Document* doc, unsigned mode, unsigned indent, Node* node) {

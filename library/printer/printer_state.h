@@ -229,8 +229,6 @@ void printPhp(Document* doc, unsigned indent, Node* node);
 // The namespace of an element whose parent is printed in p->space; the names an element
 // of p->space and its attributes are written with (the name itself outside SVG and MathML).
 uint8_t nameSpaceOf(const PrinterState* p, const Node* node);
-// Prints a node with printNode (after the print-progress callback), in its namespace.
-void printInNameSpace(Document* doc, NodePrinter printNode, unsigned mode, unsigned indent, Node* node);
 const char* foreignElementName(const PrinterState* p, const char* name);
 const char* foreignAttributeName(const PrinterState* p, const char* name);
 

@@ -9,6 +9,7 @@
 #include "encoding/xml_names.h"
 #include "lexer/lexer.h"
 #include "parser/tree_builder.h"
+#include "printer/name_spaces.h"
 #include "printer/printer.h"
 #include "printer/printer_state.h"
 #include "tree/document_record.h"
@@ -298,7 +299,7 @@ void printXmlNode(Document* doc, unsigned mode, unsigned indent, Node* node) {
 
 void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     if (!node) return;
-    printInNameSpace(doc, printXmlNode, mode, indent, node);
+    printInNameSpace<printXmlNode>(doc, mode, indent, node);
 }
 
 void printXmlTree(Document* doc, unsigned mode, unsigned indent, Node* node) {
