@@ -412,9 +412,11 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     flushPending(p, indent);
 
     // The start tag stays where leaving it out would read back as another tree: a comment
-    // first in the body would go to the head, and an empty body is all that keeps its
-    // noframes from being empty.
-    bool commentFirst = id == TagBody && node->firstChild && node->firstChild->kind == CommentNode;
+    // (or what is read as one) first in the body would go to the head, and an empty body
+    // is all that keeps its noframes from being empty.
+    const Node* first = node->firstChild;
+    bool commentFirst = id == TagBody && first &&
+                        (first->kind == CommentNode || first->kind == CDataNode || first->kind == ProcInstrNode);
     bool emptyInNoframes = !node->firstChild && node->parent && tagIdOf(node->parent) == TagNoframes;
     if (o.omitOptionalTags && hasContentModel(node, ModelOmitStart) && !node->attributes && !commentFirst &&
         !emptyInNoframes) {

@@ -124,6 +124,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p>xx \u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e"
          "\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u3002\u65e5\u672c\u8a9e</p>",
          {{"punctuation-wrap", "yes"}, {"wrap", "20"}}},
+        {"<body><![CDATA[a]]>", {{"omit-optional-tags", "yes"}}},  // read as a comment first in the body
         // A carriage return from a reference goes out as one, not as a line end.
         {"<!DOCTYPE html><title>t</title><p title=\"x&#13;y\">one&#13;two</p>", {}},
         // A style read among text, moved into the head, keeps its first line end.
