@@ -370,10 +370,11 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     }
     if (content) p->indent[0].spaces = int(indent);
     printEndTag(doc, mode, indent, node);
-    // A comment after it is inline content, as text is: a line end before it would be read
-    // back as a space, except in the head, where white space is no content.
+    // A comment after it (or another node that is no element) is inline content, as text
+    // is: a line end before it would be read back as a space, except in the head, where
+    // white space is no content.
     const Node* next = node->next;
-    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && (next->kind != CommentNode || insideHead(node)))
+    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && (isElement(next) || insideHead(node)))
         lineBreak(p, indent);
 }
 
@@ -446,7 +447,10 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     } else {
         if (o.verticalSpace == TriYes) {
             bool textChild = false;
-            for (const Node* child = node->firstChild; child && !textChild; child = child->next) textChild = isText(child);
+            // White space alone does not count: the line ends this printer puts around a
+            // script among inline content come back as such text.
+            for (const Node* child = node->firstChild; child && !textChild; child = child->next)
+                textChild = isText(child) && !isBlankText(doc->lexer, child);
             if (!textChild) lineBreak(p, indent);
         }
         printEndTag(doc, mode, indent, node);
@@ -890,15 +894,19 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     if (node->kind == StartEndTagNode) node->kind = StartTagNode;
 
     if ((node->tag && node->tag->parser == ParsePre) || id == TagTextarea) {
+        // As before a block: the empty line ends a line that holds something first. A
+        // textarea is inline, and gets one only after a block.
+        bool blankLine = o.verticalSpace == TriYes && takesBlankLineBefore(node) &&
+                         (id != TagTextarea || (isElement(node->prev) && !isInline(node->prev)));
+        if (blankLine) lineBreak(p, indent);
         flushPending(p, indent);
-        if (o.verticalSpace == TriYes && takesBlankLineBefore(node)) lineBreak(p, indent);
         // No break may follow the start tag: in XHTML it would become part of the content.
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);
         printEndTag(doc, mode, indent, node);
-        // A textarea is inline: text or an inline element right after it stays on its line,
-        // where a line end would be read back as a space.
-        bool inlineAfter = id == TagTextarea && node->next && (isText(node->next) || isInline(node->next));
+        // A textarea is inline: text, a comment or an inline element right after it stays on
+        // its line, where a line end would be read back as a space.
+        bool inlineAfter = id == TagTextarea && node->next && (!isElement(node->next) || isInline(node->next));
         if (o.indent == TriNo && node->next && !inlineAfter) lineBreak(p, indent);
         return;
     }

@@ -85,11 +85,20 @@ void printAsComment(Document* doc, Node* node, const char* open, const char* nam
     w.finish();
 }
 
-// Server code that XML cannot hold, written as the text a browser reads it as; outside
-// the document element, where XML takes no text, as a comment.
+// Where text would be read back elsewhere: outside the document element, where XML takes
+// none, and in the head, whose text a reader moves to the body.
+bool holdsNoText(const Node* node) {
+    if (outsideRoot(node)) return true;
+    for (const Node* n = node->parent; n; n = n->parent)
+        if (n->tag && n->tag->id == TagHead) return true;
+    return false;
+}
+
+// Server code that XML cannot hold, written as the text a browser reads it as, or as a
+// comment where text would move.
 void printAsText(Document* doc, unsigned indent, Node* node, const char* open, const char* close) {
     PrinterState* p = doc->printer;
-    if (outsideRoot(node)) return printAsComment(doc, node, open, nullptr, close);
+    if (holdsNoText(node)) return printAsComment(doc, node, open, nullptr, close);
     addString(p, "&lt;");
     addString(p, open);
     printText(doc, ModePreformatted, indent, node);

@@ -92,6 +92,7 @@ TEST(XmlOutput, TakesWhatXmlCannotHold) {
         {"<svg><!DOCTYPE html></svg><p>x", "<body>\n<p>x</p>", "<svg><!DOCTYPE"},
         {"<p><![if !IE]>x<![endif]></p>", "<p><!--[if !IE]-->x<!--[endif]--></p>", nullptr},
         {"<p><% a %>, <# b #></p>", "<p>&lt;% a %&gt;, &lt;# b #&gt;</p>", nullptr},
+        {"<title>t</title><% a %><p>x", "<!--% a %-->", "&lt;%"},  // in the head, where text would move
         {"<p><?#?>x<?php y(); ?></p>", "<p><!--?#?-->x<?php y(); ?></p>", nullptr},
         {"<?xml version", "<?xml version=\"1.0\"?>", nullptr},
         {"<!DOCTYPE potato PUBLIC \"ddd\"><p>x", "<!DOCTYPE potato PUBLIC \"ddd\"\n\"\">", nullptr},

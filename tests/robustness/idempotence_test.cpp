@@ -125,6 +125,12 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
          "\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u3002\u65e5\u672c\u8a9e</p>",
          {{"punctuation-wrap", "yes"}, {"wrap", "20"}}},
         {"<body><![CDATA[a]]>", {{"omit-optional-tags", "yes"}}},  // read as a comment first in the body
+        {"<!DOCTYPE html><title>t</title><div><script>x()</script><?pi x?></div>", {}},
+        {"<!DOCTYPE html><title>t</title><textarea>t</textarea><!--c-->", {}},
+        // vertical-space sets off blocks, not what stands among inline content.
+        {"<!DOCTYPE html><title>t</title><div><b>b</b><textarea>t</textarea></div>", {{"vertical-space", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><div><b>b</b><script>x()</script></div>", {{"vertical-space", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><div><!--c--><pre>a\nb</pre></div>", {{"vertical-space", "yes"}}},
         // A carriage return from a reference goes out as one, not as a line end.
         {"<!DOCTYPE html><title>t</title><p title=\"x&#13;y\">one&#13;two</p>", {}},
         // A style read among text, moved into the head, keeps its first line end.
