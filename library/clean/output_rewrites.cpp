@@ -12,6 +12,7 @@
 #include "clean/transforms.h"
 #include "clean/tree_edits.h"
 #include "dictionaries/node_building.h"
+#include "encoding/xml_names.h"
 #include "parser/tree_builder.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
@@ -111,6 +112,119 @@ void removeComments(Document* doc, Node* top) {
         removeNode(node);
         freeNode(doc, node);
         node = next;
+    }
+}
+
+namespace {
+
+// Outside the document element XML allows comments and processing instructions only.
+bool outsideRoot(const Node* node) { return !node->parent || node->parent->kind == RootNode; }
+
+// Where text would be read back elsewhere: outside the document element, where XML takes
+// none, and in the head, whose text a reader moves to the body.
+bool holdsNoText(const Node* node) {
+    if (outsideRoot(node)) return true;
+    for (const Node* n = node->parent; n; n = n->parent)
+        if (isTag(n, TagHead)) return true;
+    return false;
+}
+
+// An instruction's target XML accepts: a name, and not one reserved for the declaration.
+bool acceptedTarget(const char* target, size_t length) {
+    if (length == 0 || length > 64) return false;
+    char name[65];
+    memcpy(name, target, length);
+    name[length] = '\0';
+    if (!isValidXmlName(name)) return false;
+    return !(length == 3 && (name[0] | 32) == 'x' && (name[1] | 32) == 'm' && (name[2] | 32) == 'l');
+}
+
+// Server code "<?..." whose text starts with a target XML accepts, with no "?>" before its
+// end ("<?php echo 1; ?>").
+bool phpIsInstruction(const Lexer* lexer, const Node* node) {
+    const char* s = reinterpret_cast<const char*>(lexer->textBuffer + node->start);
+    size_t n = 0, most = node->end - node->start;
+    while (n < most && s[n] != ' ' && s[n] != '\t' && s[n] != '\n' && s[n] != '?') ++n;
+    for (size_t i = n; i + 1 < most; ++i)
+        if (s[i] == '?' && s[i + 1] == '>') return false;
+    return acceptedTarget(s, n);
+}
+
+void appendText(Lexer* lexer, const char* text) {
+    for (; text && *text; ++text) addByteToLexer(lexer, uint8_t(*text));
+}
+
+// The node becomes the comment a browser reads it as, its text between `open` and
+// `close`; "--" may not stand in a comment of XML, nor may a '-' end it: a space goes
+// between two dashes and after a last one.
+void becomeComment(Lexer* lexer, Node* node, const char* open, const char* name, const char* close) {
+    const uint32_t start = node->start, end = node->end;
+    const uint32_t from = lexer->size;
+    appendText(lexer, open);
+    appendText(lexer, name);
+    for (uint32_t i = start; i < end; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+    appendText(lexer, close);
+    // Break up the dashes in place: the text only grows at its end, so copy it once more.
+    const uint32_t built = lexer->size;
+    for (uint32_t i = from; i < built; ++i) {
+        uint8_t b = lexer->textBuffer[i];
+        if (b == '-' && lexer->size > built && lexer->textBuffer[lexer->size - 1] == '-') addByteToLexer(lexer, ' ');
+        addByteToLexer(lexer, b);
+    }
+    if (lexer->size > built && lexer->textBuffer[lexer->size - 1] == '-') addByteToLexer(lexer, ' ');
+    node->kind = CommentNode;
+    node->start = built;
+    node->end = lexer->size;
+    node->lineBreak = false;
+}
+
+// The node becomes text holding its delimiters and its code, as a browser reads it.
+void becomeText(Lexer* lexer, Node* node, const char* open, const char* close) {
+    const uint32_t start = node->start, end = node->end;
+    const uint32_t from = lexer->size;
+    appendText(lexer, open);
+    for (uint32_t i = start; i < end; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+    appendText(lexer, close);
+    node->kind = TextNode;
+    node->start = from;
+    node->end = lexer->size;
+}
+
+}  // namespace
+
+void rewriteForXml(Document* doc, Node* top) {
+    Lexer* lexer = doc->lexer;
+    if (!lexer) return;
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        switch (node->kind) {
+            case CDataNode:
+                if (outsideRoot(node)) becomeComment(lexer, node, "[CDATA[", nullptr, "]]");
+                break;
+            case SectionNode:
+                becomeComment(lexer, node, "[", nullptr, "]");
+                break;
+            case ProcInstrNode:
+                if (!acceptedTarget(node->element ? node->element : "", node->element ? strlen(node->element) : 0))
+                    becomeComment(lexer, node, "?", node->element, node->closed ? "?" : "");
+                break;
+            case PhpNode:
+                if (!phpIsInstruction(lexer, node)) becomeComment(lexer, node, "?", nullptr, "?");
+                break;
+            case AspNode:
+                if (holdsNoText(node))
+                    becomeComment(lexer, node, "%", nullptr, "%");
+                else
+                    becomeText(lexer, node, "<%", "%>");
+                break;
+            case JsteNode:
+                if (holdsNoText(node))
+                    becomeComment(lexer, node, "#", nullptr, "#");
+                else
+                    becomeText(lexer, node, "<#", "#>");
+                break;
+            default:
+                break;
+        }
     }
 }
 

@@ -127,6 +127,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<body><![CDATA[a]]>", {{"omit-optional-tags", "yes"}}},  // read as a comment first in the body
         {"<!DOCTYPE html><title>t</title><div><script>x()</script><?pi x?></div>", {}},
         {"<!DOCTYPE html><title>t</title><textarea>t</textarea><!--c-->", {}},
+        // What XML output writes as a comment is laid out as a comment.
+        {"<!DOCTYPE html><title>t</title><% asp %>text", {{"output-xhtml", "yes"}, {"indent", "auto"}, {"wrap", "30"}}},
+        {"<!DOCTYPE html><title>t</title><!--c--><![if x]>", {{"output-xhtml", "yes"}, {"indent", "auto"}, {"wrap", "30"}}},
         // vertical-space sets off blocks, not what stands among inline content.
         {"<!DOCTYPE html><title>t</title><div><b>b</b><textarea>t</textarea></div>", {{"vertical-space", "yes"}}},
         {"<!DOCTYPE html><title>t</title><div><b>b</b><script>x()</script></div>", {{"vertical-space", "yes"}}},
