@@ -192,11 +192,36 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close) {
 
 }  // namespace
 
-void rewriteForXml(Document* doc, Node* top) {
+namespace {
+
+// An element with an xlink: attribute and no declaration of that prefix in force gets one,
+// on its outermost svg or math element when it stands in one.
+void declareXlinkPrefix(Document* doc, Node* node) {
+    static constexpr char declaration[] = "xmlns:xlink";
+    bool uses = false;
+    for (const Attribute* attr = node->attributes; attr && !uses; attr = attr->next)
+        uses = attr->name && attr->name[0] == 'x' && strncmp(attr->name, "xlink:", 6) == 0;
+    if (!uses) return;
+    Node* holder = node;
+    bool declared = false;
+    for (Node* n = node; n && isElement(n) && !declared; n = n->parent) {
+        declared = getAttrByName(n, declaration) != nullptr;
+        if (isTag(n, TagSvg) || isTag(n, TagMath)) holder = n;
+    }
+    if (!declared) addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
+}
+
+}  // namespace
+
+void rewriteForXml(Document* doc, Node* top, bool declareXlink) {
     Lexer* lexer = doc->lexer;
     if (!lexer) return;
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
         switch (node->kind) {
+            case StartTagNode:
+            case StartEndTagNode:
+                if (declareXlink && node->attributes) declareXlinkPrefix(doc, node);
+                break;
             case CDataNode:
                 if (outsideRoot(node)) becomeComment(lexer, node, "[CDATA[", nullptr, "]]");
                 break;
@@ -225,23 +250,6 @@ void rewriteForXml(Document* doc, Node* top) {
             default:
                 break;
         }
-    }
-}
-
-void declareXlinkPrefix(Document* doc, Node* top) {
-    static constexpr char declaration[] = "xmlns:xlink";
-    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
-        bool uses = false;
-        for (const Attribute* attr = node->attributes; attr && !uses; attr = attr->next)
-            uses = attr->name && attr->name[0] == 'x' && strncmp(attr->name, "xlink:", 6) == 0;
-        if (!uses) continue;
-        Node* holder = node;
-        bool declared = false;
-        for (Node* n = node; n && isElement(n) && !declared; n = n->parent) {
-            declared = getAttrByName(n, declaration) != nullptr;
-            if (isTag(n, TagSvg) || isTag(n, TagMath)) holder = n;
-        }
-        if (!declared) addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
     }
 }
 
