@@ -411,7 +411,9 @@ enum MessageCode : unsigned {
     TC_STRING_CHECK_SUMMARY = 874,
     TC_STRING_MODIFY_SUMMARY = 875,
     TC_TXT_HELP_FOLDERS = 876,
-    MessageCodeEnd = 877,       // one past the highest code
+    // Report messages added later.
+    UNENCODABLE_CHARACTER = 877,  // raw content holds a character the output encoding lacks
+    MessageCodeEnd = 878,         // one past the highest code
 };
 
 }  // namespace vesk

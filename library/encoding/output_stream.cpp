@@ -187,6 +187,23 @@ OutputStream* makeStandardErrorStream() {
 
 }  // namespace
 
+bool encodingHolds(CharEncoding encoding, uint32_t c) {
+    if (c < 0x80) return true;
+    switch (encoding) {
+        case EncAscii: return false;
+        case EncLatin1: return c < 0x100;
+        case EncLatin0:
+            // Latin-1 but for the eight positions Latin-9 gave to other characters.
+            if (latin9Byte(c) >= 0) return true;
+            return c < 0x100 && c != 0xA4 && c != 0xA6 && c != 0xA8 && c != 0xB4 && c != 0xB8 && c != 0xBC &&
+                   c != 0xBD && c != 0xBE;
+        case EncMac: return macRomanByte(c) >= 0;
+        case EncWin1252: return (c >= 0xA0 && c <= 0xFF) || win1252Byte(c) >= 0;
+        case EncIbm858: return ibm858Byte(c) >= 0;
+        default: return true;
+    }
+}
+
 OutputStream* newOutputStreamOverStdio(Allocator* allocator, FILE* file, CharEncoding encoding, NewlineStyle nl) {
     if (!file) return nullptr;
     OutputStream* out = newStream(allocator, encoding, nl, OutputToStdio);

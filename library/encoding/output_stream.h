@@ -61,6 +61,14 @@ void freeOutputStreamKeepFile(OutputStream* out);
 // into the platform's line end), line-flushed. Made on first use; never released or closed.
 OutputStream* standardErrorStream();
 
+// Whether a one-byte output encoding (ascii, latin0, latin1, mac, win1252, ibm858) has a
+// byte for the character; every other encoding answers yes.
+bool encodingHolds(CharEncoding encoding, uint32_t c);
+// The one-byte encodings encodingHolds can answer no for.
+inline bool isOneByteEncoding(CharEncoding e) {
+    return e == EncAscii || e == EncLatin0 || e == EncLatin1 || e == EncMac || e == EncWin1252 || e == EncIbm858;
+}
+
 void putCharSlow(OutputStream* out, uint32_t c);
 inline void putChar(OutputStream* out, uint32_t c);
 // putChar for each of n characters.

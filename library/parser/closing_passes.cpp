@@ -170,9 +170,12 @@ void cleanWhiteSpace(Document* doc, Node* node) {
             parserOf(parent) != ParseScript && !tagIs(parent, TagTextarea) && !holdsRawText(parent)) {
             Node* prev = node->prev;
             Node* next = node->next;
+            // A comment that was followed by a line end keeps it as its own: the printer
+            // ends the line after it, and the blanks that follow are that line's indentation.
             bool leading = (!prev && !isInlineNode(parent)) || tagIs(prev, TagBr) ||
                            (isElement(prev) && !isInlineNode(prev)) ||
-                           (!prev && !parent->prev && !isInlineNode(parent->parent));
+                           (!prev && !parent->prev && !isInlineNode(parent->parent)) ||
+                           (prev && prev->kind == CommentNode && prev->lineBreak);
             bool trailing;
             if (!next)
                 trailing = !isInlineNode(parent) || (parent->next && !isInlineNode(parent->next));

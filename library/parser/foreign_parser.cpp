@@ -35,6 +35,11 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
                 freeNode(doc, node);
                 continue;
             }
+            // A doctype is no content anywhere, in foreign content as little as in HTML.
+            if (node->kind == DocTypeNode) {
+                placeMisplacedDoctype(b, current, node);
+                continue;
+            }
             for (Attribute* attr = node->attributes; attr; attr = attr->next) attr->dict = nullptr;
             insertAtEnd(current, node);
             // A void element holds nothing; past the nesting limit elements stay empty and

@@ -132,6 +132,34 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<meta http-equiv=\"content-type\" content><p>x", {{"output-xhtml", "yes"}}},
         // A paragraph that gdoc empties goes as an empty one does.
         {"<div><p><span></span><a name=\"n\"></a></p></div>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        // No line end added beside what white space around it would follow into the text.
+        {"<!DOCTYPE html><title>t</title><svg><![CDATA[abc]]></svg>", {}},
+        {"<!DOCTYPE html><title>t</title><div><script>go();</script><!-- note --></div>", {}},
+        {"<!DOCTYPE html><title>t</title><div><span>a</span>\n<!--one-->\n<!--two-->\n</div>", {{"indent", "auto"}}},
+        {"<!DOCTYPE html><title>t</title><div><!--c--><p>x</p></div>", {{"vertical-space", "yes"}}},
+        // The body's content alone, starting with what a document's start puts in the head.
+        {"<body><title>u</title><p>y", {{"show-body-only", "yes"}}},
+        {"<body><script>x</script><p>y", {{"show-body-only", "yes"}}},
+        {"<body><!--c--><meta name=a content=b><p>y", {{"show-body-only", "yes"}}},
+        // No line end after an apostrophe inside a word, nor one that pushes a space onto the next line.
+        {"<p>xx aaaaaaaaaaaaaaaaaaaaaa\u2019bbbbbbbb</p>", {{"punctuation-wrap", "yes"}, {"wrap", "20"}}},
+        {"<p>xx \u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e"
+         "\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u3002\u65e5\u672c\u8a9e</p>",
+         {{"punctuation-wrap", "yes"}, {"wrap", "20"}}},
+        {"<body><![CDATA[a]]>", {{"omit-optional-tags", "yes"}}},  // read as a comment first in the body
+        {"<!DOCTYPE html><title>t</title><div><script>x()</script><?pi x?></div>", {}},
+        {"<!DOCTYPE html><title>t</title><textarea>t</textarea><!--c-->", {}},
+        // What XML output writes as a comment is laid out as a comment.
+        {"<!DOCTYPE html><title>t</title><% asp %>text", {{"output-xhtml", "yes"}, {"indent", "auto"}, {"wrap", "30"}}},
+        {"<!DOCTYPE html><title>t</title><!--c--><![if x]>", {{"output-xhtml", "yes"}, {"indent", "auto"}, {"wrap", "30"}}},
+        // vertical-space sets off blocks, not what stands among inline content.
+        {"<!DOCTYPE html><title>t</title><div><b>b</b><textarea>t</textarea></div>", {{"vertical-space", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><div><b>b</b><script>x()</script></div>", {{"vertical-space", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><div><!--c--><pre>a\nb</pre></div>", {{"vertical-space", "yes"}}},
+        // A carriage return from a reference goes out as one, not as a line end.
+        {"<!DOCTYPE html><title>t</title><p title=\"x&#13;y\">one&#13;two</p>", {}},
+        // A style read among text, moved into the head, keeps its first line end.
+        {"<!DOCTYPE html><title>t</title><p>a<style>\n\n.x {color:red}\n</style></p>", {}},
     };
     for (const Case& c : cases) {
         std::string first, second;
