@@ -18,7 +18,6 @@ namespace vesk {
 
 namespace {
 
-InlineStackEntry* frameBottom(Lexer* lexer) { return lexer->inlineStack + lexer->inlineStackBase; }
 InlineStackEntry* stackEnd(Lexer* lexer) { return lexer->inlineStack + lexer->inlineStackCount; }
 
 void growStack(Document* doc, Lexer* lexer) {
@@ -41,6 +40,7 @@ void popOne(Document* doc, Lexer* lexer) {
     entry->element = nullptr;
     // entry->tag stays readable until the slot is reused.
     if (lexer->inlineStackBase > lexer->inlineStackCount) lexer->inlineStackBase = lexer->inlineStackCount;
+    if (lexer->inlineStackOpenBase > lexer->inlineStackCount) lexer->inlineStackOpenBase = lexer->inlineStackCount;
 }
 
 void dropStaleReopen(Lexer* lexer) {
@@ -123,12 +123,25 @@ bool isTopOfInlineStack(Document* doc, const Node* element, const Node* node) {
 uint32_t reopenInlines(Document* doc, Node* node) {
     Lexer* lexer = doc->lexer;
     if (!lexer) return 0;
-    uint32_t n = lexer->inlineStackCount - lexer->inlineStackBase;
+    // The elements still open around the block are not re-opened inside it.
+    uint32_t bottom = lexer->inlineStackBase > lexer->inlineStackOpenBase ? lexer->inlineStackBase : lexer->inlineStackOpenBase;
+    uint32_t n = lexer->inlineStackCount > bottom ? lexer->inlineStackCount - bottom : 0;
     // A re-opening already under way is not restarted: restarting would hand out the same
     // start tags again and again, and would drop the token already deferred.
     if (n == 0 || scheduleBusy(lexer)) return 0;
-    scheduleFrom(lexer, frameBottom(lexer), node);
+    scheduleFrom(lexer, lexer->inlineStack + bottom, node);
     return uint32_t(stackEnd(lexer) - lexer->reopenFrom);
+}
+
+OpenInlineScope::OpenInlineScope(Lexer* lexer, bool raise) : lexer_(raise ? lexer : nullptr), saved_(0) {
+    if (!lexer_) return;
+    saved_ = lexer->inlineStackOpenBase;
+    lexer->inlineStackOpenBase = lexer->inlineStackCount;
+}
+
+OpenInlineScope::~OpenInlineScope() {
+    if (!lexer_) return;
+    lexer_->inlineStackOpenBase = saved_ < lexer_->inlineStackCount ? saved_ : lexer_->inlineStackCount;
 }
 
 bool reopenInlinesFrom(Document* doc, Node* node, const Node* element) {
@@ -209,6 +222,7 @@ void freeInlineStack(Document* doc, Lexer* lexer) {
     if (!lexer) return;
     while (lexer->inlineStackCount > 0) popOne(doc, lexer);
     lexer->inlineStackBase = 0;
+    lexer->inlineStackOpenBase = 0;
     lexer->reopenFrom = nullptr;
     release(doc->allocator, lexer->inlineStack);
     lexer->inlineStack = nullptr;

@@ -76,6 +76,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
     if (object) frame.open(lexer);
     bool mixed = hasModel(element, ModelMixed);
     if (!mixed) reopenInlines(doc, nullptr);
+    OpenInlineScope openAround(lexer, mixed);
 
     LexMode textMode = LexSkipWhitespace;
     if (isPlainInline(element)) textMode = mode == LexSkipWhitespace ? LexMixed : mode;

@@ -55,6 +55,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         reopenInlines(doc, nullptr);
     else if (hasModel(element, ModelInline))
         pushOpenInline(doc, element);
+    OpenInlineScope openAround(lexer, hasModel(element, ModelMixed));  // menuitem, ins, del
     if (tagIs(element, TagNobr)) doc->advice.layoutAdvice |= 0x4;
     if (tagIs(element, TagFont)) doc->advice.layoutAdvice |= 0x8;
 

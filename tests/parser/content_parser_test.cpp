@@ -71,6 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"<p><span>a<div>b</div></span></p>", "p(span(\"a\")) div(span*(\"b\"))",
                  {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG", "DISCARDING_UNEXPECTED", "INSERTING_TAG",
                   "TRIM_EMPTY_ELEMENT"}},
+        // A block inside an element of mixed content stays inside the inline elements open
+        // around it; none is re-opened in it. A misnested end tag still reaches them.
+        BodyCase{"<em><a href=\"#\"><div>one</div></a></em>", "em(a(div(\"one\")))", {}},
+        BodyCase{"<menuitem><div>one</div></menuitem>", "menuitem(div(\"one\"))", {}},
+        BodyCase{"<b><a href=\"#\"><i>x</b>y</i></a>", "b(a(i(\"x\"))) i*(\"y\")",
+                 {"NON_MATCHING_ENDTAG", "MISSING_ENDTAG_FOR", "INSERTING_TAG", "DISCARDING_UNEXPECTED"}},
         // Stray structure tags inside content.
         BodyCase{"<div><body>a</div>", "div(\"a\")", {"DISCARDING_UNEXPECTED"}},
         BodyCase{"<div><param name=\"x\">a</div>", "div(\"a\")", {"DISCARDING_UNEXPECTED"}},

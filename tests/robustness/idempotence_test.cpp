@@ -109,6 +109,12 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<textarea> <!--- </textarea>->x</textarea> --> </textarea>x", {{"indent", "auto"}, {"wrap", "40"}}},
         {"<p class=\"pf\" class=\"\">x", {{"join-classes", "yes"}}},  // no space joined to nothing
         {"<!DOCTYPE html><title>t</title><div class=\"\" style=\"color: red\">one</div>", {{"clean", "yes"}}},
+        // a block inside an element of mixed content stays inside the inline elements open
+        // around it: none is re-opened in the block
+        {"<em><a href=\"#\"><div>one</div></a></em>", {}},
+        {"<label><a href=\"#\"><p>one</p></a></label><b><a href><i>x</b>y</i></a>", {}},
+        {"<span><ins><div>one</div></ins></span>", {}},
+        {"<em><menuitem><div>one</div></menuitem></em>", {}},
         // big and tt become styled spans after the clean step: their styles become classes too
         {"<!DOCTYPE html><title>t</title><p><big>one</big> <tt>two</tt></p>", {{"clean", "yes"}}},
         {"<!DOCTYPE html><title>t</title><body text=\"red\"><p><big>one</big></p>", {{"clean", "yes"}}},
