@@ -51,18 +51,31 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
     Document* doc = b.doc;
     Lexer* lexer = b.lexer;
     if (hasModel(element, ModelEmpty)) return;
-    if ((hasModel(element, ModelBlock) || tagIs(element, TagDt)) && !hasModel(element, ModelMixed))
+    // An element written inside one of its own kind, and ins or del, get no entry of their
+    // own on the inline stack; a re-opened one is represented by the entry it came from.
+    bool ownEntry = element->implicit;
+    if ((hasModel(element, ModelBlock) || tagIs(element, TagDt)) && !hasModel(element, ModelMixed)) {
         reopenInlines(doc, nullptr);
-    else if (hasModel(element, ModelInline))
+    } else if (hasModel(element, ModelInline)) {
+        uint32_t entries = lexer->inlineStackCount;
         pushOpenInline(doc, element);
+        ownEntry = ownEntry || lexer->inlineStackCount > entries;
+    }
     OpenInlineScope openAround(lexer, hasModel(element, ModelMixed));  // menuitem, ins, del
     if (tagIs(element, TagNobr)) doc->advice.layoutAdvice |= 0x4;
     if (tagIs(element, TagFont)) doc->advice.layoutAdvice |= 0x8;
 
     LexMode textMode = mode == LexPreformatted ? LexPreformatted : LexMixed;
     Node* el = element;  // a heading split by a block goes on in a copy of itself
+    // However the element ends, a font holding only an anchor goes inside it: a second run
+    // would read the font closed by its own end tag, and swap them then.
+    auto swapAnchorOut = [&] {
+        if (tagIs(el, TagFont) && el->firstChild && el->firstChild == el->lastChild && tagIs(el->firstChild, TagA))
+            swapFontAndAnchor(el);
+    };
     auto close = [&] {
         if (textMode != LexPreformatted) trimElementSpaces(b, el);
+        swapAnchorOut();
     };
     auto continueIn = [&](Node* copy) {
         el = copy;
@@ -74,8 +87,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             if (hasModel(el, ModelInline)) popOpenInline(doc, node);
             freeNode(doc, node);
             if (textMode != LexPreformatted) trimElementSpaces(b, el);
-            if (tagIs(el, TagFont) && el->firstChild && el->firstChild == el->lastChild && tagIs(el->firstChild, TagA))
-                swapFontAndAnchor(el);
+            swapAnchorOut();
             el->closed = true;
             trimElementSpaces(b, el);
             return;
@@ -146,8 +158,10 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
                 insertAtEnd(el, inferElement(doc, TagBr));
                 continue;
             } else if (hasModel(node, ModelInline) && !tagIs(node, TagA) && !hasModel(node, ModelObject) &&
-                       hasModel(el, ModelInline)) {
-                // Misnested inline end tag: <b><i>x</b>.
+                       hasModel(el, ModelInline) && (ownEntry || !hasAncestorTag(el, node->tag))) {
+                // Misnested inline end tag: <b><i>x</b>. An element without an entry of its
+                // own has none to swap: the end tag of an element around it ends it below,
+                // and goes on to that element.
                 if (!tagIs(el, TagA) && !sameTag(node->tag, el->tag) && isOnInlineStack(doc, el) &&
                     isOnInlineStack(doc, node) && swapInlineEntries(doc, el, node)) {
                     report(doc, el, node, NON_MATCHING_ENDTAG);
@@ -168,6 +182,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             } else if (lexer->movedFromTable && (hasModel(node, ModelTable) || tagIs(node, TagTable))) {
                 unget(b);
                 trimElementSpaces(b, el);
+                swapAnchorOut();
                 return;
             }
         }

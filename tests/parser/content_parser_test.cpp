@@ -39,6 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Misnested end tags.
         BodyCase{"<p><b><i>x</b>y</i></p>", "p(b(i(\"x\")) i*(\"y\"))", {"NON_MATCHING_ENDTAG", "INSERTING_TAG"}},
         BodyCase{"<p><b>x</i>y</p>", "p(b(\"x\") \"y\")", {"NON_MATCHING_ENDTAG"}},
+        // An element without an entry of its own on the stack (ins, one inside its own kind)
+        // is ended by the end tag of an element around it, which goes on to that element.
+        BodyCase{"<b><ins>x</b>y</ins>", "b(ins(\"x\")) \"y\"", {"MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED"}},
+        BodyCase{"<b><u>one<ins><u></b>two", "b(u(\"one\")) u*(\"two\")",
+                 {"MISSING_ENDTAG_BEFORE", "MISSING_ENDTAG_BEFORE", "NON_MATCHING_ENDTAG", "INSERTING_TAG",
+                  "MISSING_ENDTAG_FOR", "TRIM_EMPTY_ELEMENT", "TRIM_EMPTY_ELEMENT"}},
         // Nested emphasis: coerced to an end tag right after text, nested after a space.
         BodyCase{"<p><b>bold<b>more</p>", "p(b(\"bold\") \"more\")", {"COERCE_TO_ENDTAG"}},
         BodyCase{"<p><b>bold <b>more</b></b></p>", "p(b(\"bold \" b(\"more\")))", {"NESTED_EMPHASIS"}},
@@ -46,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"<p><a href=\"1\">x<a href=\"2\">y</a></p>", "p(a(\"x\") a(\"y\"))", {"MISSING_ENDTAG_BEFORE"}},
         BodyCase{"<p><a href=\"1\">x<a>y</p>", "p(a(\"x\") \"y\")", {"COERCE_TO_ENDTAG"}},
         BodyCase{"<p><font><a href=\"x\">t</a></font></p>", "p(a(font(\"t\")))", {}},
+        BodyCase{"<div><font><a href=\"x\">t</a></div>", "div(a(font(\"t\")))", {"MISSING_ENDTAG_BEFORE"}},
         // Headings.
         BodyCase{"<h1>a<hr>b</h1>", "h1(\"a\") hr h1(\"b\")", {"TAG_NOT_ALLOWED_IN"}},
         BodyCase{"<h1>a<h2>b</h2>", "h1(\"a\") h2(\"b\")", {"MISSING_ENDTAG_BEFORE"}},

@@ -115,6 +115,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<label><a href=\"#\"><p>one</p></a></label><b><a href><i>x</b>y</i></a>", {}},
         {"<span><ins><div>one</div></ins></span>", {}},
         {"<em><menuitem><div>one</div></menuitem></em>", {}},
+        {"<div><font color=\"red\"><a href=\"x.html\">go</a></div>", {}},  // the swap without </font>
+        {"<b><u>one<ins><u></b>two", {}},  // an end tag passing elements without an entry of their own
         // big and tt become styled spans after the clean step: their styles become classes too
         {"<!DOCTYPE html><title>t</title><p><big>one</big> <tt>two</tt></p>", {{"clean", "yes"}}},
         {"<!DOCTYPE html><title>t</title><body text=\"red\"><p><big>one</big></p>", {{"clean", "yes"}}},
