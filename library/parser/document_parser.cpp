@@ -157,8 +157,34 @@ bool hasAttribute(const Node* node, unsigned attrId, const char* name) {
 
 void removeVersions(TreeBuilder& b, VersionSet bits) { b.lexer->versions &= ~(bits & ~VendorVersions); }
 
+namespace {
+
+// The end tag of a block that a repair ended early (<h2><p>para</h2>after: the p ended the
+// h2, and took its place) ends, where it is written, the text before it: dropped, it would
+// join that text to the text after it. A space keeps the two words apart. The block is
+// looked for just before the element and its nearest ancestors.
+void keepWordBoundary(TreeBuilder& b, Node* element, const Node* node) {
+    if (!isEndTag(node) || !node->tag || hasModel(node, ModelInline)) return;
+    const Node* last = element->lastChild;
+    if (!isText(last) || last->end <= last->start) return;
+    uint8_t byte = b.lexer->textBuffer[last->end - 1];
+    if (byte == ' ' || byte == '\n') return;
+    constexpr int Levels = 4;
+    int level = 0;
+    for (const Node* n = element; n && level < Levels; n = n->parent, ++level) {
+        const Node* before = n->prev;
+        if (isElement(before) && sameTag(before->tag, node->tag) && !before->closed) {
+            b.lexer->insertSpace = true;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void discardToken(TreeBuilder& b, Node* element, Node* node) {
     report(b.doc, element, node, DISCARDING_UNEXPECTED);
+    keepWordBoundary(b, element, node);
     mergeRepeatedStartTag(b, node);
     freeNode(b.doc, node);
 }

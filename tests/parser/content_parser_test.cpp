@@ -84,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"<menuitem><div>one</div></menuitem>", "menuitem(div(\"one\"))", {}},
         BodyCase{"<b><a href=\"#\"><i>x</b>y</i></a>", "b(a(i(\"x\"))) i*(\"y\")",
                  {"NON_MATCHING_ENDTAG", "MISSING_ENDTAG_FOR", "INSERTING_TAG", "DISCARDING_UNEXPECTED"}},
+        // The end tag of a block that a repair ended early keeps the words on either side
+        // apart; a stray one ends nothing.
+        BodyCase{"<div><h2><p>para</h2>after</div>", "div(p(\"para\" \" after\"))",
+                 {"MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED", "TRIM_EMPTY_ELEMENT"}},
+        BodyCase{"<p>a</div>b</p>", "p(\"a\" \"b\")", {"DISCARDING_UNEXPECTED"}},
         // Stray structure tags inside content.
         BodyCase{"<div><body>a</div>", "div(\"a\")", {"DISCARDING_UNEXPECTED"}},
         BodyCase{"<div><param name=\"x\">a</div>", "div(\"a\")", {"DISCARDING_UNEXPECTED"}},
