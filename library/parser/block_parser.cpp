@@ -57,6 +57,9 @@ void decorateInferredList(TreeBuilder& b, Node* list) {
 
 void parseEmpty(TreeBuilder& b, Node* element, LexMode mode) {
     if (!b.lexer->isXhtml) return;
+    // The token after the element is read as its parent reads what follows an inline
+    // element: the space between two images is content, not white space to skip.
+    if (mode == LexSkipWhitespace && hasModel(element, ModelInline)) mode = LexMixed;
     Node* node = nextToken(b, mode);
     if (!node) return;
     if (isEndTag(node) && sameTag(node->tag, element->tag))

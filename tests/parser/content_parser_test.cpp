@@ -129,6 +129,17 @@ TEST_F(ParserTest, BreakEndTagIsASecondBreakOnlyInHtml) {
     EXPECT_EQ(bodyTree(), "p(\"a\" br \"b\")");
 }
 
+// Read as XHTML, an element written without its end tag looks for one; the space after
+// it stays content, as in HTML, where its parent reads white space away.
+TEST_F(ParserTest, SpaceAfterAnUnclosedImageStaysInXhtml) {
+    const char* cell = "<table><tr><td><a href=\"x\"><img src=\"a\" alt=\"a\"> <img src=\"b\" alt=\"b\"></a></td></tr></table>";
+    const char* tree = "table(tr(td(a(img \" \" img))))";
+    read(inBody(cell));
+    EXPECT_EQ(bodyTree(), tree);
+    read(std::string("<html xmlns=\"http://www.w3.org/1999/xhtml\"><title>t</title>") + cell);
+    EXPECT_EQ(bodyTree(), tree);
+}
+
 TEST_F(ParserTest, QuotationInsideQuotationIsReportedOutsideHtml5) {
     read(inBody("<p><q>a<q>b</q></q></p>"));
     EXPECT_EQ(bodyTree(), "p(q(\"a\" q(\"b\")))");
