@@ -276,7 +276,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
             reopen = true;
             textMode = LexSkipWhitespace;
         }
-        if (tagIs(node, TagBr)) trimElementSpaces(b, element);
+        if (tagIs(node, TagBr)) trimBeforeBreak(b, element);
         insertAtEnd(element, node);
         if (node->implicit) report(doc, element, node, INSERTING_TAG);
         parseElementContent(b, node, LexSkipWhitespace);

@@ -382,6 +382,11 @@ void trimElementSpaces(TreeBuilder& b, Node* element) {
     if (isText(element->lastChild)) dropTrailingSpace(b, element, element->lastChild);
 }
 
+void trimBeforeBreak(TreeBuilder& b, Node* element) {
+    trimElementSpaces(b, element);
+    b.lexer->insertSpace = false;
+}
+
 void moveLeadingSpaceOut(TreeBuilder& b, Node* element, Node* text) {
     const uint8_t* bytes = b.lexer->textBuffer;
     if (text->start >= text->end || bytes[text->start] != ' ') return;

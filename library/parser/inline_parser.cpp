@@ -132,7 +132,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         if (isStartTag(node) && tagIs(node, TagP)) {
             if (textMode == LexPreformatted || selfOrAncestorIs(el, TagDt)) {
                 retag(doc, node, TagBr);
-                trimElementSpaces(b, el);
+                trimBeforeBreak(b, el);
                 insertAtEnd(el, node);
                 continue;
             }
@@ -153,7 +153,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             } else if (tagIs(node, TagP) && !hasAncestorId(el, TagP)) {
                 // A stray paragraph end becomes a line break, followed by a second one.
                 coerceNode(doc, node, TagBr, false, false);
-                trimElementSpaces(b, el);
+                trimBeforeBreak(b, el);
                 insertAtEnd(el, node);
                 insertAtEnd(el, inferElement(doc, TagBr));
                 continue;
@@ -289,7 +289,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         }
         if (isElement(node)) {
             if (node->implicit) report(doc, el, node, INSERTING_TAG);
-            if (tagIs(node, TagBr)) trimElementSpaces(b, el);
+            if (tagIs(node, TagBr)) trimBeforeBreak(b, el);
             insertAtEnd(el, node);
             parseElementContent(b, node, textMode);
             continue;

@@ -78,6 +78,9 @@ bool placeMiscNode(TreeBuilder& b, Node* element, Node* node);
 void moveElementToHead(TreeBuilder& b, Node* element, Node* node);
 void placeMisplacedDoctype(TreeBuilder& b, Node* element, Node* node);
 void trimElementSpaces(TreeBuilder& b, Node* element);
+// Before a line break: trimElementSpaces, and a space waiting to follow the text before it
+// is dropped, as white space before a break is (it would otherwise come after the break).
+void trimBeforeBreak(TreeBuilder& b, Node* element);
 void moveLeadingSpaceOut(TreeBuilder& b, Node* element, Node* text);
 void dropTrailingSpace(TreeBuilder& b, Node* element, Node* text);
 void decorateInferredList(TreeBuilder& b, Node* list);

@@ -11,6 +11,7 @@
 #include "lexer/inline_stack.h"
 #include "parser/container_parsers.h"
 #include "parser/parser.h"
+#include "parser/tree_builder.h"
 #include "tree/document_record.h"
 
 namespace vesk {
@@ -300,6 +301,15 @@ void parseRow(TreeBuilder& b, Node* row, LexMode) {
     Document* doc = b.doc;
     if (hasModel(row, ModelEmpty)) return;
     TablePlace place(row);
+    // A row without cells that ends otherwise gets one too where pruning will not remove
+    // it: printed as <tr></tr>, it would get that cell when read again.
+    struct FillOnExit {
+        TreeBuilder& b;
+        Node* row;
+        ~FillOnExit() {
+            if (!row->firstChild && !isPrunable(b.doc, row)) fillEmptyRow(b, row);
+        }
+    } fill{b, row};
 
     for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
         if (sameTag(node->tag, row->tag) && node->kind != TextNode) {

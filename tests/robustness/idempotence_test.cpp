@@ -117,6 +117,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<em><menuitem><div>one</div></menuitem></em>", {}},
         {"<div><font color=\"red\"><a href=\"x.html\">go</a></div>", {}},  // the swap without </font>
         {"<b><u>one<ins><u></b>two", {}},  // an end tag passing elements without an entry of their own
+        // a row ended without cells gets one where pruning leaves it, as <tr></tr> would
+        {"<table><tr><caption>c</caption></table>", {{"drop-empty-elements", "no"}}},
+        {"<table><tr class=\"x\"><td>a</td></tr><tr class=\"y\"><tbody>", {}},
+        {"<div><i><br><br></i>y</div>", {}},  // the line end printed after a break
         // big and tt become styled spans after the clean step: their styles become classes too
         {"<!DOCTYPE html><title>t</title><p><big>one</big> <tt>two</tt></p>", {{"clean", "yes"}}},
         {"<!DOCTYPE html><title>t</title><body text=\"red\"><p><big>one</big></p>", {{"clean", "yes"}}},
