@@ -78,8 +78,11 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
     InlineFrame frame;
     if (object) frame.open(lexer);
     bool mixed = hasModel(element, ModelMixed);
-    if (!mixed) reopenInlines(doc, nullptr);
-    OpenInlineScope openAround(lexer, mixed);
+    // An inline-level element (an a, a map, a button read as HTML 4) stands inside the
+    // inline elements open where it is: they are not re-opened inside it.
+    bool inlineLevel = hasModel(element, ModelInline);
+    if (!inlineLevel) reopenInlines(doc, nullptr);
+    OpenInlineScope openAround(lexer, inlineLevel);
 
     LexMode textMode = LexSkipWhitespace;
     if (isPlainInline(element)) textMode = mode == LexSkipWhitespace ? LexMixed : mode;

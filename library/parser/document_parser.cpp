@@ -465,7 +465,7 @@ void buildDocumentTree(Document* doc) {
         if (!b.doctype) {
             uint64_t mode = cfg(doc, OptDoctypeMode);
             if (mode != DoctypeOmit && !b.showBodyOnly) report(doc, nullptr, nullptr, MISSING_DOCTYPE);
-            if (mode != DoctypeHtml5 && mode != DoctypeAuto) setHtml4Tags(doc);
+            setTagReadingFor(doc, false, false);
         }
         insertAtEnd(root, html);
         runParser(b, ParseHtml, html, LexSkipWhitespace);

@@ -129,8 +129,20 @@ bool moveLooseContent(TreeBuilder& b, Node* container, Node* node, bool inferred
         moveElementToHead(b, container, node);
         return true;
     }
-    insertBefore(anchor, node);
     report(b.doc, container, node, TAG_NOT_ALLOWED_IN);
+    // Under the HTML4 reading an input has no place directly in the body: it goes into a
+    // form there, as one written in the body does (with the inputs moved right before it).
+    if (!b.doc->html5Mode && tagIs(place, TagBody) && isStartTag(node) && tagIs(node, TagInput)) {
+        Node* form = anchor->prev;
+        if (!tagIs(form, TagForm) || !form->implicit) {
+            form = inferElement(b.doc, TagForm);
+            insertBefore(anchor, form);
+            report(b.doc, place, form, INSERTING_TAG);
+        }
+        insertAtEnd(form, node);
+    } else {
+        insertBefore(anchor, node);
+    }
     if (isElement(node)) parseMovedContent(b, node, clearBarBlocks);
     return true;
 }

@@ -121,6 +121,13 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<table><tr><caption>c</caption></table>", {{"drop-empty-elements", "no"}}},
         {"<table><tr class=\"x\"><td>a</td></tr><tr class=\"y\"><tbody>", {}},
         {"<div><i><br><br></i>y</div>", {}},  // the line end printed after a break
+        // a doctype mode that writes its own doctype (or none) reads the input as its output
+        // will be read; inline-level blocks (a button read as HTML 4) re-open nothing
+        {"<!DOCTYPE html><a href=\"x\"><h2>t</h2></a><span><button>foo</span>bar", {{"doctype", "strict"}}},
+        {"<b><button>foo</b>bar<table><input type=\"hidden\"></table>", {{"doctype", "omit"}}},
+        {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><a href=\"x\">1<button>2</a>3</button>",
+         {{"doctype", "html5"}}},
+        {"<a>1<button>2</a>3</button>", {{"doctype", "transitional"}}},
         // big and tt become styled spans after the clean step: their styles become classes too
         {"<!DOCTYPE html><title>t</title><p><big>one</big> <tt>two</tt></p>", {{"clean", "yes"}}},
         {"<!DOCTYPE html><title>t</title><body text=\"red\"><p><big>one</big></p>", {{"clean", "yes"}}},
