@@ -52,6 +52,9 @@ struct Driver {
     // with check-formatted, those that would change instead.
     unsigned long uncheckedWarningTotal = 0;
     unsigned long changedTotal = 0;
+    // The document's accessibility count runs over the whole run: what the last document
+    // counted it at, so that each document adds what it found.
+    unsigned long accessSeen = 0;
     // An input that could not be read at all: the run failed for it, whatever the counts say.
     bool unreadableInput = false;
     int n = 0;                   // remaining argument count, including the program name
@@ -127,7 +130,12 @@ struct Driver {
         unsigned warnings = unsigned(documentWarningCount(d));
         errorTotal += unsigned(documentErrorCount(d));
         warningTotal += warnings;
-        if (!checking) uncheckedWarningTotal += warnings;
+        // Accessibility findings raise the exit status as warnings do, as they raise the
+        // library's status.
+        unsigned long access = unsigned(documentAccessWarningCount(d));
+        unsigned long found = access >= accessSeen ? access - accessSeen : 0;
+        accessSeen = access;
+        if (!checking) uncheckedWarningTotal += warnings + found;
         if (documentWouldChange(d)) ++changedTotal;
     }
 
