@@ -45,6 +45,14 @@ void swapFontAndAnchor(Node* font) {
     insertAsParent(font, anchor);
 }
 
+// A space that ends the element's text so far goes, and so does one waiting to follow it:
+// a block comes next.
+void dropSpaceBefore(TreeBuilder& b, Node* el) {
+    b.lexer->insertSpace = false;
+    Node* last = el->lastChild;
+    if (isText(last) && last->end > last->start && b.lexer->textBuffer[last->end - 1] == ' ') --last->end;
+}
+
 }  // namespace
 
 void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
@@ -82,7 +90,12 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         setCurrentElement(b, copy);
     };
 
-    for (Node* node; (node = nextToken(b, textMode));) {
+    // In an inline element of mixed content, white space beside a block it holds is no
+    // content (it would end or begin a line): the line ends printed around the block must
+    // not come back as spaces.
+    bool afterBlock = false;
+    for (Node* node; (node = nextToken(b, afterBlock && textMode == LexMixed ? LexSkipWhitespace : textMode));) {
+        afterBlock = false;
         if (isEndTag(node) && sameTag(node->tag, el->tag)) {
             if (hasModel(el, ModelInline)) popOpenInline(doc, node);
             freeNode(doc, node);
@@ -289,9 +302,12 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         }
         if (isElement(node)) {
             if (node->implicit) report(doc, el, node, INSERTING_TAG);
+            bool block = !hasModel(node, ModelInline) && hasModel(el, ModelMixed);
             if (tagIs(node, TagBr)) trimBeforeBreak(b, el);
+            if (block) dropSpaceBefore(b, el);
             insertAtEnd(el, node);
             parseElementContent(b, node, textMode);
+            afterBlock = block;
             continue;
         }
         discardToken(b, el, node);

@@ -115,6 +115,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<label><a href=\"#\"><p>one</p></a></label><b><a href><i>x</b>y</i></a>", {}},
         {"<span><ins><div>one</div></ins></span>", {}},
         {"<em><menuitem><div>one</div></menuitem></em>", {}},
+        // the line ends printed around a block in an inline element of mixed content
+        {"x<ins><div>two</div></ins>y<span><menuitem><div>three</div></menuitem></span>", {}},
         {"<div><font color=\"red\"><a href=\"x.html\">go</a></div>", {}},  // the swap without </font>
         {"<b><u>one<ins><u></b>two", {}},  // an end tag passing elements without an entry of their own
         // a row ended without cells gets one where pruning leaves it, as <tr></tr> would
