@@ -134,6 +134,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!DOCTYPE html><title>t</title><p><big>one</big> <tt>two</tt></p>", {{"clean", "yes"}}},
         {"<!DOCTYPE html><title>t</title><body text=\"red\"><p><big>one</big></p>", {{"clean", "yes"}}},
         {"<!DOCTYPE html><title>t</title><center>c</center><p><tt>two</tt>", {{"clean", "yes"}, {"output-xhtml", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><p>y<big>z</big></p>", {{"clean", "yes"}, {"gdoc", "yes"}}},
         {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"\"><title>t</title><p>x<br />y",
          {{"output-html", "yes"}}},  // an XHTML doctype in HTML output
     };
