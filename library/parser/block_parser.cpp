@@ -87,6 +87,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
     LexMode textMode = LexSkipWhitespace;
     if (isPlainInline(element)) textMode = mode == LexSkipWhitespace ? LexMixed : mode;
     bool reopen = true;
+    bool afterBlock = false;  // the last child placed is a block, in a plain inline element
     bool optional = hasOptionalEnd(element);
 
     // Leaving as at end of input: the element was not closed by its own end tag.
@@ -134,6 +135,16 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
             }
         }
         if (node->kind == TextNode) {
+            if (afterBlock) {
+                // The line end printed after the block is no content: a plain inline
+                // element reads on in LexMixed, so that the space before its end tag stays.
+                skipLeadingSpace(b, node);
+                afterBlock = false;
+                if (node->start == node->end) {
+                    freeNode(doc, node);
+                    continue;
+                }
+            }
             if (reopen) {
                 reopen = false;
                 if (!mixed && reopenInlines(doc, node) > 0) continue;
@@ -275,9 +286,15 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 if (!mixed && reopenInlines(doc, node) > 0) continue;
             }
             textMode = LexMixed;
+            afterBlock = false;
         } else {
             reopen = true;
             textMode = LexSkipWhitespace;
+            if (isPlainInline(element) && mode != LexPreformatted) {
+                dropSpaceBeforeBlock(b, element);
+                textMode = LexMixed;
+                afterBlock = true;
+            }
         }
         if (tagIs(node, TagBr)) trimBeforeBreak(b, element);
         insertAtEnd(element, node);

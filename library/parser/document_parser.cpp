@@ -387,6 +387,16 @@ void trimBeforeBreak(TreeBuilder& b, Node* element) {
     b.lexer->insertSpace = false;
 }
 
+void skipLeadingSpace(TreeBuilder& b, Node* text) {
+    if (text->end > text->start && b.lexer->textBuffer[text->start] == ' ') ++text->start;
+}
+
+void dropSpaceBeforeBlock(TreeBuilder& b, Node* element) {
+    b.lexer->insertSpace = false;
+    Node* last = element->lastChild;
+    if (isText(last) && last->end > last->start && b.lexer->textBuffer[last->end - 1] == ' ') --last->end;
+}
+
 void moveLeadingSpaceOut(TreeBuilder& b, Node* element, Node* text) {
     const uint8_t* bytes = b.lexer->textBuffer;
     if (text->start >= text->end || bytes[text->start] != ' ') return;

@@ -45,14 +45,6 @@ void swapFontAndAnchor(Node* font) {
     insertAsParent(font, anchor);
 }
 
-// A space that ends the element's text so far goes, and so does one waiting to follow it:
-// a block comes next.
-void dropSpaceBefore(TreeBuilder& b, Node* el) {
-    b.lexer->insertSpace = false;
-    Node* last = el->lastChild;
-    if (isText(last) && last->end > last->start && b.lexer->textBuffer[last->end - 1] == ' ') --last->end;
-}
-
 }  // namespace
 
 void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
@@ -74,6 +66,9 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
     if (tagIs(element, TagFont)) doc->advice.layoutAdvice |= 0x8;
 
     LexMode textMode = mode == LexPreformatted ? LexPreformatted : LexMixed;
+    // An element of mixed content holds blocks, except in preformatted text, where a block
+    // would bring its line ends into the text: there the block ends it, as any other.
+    const bool holdsBlocks = hasModel(element, ModelMixed) && textMode != LexPreformatted;
     Node* el = element;  // a heading split by a block goes on in a copy of itself
     // However the element ends, a font holding only an anchor goes inside it: a second run
     // would read the font closed by its own end tag, and swap them then.
@@ -94,7 +89,8 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
     // content (it would end or begin a line): the line ends printed around the block must
     // not come back as spaces.
     bool afterBlock = false;
-    for (Node* node; (node = nextToken(b, afterBlock && textMode == LexMixed ? LexSkipWhitespace : textMode));) {
+    for (Node* node; (node = nextToken(b, textMode));) {
+        if (afterBlock && node->kind == TextNode && textMode != LexPreformatted) skipLeadingSpace(b, node);
         afterBlock = false;
         if (isEndTag(node) && sameTag(node->tag, el->tag)) {
             if (hasModel(el, ModelInline)) popOpenInline(doc, node);
@@ -274,7 +270,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             close();
             return;
         }
-        if (!hasModel(node, ModelInline) && !hasModel(el, ModelMixed) && !(tagIs(node, TagMeta) && tagIs(el, TagSpan))) {
+        if (!hasModel(node, ModelInline) && !holdsBlocks && !(tagIs(node, TagMeta) && tagIs(el, TagSpan))) {
             if (isEndTag(node)) {
                 discardToken(b, el, node);
                 continue;
@@ -300,11 +296,34 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             close();
             return;
         }
+        // An element of mixed content holds blocks, not the parts of lists and tables: an
+        // item or a cell ends it where its list or table is open around it, and gets a list
+        // or table of its own where none is (as in a block), unless the element stands in a
+        // list (<ul><del><li>).
+        if (isStartTag(node) && holdsBlocks && !hasModel(node, ModelInline | ModelBlock) &&
+            hasModel(node, ModelList | ModelDefList | ModelTable | ModelRow | ModelRowGroup) &&
+            parserOf(el->parent) != ParseList && !tagIs(el->parent, TagDl)) {
+            bool list = hasModel(node, ModelList), defList = hasModel(node, ModelDefList);
+            bool open = list      ? hasAncestorId(el, TagLi)
+                        : defList ? hasAncestorId(el, TagDd) || hasAncestorId(el, TagDt) || hasAncestorId(el, TagDl)
+                                  : lexer->movedFromTable || hasAncestorId(el, TagTable);
+            if (open) {
+                report(doc, el, node, MISSING_ENDTAG_BEFORE);
+                unget(b);
+                close();
+                return;
+            }
+            if (canNestChild(b)) {
+                unget(b);
+                node = inferElement(doc, list ? TagUl : defList ? TagDl : TagTable);
+                if (list) decorateInferredList(b, node);
+            }
+        }
         if (isElement(node)) {
             if (node->implicit) report(doc, el, node, INSERTING_TAG);
-            bool block = !hasModel(node, ModelInline) && hasModel(el, ModelMixed);
+            bool block = !hasModel(node, ModelInline) && holdsBlocks;
             if (tagIs(node, TagBr)) trimBeforeBreak(b, el);
-            if (block) dropSpaceBefore(b, el);
+            if (block) dropSpaceBeforeBlock(b, el);
             insertAtEnd(el, node);
             parseElementContent(b, node, textMode);
             afterBlock = block;

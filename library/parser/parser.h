@@ -81,6 +81,11 @@ void trimElementSpaces(TreeBuilder& b, Node* element);
 // Before a line break: trimElementSpaces, and a space waiting to follow the text before it
 // is dropped, as white space before a break is (it would otherwise come after the break).
 void trimBeforeBreak(TreeBuilder& b, Node* element);
+// Before a block inside an inline element: a space that ends the element's text so far
+// goes, and so does one waiting to follow it (white space beside a block is no content).
+void dropSpaceBeforeBlock(TreeBuilder& b, Node* element);
+// After such a block: the space (collapsed white space) a text token starts with goes.
+void skipLeadingSpace(TreeBuilder& b, Node* text);
 void moveLeadingSpaceOut(TreeBuilder& b, Node* element, Node* text);
 void dropTrailingSpace(TreeBuilder& b, Node* element, Node* text);
 void decorateInferredList(TreeBuilder& b, Node* list);

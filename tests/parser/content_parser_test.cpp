@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         // around it; none is re-opened in it. A misnested end tag still reaches them.
         BodyCase{"<em><a href=\"#\"><div>one</div></a></em>", "em(a(div(\"one\")))", {}},
         BodyCase{"<menuitem><div>one</div></menuitem>", "menuitem(div(\"one\"))", {}},
+        // It holds blocks, not the items of a list open around it.
+        BodyCase{"<ul><li><ins>a<li>b</ins></ul>", "ul(li(ins(\"a\")) li(\"b\"))",
+                 {"MISSING_ENDTAG_BEFORE", "MISSING_ENDTAG_OPTIONAL", "DISCARDING_UNEXPECTED"}},
         BodyCase{"<b><a href=\"#\"><i>x</b>y</i></a>", "b(a(i(\"x\"))) i*(\"y\")",
                  {"NON_MATCHING_ENDTAG", "MISSING_ENDTAG_FOR", "INSERTING_TAG", "DISCARDING_UNEXPECTED"}},
         // The end tag of a block that a repair ended early keeps the words on either side

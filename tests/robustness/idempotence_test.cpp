@@ -117,6 +117,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<em><menuitem><div>one</div></menuitem></em>", {}},
         // the line ends printed around a block in an inline element of mixed content
         {"x<ins><div>two</div></ins>y<span><menuitem><div>three</div></menuitem></span>", {}},
+        {"x<a href=\"x\"><h2>x</h2>w </a>v<pre><del><div>x</div></del></pre>", {}},
+        {"<tt><u>two <code>", {}},  // a space moved out by pruning goes on out of every edge
+        // a list item ends a pre and goes into a list, or ends the item the pre is in
+        {"<div><pre>a<li>x</li>  b\n  c</pre></div><ul><li><pre>a<li>b</pre></ul>", {}},
         {"<div><font color=\"red\"><a href=\"x.html\">go</a></div>", {}},  // the swap without </font>
         {"<b><u>one<ins><u></b>two", {}},  // an end tag passing elements without an entry of their own
         // a row ended without cells gets one where pruning leaves it, as <tr></tr> would
