@@ -87,7 +87,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
     LexMode textMode = LexSkipWhitespace;
     if (isPlainInline(element)) textMode = mode == LexSkipWhitespace ? LexMixed : mode;
     bool reopen = true;
-    bool afterBlock = false;  // the last child placed is a block, in a plain inline element
+    bool afterBlock = false;  // the last child placed is a break, or a block in a plain inline element
     bool optional = hasOptionalEnd(element);
 
     // Leaving as at end of input: the element was not closed by its own end tag.
@@ -148,6 +148,13 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
             if (reopen) {
                 reopen = false;
                 if (!mixed && reopenInlines(doc, node) > 0) continue;
+            }
+            if (textMode != LexPreformatted) {
+                collapseWithPrevious(b, element, node);
+                if (node->start == node->end) {
+                    freeNode(doc, node);
+                    continue;
+                }
             }
             insertAtEnd(element, node);
             textMode = LexMixed;
@@ -296,7 +303,10 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 afterBlock = true;
             }
         }
-        if (tagIs(node, TagBr)) trimBeforeBreak(b, element);
+        if (tagIs(node, TagBr)) {
+            trimBeforeBreak(b, element);
+            afterBlock = textMode != LexPreformatted;  // a line starts after it
+        }
         insertAtEnd(element, node);
         if (node->implicit) report(doc, element, node, INSERTING_TAG);
         parseElementContent(b, node, LexSkipWhitespace);

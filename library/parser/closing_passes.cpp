@@ -129,16 +129,30 @@ void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
         // Empty text nodes at the edges are pruned later in the walk: look past them.
         Node* head = parent->firstChild;
         while (head && isEmptyText(head) && head->next) head = head->next;
-        if (wasFirst && isText(head) && head->end > head->start && b.lexer->textBuffer[head->start] == ' ') {
+        const uint8_t* bytes = b.lexer->textBuffer;
+        if (wasFirst && isText(head) && head->end > head->start && bytes[head->start] == ' ') {
             moveLeadingSpaceOut(b, parent, head);
             movedFirst = true;
+            // Spaces of texts that pruning brought together are one white space.
+            for (Node* t = head; isEmptyText(t);) {
+                t = t->next;
+                while (isEmptyText(t) && t->next) t = t->next;
+                if (!isText(t) || t->end == t->start || bytes[t->start] != ' ') break;
+                ++t->start;
+            }
         }
         Node* text = parent->lastChild;
         while (text && isEmptyText(text) && text->prev) text = text->prev;
-        if (wasLast && isText(text) && text->end > text->start && b.lexer->textBuffer[text->end - 1] == ' ') {
+        if (wasLast && isText(text) && text->end > text->start && bytes[text->end - 1] == ' ') {
             --text->end;
+            for (Node* t = text; isEmptyText(t);) {
+                t = t->prev;
+                while (isEmptyText(t) && t->prev) t = t->prev;
+                if (!isText(t) || t->end == t->start || bytes[t->end - 1] != ' ') break;
+                --t->end;
+            }
             Node* next = parent->next;
-            if (!(isText(next) && next->end > next->start && isWhiteByte(b.lexer->textBuffer[next->start]))) {
+            if (!(isText(next) && next->end > next->start && isWhiteByte(bytes[next->start]))) {
                 Node* space = newTreeNode(b.doc);
                 space->start = text->end;
                 space->end = text->end + 1;
@@ -162,6 +176,9 @@ void pruneEmptyElements(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return;
     TreeBuilder b = passBuilder(doc);
     walkChildrenFirst(node, [&](Node* n) {
+        // Its children done, a font left holding only an anchor goes inside it, as the
+        // tree builder puts it: a second run would.
+        if (holdsOnlyAnAnchor(n)) swapFontAndAnchor(n);
         bool emptyText = isText(n) && n->start == n->end;
         if (!isElement(n) && !emptyText) return;
         if (!isPrunable(doc, n)) return;

@@ -387,6 +387,13 @@ void trimBeforeBreak(TreeBuilder& b, Node* element) {
     b.lexer->insertSpace = false;
 }
 
+void collapseWithPrevious(TreeBuilder& b, Node* element, Node* text) {
+    if (b.preElements > 0) return;
+    const Node* last = element->lastChild;
+    const uint8_t* bytes = b.lexer->textBuffer;
+    if (isText(last) && last->end > last->start && bytes[last->end - 1] == ' ') skipLeadingSpace(b, text);
+}
+
 void skipLeadingSpace(TreeBuilder& b, Node* text) {
     if (text->end > text->start && b.lexer->textBuffer[text->start] == ' ') ++text->start;
 }

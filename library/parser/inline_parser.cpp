@@ -33,6 +33,8 @@ void retag(Document* doc, Node* node, TagId id) {
     node->element = duplicateString(doc->treeAllocator, node->tag ? node->tag->name : nullptr);
 }
 
+}  // namespace
+
 // <font><a href>t</a></font> becomes <a href><font>t</font></a>: the a takes the font's
 // place and the font keeps the a's former children.
 void swapFontAndAnchor(Node* font) {
@@ -45,7 +47,14 @@ void swapFontAndAnchor(Node* font) {
     insertAsParent(font, anchor);
 }
 
-}  // namespace
+bool holdsOnlyAnAnchor(const Node* font) {
+    if (!tagIs(font, TagFont) || !font->firstChild || font->firstChild != font->lastChild || !tagIs(font->firstChild, TagA))
+        return false;
+    // A font holds no block: an anchor holding one keeps the font around it.
+    for (const Node* child = font->firstChild->firstChild; child; child = child->next)
+        if (isElement(child) && child->tag && !hasModel(child, ModelInline)) return false;
+    return true;
+}
 
 void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
     Document* doc = b.doc;
@@ -73,8 +82,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
     // However the element ends, a font holding only an anchor goes inside it: a second run
     // would read the font closed by its own end tag, and swap them then.
     auto swapAnchorOut = [&] {
-        if (tagIs(el, TagFont) && el->firstChild && el->firstChild == el->lastChild && tagIs(el->firstChild, TagA))
-            swapFontAndAnchor(el);
+        if (holdsOnlyAnAnchor(el)) swapFontAndAnchor(el);
     };
     auto close = [&] {
         if (textMode != LexPreformatted) trimElementSpaces(b, el);
@@ -85,9 +93,9 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         setCurrentElement(b, copy);
     };
 
-    // In an inline element of mixed content, white space beside a block it holds is no
-    // content (it would end or begin a line): the line ends printed around the block must
-    // not come back as spaces.
+    // White space after a line break, and in an inline element of mixed content beside a
+    // block it holds, is no content (it would end or begin a line): the line ends printed
+    // there must not come back as spaces.
     bool afterBlock = false;
     for (Node* node; (node = nextToken(b, textMode));) {
         if (afterBlock && node->kind == TextNode && textMode != LexPreformatted) skipLeadingSpace(b, node);
@@ -101,7 +109,8 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             trimElementSpaces(b, el);
             return;
         }
-        if (isStartTag(node) && sameTag(node->tag, el->tag) && !node->implicit && !el->implicit &&
+        // A re-opened element counts as written here: printed, it is written when read again.
+        if (isStartTag(node) && sameTag(node->tag, el->tag) && !node->implicit &&
             hasModel(node, ModelInline) && !nestsFreely(node) && b.coerceEndtags && isOnInlineStack(doc, node)) {
             Node* last = el->lastChild;
             if (last && !node->attributes && isText(last) && !endsInSpaceOrNewline(b, last)) {
@@ -116,6 +125,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             if (apparentVersion(doc) != Html5) report(doc, el, node, NESTED_QUOTATION);
         }
         if (node->kind == TextNode) {
+            if (textMode != LexPreformatted) collapseWithPrevious(b, el, node);
             if (node->start < node->end)
                 insertAtEnd(el, node);
             else
@@ -326,7 +336,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             if (block) dropSpaceBeforeBlock(b, el);
             insertAtEnd(el, node);
             parseElementContent(b, node, textMode);
-            afterBlock = block;
+            afterBlock = block || tagIs(node, TagBr);  // a line starts after either
             continue;
         }
         discardToken(b, el, node);

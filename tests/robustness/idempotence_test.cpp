@@ -119,6 +119,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"x<ins><div>two</div></ins>y<span><menuitem><div>three</div></menuitem></span>", {}},
         {"x<a href=\"x\"><h2>x</h2>w </a>v<pre><del><div>x</div></del></pre>", {}},
         {"<tt><u>two <code>", {}},  // a space moved out by pruning goes on out of every edge
+        {"<abbr>x <span></span> <nobr><strong><button> </h2>  three ", {}},  // two spaces made one
+        {"<s><center>x<s>x", {}},  // a re-opened element is ended by its start tag after text
+        // a font left holding only an inline anchor by pruning goes inside it
+        {"<font color=red><i></em><a href=x></a></font><font color=red><a href=x><div><br>", {}},
+        {"<form><font color=red><br><b></font><strong>one", {}},  // the line end after a break
         // a list item ends a pre and goes into a list, or ends the item the pre is in
         {"<div><pre>a<li>x</li>  b\n  c</pre></div><ul><li><pre>a<li>b</pre></ul>", {}},
         {"<div><font color=\"red\"><a href=\"x.html\">go</a></div>", {}},  // the swap without </font>
