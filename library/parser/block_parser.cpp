@@ -81,7 +81,10 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
     // An inline-level element (an a, a map, a button read as HTML 4) stands inside the
     // inline elements open where it is: they are not re-opened inside it.
     bool inlineLevel = hasModel(element, ModelInline);
-    if (!inlineLevel) reopenInlines(doc, nullptr);
+    // With a token pushed back for it (the item a list inferred for an a), that token comes
+    // first: the re-opening waits for the first inline content, which it then precedes,
+    // instead of landing inside that token.
+    if (!inlineLevel && !lexer->pushed) reopenInlines(doc, nullptr);
     OpenInlineScope openAround(lexer, inlineLevel);
 
     LexMode textMode = LexSkipWhitespace;

@@ -101,6 +101,14 @@ void parsePre(TreeBuilder& b, Node* element, LexMode) {
                 discardToken(b, pre, node);
                 continue;
             }
+            // Neither a block nor an item (an option, a head element): it ends the pre and
+            // goes where the pre's parent puts such an element.
+            if (!hasModel(node, ModelBlock | ModelList | ModelDefList)) {
+                report(doc, pre, node, MISSING_ENDTAG_BEFORE);
+                unget(b);
+                closePre(b, pre);
+                return;
+            }
             // The new pre follows everything the block leaves after the pre (a heading
             // split by a rule leaves several siblings), and the block itself is not
             // touched once parsed.

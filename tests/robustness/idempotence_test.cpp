@@ -139,11 +139,15 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><a href=\"x\">1<button>2</a>3</button>",
          {{"doctype", "html5"}}},
         {"<a>1<button>2</a>3</button>", {{"doctype", "transitional"}}},
+        // the item inferred for a link: the elements re-opened in it go around the link
+        {"<span><ul><a href=x>", {{"doctype", "strict"}}},
+        {"<pre><option>x", {{"doctype", "strict"}}},  // an option ends a pre as it ends the body's
         // big and tt become styled spans after the clean step: their styles become classes too
         {"<!DOCTYPE html><title>t</title><p><big>one</big> <tt>two</tt></p>", {{"clean", "yes"}}},
         {"<!DOCTYPE html><title>t</title><body text=\"red\"><p><big>one</big></p>", {{"clean", "yes"}}},
         {"<!DOCTYPE html><title>t</title><center>c</center><p><tt>two</tt>", {{"clean", "yes"}, {"output-xhtml", "yes"}}},
         {"<!DOCTYPE html><title>t</title><p>y<big>z</big></p>", {{"clean", "yes"}, {"gdoc", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><s><big>x</big></s><tt><tt>y", {{"clean", "yes"}}},  // spans merged
         {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"\"><title>t</title><p>x<br />y",
          {{"output-html", "yes"}}},  // an XHTML doctype in HTML output
     };
