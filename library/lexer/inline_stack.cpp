@@ -133,16 +133,6 @@ uint32_t reopenInlines(Document* doc, Node* node) {
     return uint32_t(stackEnd(lexer) - lexer->reopenFrom);
 }
 
-OpenInlineScope::OpenInlineScope(Lexer* lexer, bool raise) : lexer_(raise ? lexer : nullptr), saved_(0) {
-    if (!lexer_) return;
-    saved_ = lexer->inlineStackOpenBase;
-    lexer->inlineStackOpenBase = lexer->inlineStackCount;
-}
-
-OpenInlineScope::~OpenInlineScope() {
-    if (!lexer_) return;
-    lexer_->inlineStackOpenBase = saved_ < lexer_->inlineStackCount ? saved_ : lexer_->inlineStackCount;
-}
 
 bool reopenInlinesFrom(Document* doc, Node* node, const Node* element) {
     Lexer* lexer = doc->lexer;

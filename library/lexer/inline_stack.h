@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "tree/lexer_state.h"
+
 namespace vesk {
 
 struct Attribute;
@@ -69,8 +71,14 @@ uint32_t reopenInlines(Document* doc, Node* node);
 // Raises inlineStackOpenBase to the top of the stack for the scope's lifetime (see above).
 class OpenInlineScope {
 public:
-    OpenInlineScope(Lexer* lexer, bool raise);
-    ~OpenInlineScope();
+    OpenInlineScope(Lexer* lexer, bool raise) : lexer_(raise ? lexer : nullptr), saved_(0) {
+        if (!lexer_) return;
+        saved_ = lexer->inlineStackOpenBase;
+        lexer->inlineStackOpenBase = lexer->inlineStackCount;
+    }
+    ~OpenInlineScope() {
+        if (lexer_) lexer_->inlineStackOpenBase = saved_ < lexer_->inlineStackCount ? saved_ : lexer_->inlineStackCount;
+    }
     OpenInlineScope(const OpenInlineScope&) = delete;
     OpenInlineScope& operator=(const OpenInlineScope&) = delete;
 

@@ -47,9 +47,8 @@ void swapFontAndAnchor(Node* font) {
     insertAsParent(font, anchor);
 }
 
-bool holdsOnlyAnAnchor(const Node* font) {
-    if (!tagIs(font, TagFont) || !font->firstChild || font->firstChild != font->lastChild || !tagIs(font->firstChild, TagA))
-        return false;
+bool anchorHoldsOnlyInlines(const Node* font) {
+    if (!font->firstChild || font->firstChild != font->lastChild || !tagIs(font->firstChild, TagA)) return false;
     // A font holds no block: an anchor holding one keeps the font around it.
     for (const Node* child = font->firstChild->firstChild; child; child = child->next)
         if (isElement(child) && child->tag && !hasModel(child, ModelInline)) return false;
@@ -310,7 +309,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         // item or a cell ends it where its list or table is open around it, and gets a list
         // or table of its own where none is (as in a block), unless the element stands in a
         // list (<ul><del><li>).
-        if (isStartTag(node) && holdsBlocks && !hasModel(node, ModelInline | ModelBlock) &&
+        if (holdsBlocks && isStartTag(node) && !hasModel(node, ModelInline | ModelBlock) &&
             hasModel(node, ModelList | ModelDefList | ModelTable | ModelRow | ModelRowGroup) &&
             parserOf(el->parent) != ParseList && !tagIs(el->parent, TagDl)) {
             bool list = hasModel(node, ModelList), defList = hasModel(node, ModelDefList);
@@ -332,11 +331,12 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         if (isElement(node)) {
             if (node->implicit) report(doc, el, node, INSERTING_TAG);
             bool block = !hasModel(node, ModelInline) && holdsBlocks;
-            if (tagIs(node, TagBr)) trimBeforeBreak(b, el);
+            bool lineBreak = tagIs(node, TagBr);
+            if (lineBreak) trimBeforeBreak(b, el);
             if (block) dropSpaceBeforeBlock(b, el);
             insertAtEnd(el, node);
-            parseElementContent(b, node, textMode);
-            afterBlock = block || tagIs(node, TagBr);  // a line starts after either
+            parseElementContent(b, node, textMode);  // may free the node (an empty anchor)
+            afterBlock = block || lineBreak;  // a line starts after either
             continue;
         }
         discardToken(b, el, node);

@@ -82,7 +82,10 @@ void trimElementSpaces(TreeBuilder& b, Node* element);
 // is dropped, as white space before a break is (it would otherwise come after the break).
 void trimBeforeBreak(TreeBuilder& b, Node* element);
 // A font whose only child is an a goes inside it: <a href><font>t</font></a>.
-bool holdsOnlyAnAnchor(const Node* font);
+bool anchorHoldsOnlyInlines(const Node* font);
+inline bool holdsOnlyAnAnchor(const Node* node) {
+    return node->tag && node->tag->id == TagFont && anchorHoldsOnlyInlines(node);
+}
 void swapFontAndAnchor(Node* font);
 // Before a block inside an inline element: a space that ends the element's text so far
 // goes, and so does one waiting to follow it (white space beside a block is no content).
