@@ -1,11 +1,13 @@
 // The vesk command against two peer tools on the same inputs, in the same run, as separate
 // processes measured the same way: wall time (the median of several runs) and peak
 // resident memory (from the kernel's accounting of each child). Inputs: each page of the
-// shared corpus, one document of at least 40 MB made by concatenating the pages, and, for
-// vesk alone, the absurd documents of the robustness tests at full size and at a tenth of
-// it, so that the times show whether each grows in proportion to its size.
+// shared corpus, the documents named with --input (such as the large documents in legacy
+// encodings that bench/make_legacy_documents.py makes), one document of at least 40 MB
+// made by concatenating the pages, and, for vesk alone, the absurd documents of the
+// robustness tests at full size and at a tenth of it, so that the times show whether each
+// grows in proportion to its size.
 //
-//   compare_tools --vesk PATH --corpus DIR --work DIR [--repeat N] [--markdown FILE]
+//   compare_tools --vesk PATH --corpus DIR --work DIR [--repeat N] [--markdown FILE] [--input FILE]...
 //
 // The peers are `xmllint --html --format` and `hxnormalize -x`; a peer that is not
 // installed is left out of the tables. Every tool writes its output to a file in the work
@@ -152,6 +154,7 @@ struct Input {
 
 int main(int argc, char** argv) {
     std::string vesk, corpus, work, markdown;
+    std::vector<Input> extras;
     int repeat = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i];
@@ -160,9 +163,15 @@ int main(int argc, char** argv) {
         else if (key == "--work") work = argv[i + 1];
         else if (key == "--repeat") repeat = std::max(1, atoi(argv[i + 1]));
         else if (key == "--markdown") markdown = argv[i + 1];
+        else if (key == "--input") {
+            fs::path path = argv[i + 1];
+            std::error_code size;
+            extras.push_back({path.filename().string(), path, fs::file_size(path, size)});
+        }
     }
     if (vesk.empty() || corpus.empty() || work.empty()) {
-        fprintf(stderr, "usage: compare_tools --vesk PATH --corpus DIR --work DIR [--repeat N] [--markdown FILE]\n");
+        fprintf(stderr, "usage: compare_tools --vesk PATH --corpus DIR --work DIR [--repeat N] [--markdown FILE] "
+                        "[--input FILE]...\n");
         return 2;
     }
     fs::create_directories(work);
@@ -210,6 +219,7 @@ int main(int argc, char** argv) {
     md += "\n";
 
     std::vector<Input> inputs = pages;
+    inputs.insert(inputs.end(), extras.begin(), extras.end());
     inputs.push_back(large);
     std::vector<std::vector<Measure>> results(inputs.size(), std::vector<Measure>(present.size()));
     std::vector<double> pageTotals(present.size(), 0.0);
@@ -217,7 +227,7 @@ int main(int argc, char** argv) {
     uint64_t pageBytes = 0;
     for (size_t i = 0; i < inputs.size(); ++i) {
         const Input& in = inputs[i];
-        bool isLarge = i + 1 == inputs.size();
+        bool isPage = i < pages.size();
         md += "|";
         cells(md, {in.label, format("%.2f", mb(in.bytes))});
         results[i] = measureAll(present, in.path.string(), output, repeat);
@@ -227,12 +237,12 @@ int main(int argc, char** argv) {
                     in.label.substr(0, 28).c_str(), present[t].name.c_str(), m.seconds, mb(in.bytes) / m.seconds,
                     m.peakMB, mb(m.outputBytes), m.status);
             cells(md, {format("%.3f", m.seconds), format("%.1f", mb(in.bytes) / m.seconds), format("%.1f", m.peakMB)});
-            if (!isLarge) {
+            if (isPage) {
                 pageTotals[t] += m.seconds;
                 pagePeaks[t] = std::max(pagePeaks[t], m.peakMB);
             }
         }
-        if (!isLarge) pageBytes += in.bytes;
+        if (isPage) pageBytes += in.bytes;
         md += "\n";
     }
     md += "|";
@@ -251,6 +261,11 @@ int main(int argc, char** argv) {
               format("%.2f", largeResults[t].seconds / largeResults[0].seconds) + "x |\n";
         md += "| vesk speed / " + present[t].name + " speed, the pages | " +
               format("%.2f", pageTotals[t] / pageTotals[0]) + "x |\n";
+        for (size_t e = 0; e < extras.size(); ++e) {
+            const std::vector<Measure>& r = results[pages.size() + e];
+            md += "| vesk speed / " + present[t].name + " speed, " + extras[e].label + " | " +
+                  format("%.2f", r[t].seconds / r[0].seconds) + "x |\n";
+        }
     }
     md += "| vesk peak memory / input size, 40 MB document | " +
           format("%.2f", largeResults[0].peakMB / mb(large.bytes)) + "x |\n";

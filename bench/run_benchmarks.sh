@@ -7,8 +7,9 @@
 #
 # --quick skips the in-process benchmark; --no-validate skips checking the outputs with the
 # Nu Html Checker (bench/validate.sh). Installs what is missing with apt-get: the benchmark
-# library, xmllint (libxml2-utils) and hxnormalize (html-xml-utils); validate.sh installs
-# what it needs itself.
+# library, xmllint (libxml2-utils), hxnormalize (html-xml-utils) and html5lib for the
+# system's Python (python3-html5lib, for tools/compare_trees.py); validate.sh installs what
+# it needs itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -37,6 +38,7 @@ command -v g++ >/dev/null 2>&1 || need+=(g++)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
 command -v hxnormalize >/dev/null 2>&1 || need+=(html-xml-utils)
+/usr/bin/python3 -c "import html5lib" >/dev/null 2>&1 || need+=(python3-html5lib)
 source "$root/bench/install_missing.sh"
 install_missing "${need[@]}"
 
@@ -48,8 +50,12 @@ work=$(mktemp -d /tmp/vesk-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 echo "== the command against the peers =="
+# Besides the pages: two documents of 20 MB that declare legacy single-byte encodings, one
+# read by the table of a declared encoding (windows-1256), one by a built-in decoder.
+python3 "$root/bench/make_legacy_documents.py" "$corpus/pages" "$work/legacy" 20 >/dev/null
 "$build/bench/compare_tools" --vesk "$build/vesk" --corpus "$corpus" --work "$work" \
-  --repeat "$repeat" --markdown "$work/compare.md"
+  --repeat "$repeat" --markdown "$work/compare.md" \
+  --input "$work/legacy/windows-1256.html" --input "$work/legacy/iso-8859-1.html"
 
 echo "== many files on every core =="
 # Batches made from the corpus in the work folder: the pages copied many times (real pages,
@@ -92,7 +98,7 @@ done
 
 if [ "$validate" -eq 1 ]; then
   echo "== valid output =="
-  "$root/bench/validate.sh" --vesk "$build/vesk" --markdown "$work/validate.md"
+  "$root/bench/validate.sh" --vesk "$build/vesk" --also "-clean" --markdown "$work/validate.md"
 fi
 
 inprocess=""
@@ -277,6 +283,13 @@ if python3 "$root/tools/compare_text.py" --vesk "$build/vesk" --corpus "$corpus/
   fidelity=$(cat "$work/fidelity.md")
 fi
 
+echo "== the same page to a browser =="
+# Each corpus document and each tool's output read by html5lib, compared as trees.
+trees=""
+if /usr/bin/python3 "$root/tools/compare_trees.py" --vesk "$build/vesk" --markdown "$work/trees.md"; then
+  trees=$(cat "$work/trees.md")
+fi
+
 cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo unknown)
 {
   echo "# Benchmarks"
@@ -364,6 +377,20 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
     echo "$fidelity"
     echo
   fi
+  if [ -n "$trees" ]; then
+    echo "### The same page to a browser"
+    echo
+    echo "\`tools/compare_trees.py\` reads each corpus document and each tool's output with html5lib"
+    echo "(Debian's python3-html5lib), a parser that follows the browsers' algorithm and is independent"
+    echo "of ours, and compares the two trees apart from white space a browser does not show and the"
+    echo "changes vesk makes on purpose (an inferred title, pruned empty elements, an id beside a name,"
+    echo "normalised attribute values, the charset declaration; the script's description lists them)."
+    echo "A changed document counts as reported when each difference names an element or text that"
+    echo "one of vesk's messages names."
+    echo
+    echo "$trees"
+    echo
+  fi
   if [ -f "$root/bench/findings.md" ]; then
     cat "$root/bench/findings.md"
   fi
@@ -373,10 +400,17 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || echo u
   echo "bench/run_benchmarks.sh              # builds build-bench (Release), installs missing tools, writes this file"
   echo "bench/validate.sh                    # the Nu Html Checker table alone (vesk from build/vesk)"
   echo "build-bench/bench/compare_tools --vesk build-bench/vesk --corpus ../shared/corpus --work /tmp/w --repeat 5"
+  echo "bench/make_legacy_documents.py ../shared/corpus/pages /tmp/legacy 20   # the two documents in legacy encodings (--input FILE above)"
   echo "build-bench/bench/pipeline_bench --benchmark_filter=large   # one benchmark alone, for its own peak memory"
   echo "build-bench/bench/pipeline_bench --benchmark_filter=wordLetters   # the Word 2000 cleanup, 2 and 20 MB"
   echo "tools/compare_text.py --vesk build-bench/vesk            # text and attributes kept, per tool"
+  echo "/usr/bin/python3 tools/compare_trees.py --vesk build-bench/vesk --details 3   # the trees a browser builds"
   echo 'valgrind --tool=callgrind --callgrind-out-file=/dev/null build-bench/vesk FILE >/dev/null   # instructions ("Collected")'
   echo '```'
+  # The WebAssembly build and the JavaScript package (bindings/js/bench/throughput.mjs).
+  if [ -f "$root/bindings/js/bench/results.md" ]; then
+    echo
+    cat "$root/bindings/js/bench/results.md"
+  fi
 } > "$root/BENCHMARKS.md"
 echo "wrote $root/BENCHMARKS.md"

@@ -3,13 +3,16 @@
 # tools write them back: vesk with its default options, `xmllint --html --format` and
 # `hxnormalize -x`. Prints the markup errors per tool and page; the errors inside a page's
 # own style sheets (texts beginning "CSS:" or "Style rule") are counted apart, since no
-# markup repair touches them.
+# markup repair touches them. A second table counts, per tool, the errors of the document's
+# structure (stray and unclosed tags, misnesting, forbidden characters), the URLs the
+# checker rejects and the obsolete markup.
 #
-#   bench/validate.sh [--vesk PATH] [--options "OPTIONS"] [--markdown FILE] [--details DIR]
+#   bench/validate.sh [--vesk PATH] [--options "OPTIONS"] [--also "OPTIONS"] [--markdown FILE] [--details DIR]
 #
 # --vesk names the command to check (default build/vesk); --options gives it options beyond
-# the defaults (for instance "--clean yes"); --markdown also writes the table as a
-# BENCHMARKS.md section; --details keeps every output and the checker's messages.
+# the defaults (for instance "--clean yes"); --also checks a second vesk run under these
+# options in the same checker run (a column of its own); --markdown also writes the tables
+# as a BENCHMARKS.md section; --details keeps every output and the checker's messages.
 # Installs what is missing: Java and the two peer tools with apt-get, the checker with npm
 # (the vnu-jar package at a fixed version, into bench/.vnu, which git ignores; its install
 # script is not run, and the jar must have the checksum recorded below before it runs).
@@ -20,12 +23,14 @@ root=$(pwd)
 
 vesk="$root/build/vesk"
 options=""
+also=""
 markdown=""
 details=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --vesk) vesk="$2"; shift 2 ;;
     --options) options="$2"; shift 2 ;;
+    --also) also="$2"; shift 2 ;;
     --markdown) markdown="$2"; shift 2 ;;
     --details) details="$2"; shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
@@ -79,7 +84,9 @@ fi
 work=$(mktemp -d /tmp/vesk-validate-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-tools=(input vesk xmllint hxnormalize)
+tools=(input vesk)
+[ -n "$also" ] && tools+=(vesk-also)
+tools+=(xmllint hxnormalize)
 for tool in "${tools[@]}"; do mkdir -p "$work/$tool"; done
 for page in "$corpus"/*.html; do
   name=$(basename "$page")
@@ -88,6 +95,10 @@ for page in "$corpus"/*.html; do
   # way the checker sees what the tool wrote.
   # shellcheck disable=SC2086 # the options are words
   "$vesk" $options "$page" > "$work/vesk/$name" 2> "$work/vesk/$name.messages" || true
+  if [ -n "$also" ]; then
+    # shellcheck disable=SC2086
+    "$vesk" $also "$page" > "$work/vesk-also/$name" 2> "$work/vesk-also/$name.messages" || true
+  fi
   xmllint --html --format "$page" > "$work/xmllint/$name" 2>/dev/null || true
   hxnormalize -x "$page" > "$work/hxnormalize/$name" 2>/dev/null || true
 done
@@ -95,9 +106,9 @@ done
 # One checker run for all files: the Java start costs more than the checking.
 java -jar "$jar" --errors-only --format json "$work"/*/*.html > "$work/nu.json" 2>&1 || true
 
-python3 - "$work" "$markdown" "$options" "${tools[@]}" <<'EOF'
-import json, os, sys
-work, markdown, options, tools = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+python3 - "$work" "$markdown" "$options" "$also" "${tools[@]}" <<'EOF'
+import json, os, re, sys
+work, markdown, options, also, tools = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
 with open(os.path.join(work, "nu.json"), encoding="utf-8") as f:
     text = f.read()
 # The checker writes one JSON object; anything before it (Java warnings) is not ours.
@@ -105,6 +116,22 @@ report = json.loads(text[text.index("{"):])
 pages = sorted(n for n in os.listdir(os.path.join(work, "input")) if n.endswith(".html"))
 markup = {(t, p): 0 for t in tools for p in pages}
 style = dict(markup)
+# The kinds of the second table, each a pattern of the checker's texts.
+KINDS = [
+    ("stray tags", r"^Stray (start|end) tag|^Stray doctype"),
+    ("unclosed elements", r"^Unclosed element|seen,? but there were (open|unclosed) elements|"
+                          r"^End of file seen and there were open elements"),
+    ("misnesting", r"violates nesting rules|an element of the same type was already open|"
+                   r"element in scope but a|^Heading cannot be a child of another heading|"
+                   r"^Start tag .* seen in .*table|^Table cell was implicitly closed"),
+    ("forbidden characters", r"^Forbidden code point|^A numeric character reference expanded to|"
+                             r"^Character reference (expands|outside)|^Saw U\+0000|^Saw a noncharacter|"
+                             r"control character"),
+    ("URLs", r"^Bad value .* for attribute “(href|src|action|formaction|cite|data|poster|background|"
+             r"longdesc|usemap|codebase|manifest|ping|srcset|itemtype|itemid)”"),
+    ("obsolete markup", r"is obsolete|^Obsolete"),
+]
+kinds = {(t, k): 0 for t in tools for k, _ in KINDS}
 stopped = set()  # the checker gave up on the file: what follows the fatal error went unchecked
 other = []
 for m in report.get("messages", []):
@@ -123,11 +150,15 @@ for m in report.get("messages", []):
         style[tool, page] += 1
     else:
         markup[tool, page] += 1
+        for kind, pattern in KINDS:
+            if re.search(pattern, text):
+                kinds[tool, kind] += 1
+                break
 if other:
     print("checker problems not counted:", *sorted(set(other)), sep="\n  ", file=sys.stderr)
 
-labels = {"input": "input page", "vesk": f"vesk {options}".strip(), "xmllint": "xmllint --html --format",
-          "hxnormalize": "hxnormalize -x"}
+labels = {"input": "input page", "vesk": f"vesk {options}".strip(), "vesk-also": f"vesk {also}".strip(),
+          "xmllint": "xmllint --html --format", "hxnormalize": "hxnormalize -x"}
 header = "| page | " + " | ".join(labels[t] for t in tools) + " |"
 rule = "|---|" + "---:|" * len(tools)
 def cell(t, p):
@@ -142,7 +173,20 @@ if stopped:
               " the rest of the page was not checked, so the count is low.")
 print(table)
 
-peers = [t for t in tools if t not in ("input", "vesk")]
+structure = [k for k, _ in KINDS][:4]
+kind_lines = ["| tool | " + " | ".join(k for k, _ in KINDS[:4]) + " | structure in all | "
+              + " | ".join(k for k, _ in KINDS[4:]) + " |",
+              "|---|" + "---:|" * (len(KINDS) + 1)]
+for t in tools:
+    cells = [str(kinds[t, k]) for k in structure] + [f"**{sum(kinds[t, k] for k in structure)}**"] + \
+            [str(kinds[t, k]) for k, _ in KINDS[4:]]
+    star = "*" if any((t, p) in stopped for p in pages) else ""
+    kind_lines.append(f"| {labels[t]}{star} | " + " | ".join(cells) + " |")
+kind_table = "\n".join(kind_lines)
+print()
+print(kind_table)
+
+peers = [t for t in tools if t not in ("input", "vesk", "vesk-also")]
 best = min(totals[t] for t in peers)
 below_both = all(markup["vesk", p] < min(markup[t, p] for t in peers) for p in pages)
 goals = [
@@ -156,6 +200,8 @@ for goal, met, detail in goals:
 
 if markdown:
     how = f"`vesk {options}`" if options else "vesk with its default options"
+    if also:
+        how += f", and `vesk {also}`"
     intro = (
         "Errors the Nu Html Checker (`vnu.jar --errors-only`) finds in each page of the corpus as it\n"
         f"is and as each tool writes it back ({how}).\n"
@@ -168,6 +214,11 @@ if markdown:
         for goal, met, detail in goals:
             f.write(f"| {goal} | {'yes' if met else 'no'}: {detail} |\n")
         f.write("\n")
+        f.write("The same errors by kind, summed over the pages: the document's structure (stray tags,\n"
+                "unclosed elements, misnesting, forbidden characters), URLs the checker rejects in the\n"
+                "attributes that hold one, and obsolete elements and attributes.\n"
+                "A tool marked \\* had an output where the checker stopped at a fatal error.\n\n")
+        f.write(kind_table + "\n\n")
 EOF
 
 if [ -n "$details" ]; then

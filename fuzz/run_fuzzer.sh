@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs the pipeline fuzz target for a bounded time, seeded from the shared corpus, and fails
-# on any crash, leak, time-out, memory blow-up or sanitizer report. What it finds is left in
-# the artifact folder (its path is printed), one file per finding, for a regression case.
+# Runs a fuzz target (the pipeline's or the stability one's) for a bounded time, seeded from
+# the shared corpus, and fails on any crash, leak, time-out, memory blow-up, sanitizer report
+# or output that changes on a second run. What it finds is left in the artifact folder (its
+# path is printed), one file per finding, for a regression case; `tools/reduce_unstable.py`
+# cuts a finding of the stability target down to a small document.
 #
 #   fuzz/run_fuzzer.sh FUZZER [SECONDS] [WORKERS]
 set -euo pipefail
@@ -14,7 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d /tmp/vesk-fuzz-XXXXXX)
 mkdir -p "$work/corpus" "$work/artifacts"
 seeds=()
-for dir in "$root/../shared/corpus/pages" "$root/../shared/corpus/html5lib"; do
+for dir in "$root/../shared/corpus/pages" "$root/../shared/corpus/html5lib" "$root/../shared/corpus/docs"; do
   [ -d "$dir" ] && seeds+=("$dir")
 done
 if [ ${#seeds[@]} -eq 0 ]; then
@@ -38,6 +40,7 @@ if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ] || grep -qE 'ERROR: (AddressSani
   echo "fuzzing found a fault (exit status $status, $findings finding(s)); log and inputs in $work" >&2
   # The first report with its stack, then the inputs that caused the findings.
   grep -nE 'ERROR:|runtime error:|SUMMARY:|^    #[0-9]+ ' "$work/log.txt" | head -40 >&2 || true
+  grep -m1 -A4 -E 'second run changes|could not be read back' "$work/log.txt" >&2 || true
   ls -l "$work/artifacts" | head -20 >&2
   exit 1
 fi

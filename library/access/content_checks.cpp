@@ -24,7 +24,7 @@ bool endsWith(const char* text, size_t length, const char* tail) {
 // text node that is not blank: what an applet or an object shows in its place.
 bool showsAlternativeText(const AccessState& state, const Node* element) {
     const Node* first = element->firstChild;
-    const Node* text = isText(first) ? first : first && isText(first->firstChild) ? first->firstChild : nullptr;
+    const Node* text = isText(first) ? first : first && isText(first->firstChild) ? first->firstChild.get() : nullptr;
     return hasNonBlankText(state, text);
 }
 
@@ -306,7 +306,7 @@ void checkAsciiArt(AccessState& state, Node* pre) {
     // the anchor right after it names.
     int skipLinks = 0;
     const char* target = nullptr;
-    if (Node* before = pre->prev ? pre->prev->prev : nullptr) {
+    if (Node* before = pre->prev ? pre->prev->prev.get() : nullptr) {
         for (const Attribute* attr = before->attributes; attr; attr = attr->next) {
             if (attrIdOf(attr) == AttrHref && hasValue(attr)) {
                 ++skipLinks;

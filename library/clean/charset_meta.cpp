@@ -48,11 +48,24 @@ void replaceValue(Document* doc, Attribute* attr, const char* value) {
 
 }  // namespace
 
+bool charsetMetaReconciled(Document* doc) {
+    if (cfg(doc, OptShowBodyOnly) == TriYes) return false;
+    const char* charset = encodingCharsetName(int(cfg(doc, OptOutputEncoding)));
+    return charset && *charset;  // raw and iso2022 declare nothing
+}
+
+bool isCharsetDeclaration(const Node* meta) {
+    if (!isTag(meta, TagMeta)) return false;
+    if (getAttrById(meta, AttrCharset)) return true;
+    const Attribute* httpEquiv = getAttrById(meta, AttrHttpEquiv);
+    return httpEquiv && httpEquiv->value && compareCaseless(httpEquiv->value, "content-type") == 0 &&
+           getAttrById(meta, AttrContent);
+}
+
 void fixCharsetMeta(Document* doc) {
     Node* head = findHead(doc);
-    if (!head || cfg(doc, OptShowBodyOnly) == TriYes) return;
+    if (!head || !charsetMetaReconciled(doc)) return;
     const char* charset = encodingCharsetName(int(cfg(doc, OptOutputEncoding)));
-    if (!charset || !*charset) return;  // raw and iso2022 declare nothing
 
     char declared[128];
     boundedFormat(declared, sizeof declared, "text/html; charset=%s", charset);
@@ -88,12 +101,14 @@ void fixCharsetMeta(Document* doc) {
         }
         if (!httpEquiv->value) {
             discardMeta(doc, head, node);
-        } else if (compareCaseless(httpEquiv->value, "content-type") == 0 && content->value) {
+        } else if (compareCaseless(httpEquiv->value, "content-type") == 0) {
+            // A content without a value declares no charset, as an empty one does (XHTML
+            // output writes it as an empty one).
             if (seen) {
                 discardMeta(doc, head, node);
             } else {
                 seen = true;
-                if (!declaresCharset(content->value, charset)) {
+                if (!content->value || !declaresCharset(content->value, charset)) {
                     if (cfgBool(doc, OptShowMetaChange)) reportAttribute(doc, node, content, ATTRIBUTE_VALUE_REPLACED);
                     replaceValue(doc, content, declared);
                 }

@@ -37,6 +37,18 @@ Attribute* firstClass(const Node* element) {
     return nullptr;
 }
 
+// A paragraph left without children by the removal of its empty spans and anchors goes as
+// an empty one does, with the paragraphs that this leaves empty in turn: a second run would
+// remove it. Where the pruning of empty elements will remove it, it is left to that, which
+// reports it. The walk has gone past it, so nothing of it is still to be visited.
+void discardEmptiedParagraphs(Document* doc, Node* parent, const Node* top) {
+    while (parent != top && isTag(parent, TagP) && !parent->firstChild && !isPrunable(doc, parent)) {
+        Node* up = parent->parent;
+        discardElement(doc, parent);
+        parent = up;
+    }
+}
+
 void cleanGoogleDocsNodes(Document* doc, Node* top) {
     for (Node* node = top->firstChild; node;) {
         if (!isElement(node)) {
@@ -46,17 +58,23 @@ void cleanGoogleDocsNodes(Document* doc, Node* top) {
         bool empty = !node->firstChild;
         if (isTag(node, TagStyle) || (isTag(node, TagP) && empty)) {
             Node* next = nextSkippingChildren(node, top);
+            Node* parent = node->parent;
             discardElement(doc, node);
+            discardEmptiedParagraphs(doc, parent, top);
             node = next;
         } else if (isTag(node, TagSpan)) {
             // Its children take its place and are walked in it.
             Node* next = empty ? nextSkippingChildren(node, top) : node->firstChild;
+            Node* parent = node->parent;
             dissolveInText(doc, node);
+            if (empty) discardEmptiedParagraphs(doc, parent, top);
             node = next;
         } else if (isTag(node, TagA) && empty) {
             Node* next = nextSkippingChildren(node, top);
+            Node* parent = node->parent;
             moveAnchorToParent(doc, node);
             discardElement(doc, node);
+            discardEmptiedParagraphs(doc, parent, top);
             node = next;
         } else {
             dropAttribute(doc, node, firstClass(node));
@@ -66,10 +84,16 @@ void cleanGoogleDocsNodes(Document* doc, Node* top) {
 }
 
 // The declaration goes first in the head, after the generator meta of an earlier run: the
-// generator meta goes first when it is added, and a second run keeps the same order.
+// generator meta goes first when it is added, and a second run keeps the same order. The
+// charset handling that runs next keeps it and discards the head's later declarations;
+// where that handling does not run, a head that declares a character set already keeps
+// its declaration alone, or each run would add one more.
 void addUtf8Meta(Document* doc) {
     Node* head = findHead(doc);
     if (!head) return;
+    if (!charsetMetaReconciled(doc))
+        for (Node* node = head->firstChild; node; node = node->next)
+            if (isCharsetDeclaration(node)) return;
     Node* meta = inferElement(doc, TagMeta);
     addAttribute(doc, meta, "http-equiv", "Content-Type");
     addAttribute(doc, meta, "content", "text/html; charset=UTF-8");

@@ -88,7 +88,7 @@ void narrowTree(Document* doc, Node* top, bool preOnly, uint8_t lead, Narrowing 
             node = node->parent;
             if (node->tag && node->tag->parser == ParsePre) --preDepth;
         }
-        node = node == top ? nullptr : node->next;
+        node = node == top ? nullptr : node->next.get();
     }
 }
 

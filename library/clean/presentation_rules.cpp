@@ -182,7 +182,7 @@ RuleResult nestedList(Cleaner& c, Node*& node) {
     Node* before = inner->prev;
     // The list before must end in an element that takes content: an inner list put under
     // a comment or a text would drop out of the document.
-    Node* last = isList(before) ? before->lastChild : nullptr;
+    Node* last = isList(before) ? before->lastChild.get() : nullptr;
     if (!isElement(last) || hasContentModel(last, ModelEmpty)) return Finished;
     removeNode(inner);
     insertAtEnd(last, inner);

@@ -106,7 +106,7 @@ void writeRules(Lexer* lexer, const StyleRule* first, const StyleRule* stop) {
 
 // A text node over the lexer's text from `from` to its end.
 Node* newStyleText(Document* doc, uint32_t from) {
-    Node* text = newNode(doc->allocator, doc->lexer);
+    Node* text = newNode(doc->treeAllocator, doc->lexer);
     text->kind = TextNode;
     text->start = from;
     text->end = doc->lexer->size;
@@ -131,7 +131,7 @@ void stylesToClasses(Document* doc, Node* top) {
         if (!isElement(node)) return;
         // One pass over the attributes, however many style attributes there are.
         Attribute* classes = getAttrById(node, AttrClass);
-        for (Attribute** link = &node->attributes; *link;) {
+        for (TreeLink<Attribute>* link = &node->attributes; *link;) {
             Attribute* style = *link;
             if (!style->dict || style->dict->id != AttrStyle) {
                 link = &style->next;

@@ -49,6 +49,12 @@ void cleanGoogleDocsMarkup(Document* doc);
 // The charset meta elements of the head against the output encoding; add-meta-charset
 // adds one where there is none.
 void fixCharsetMeta(Document* doc);
+// Whether fixCharsetMeta reconciles the declarations: not for output encodings that
+// declare nothing (raw, iso2022), nor when only the body is written.
+bool charsetMetaReconciled(Document* doc);
+// Whether a node is a meta element declaring the character set (charset, or http-equiv
+// Content-Type with a content).
+bool isCharsetDeclaration(const Node* meta);
 // id and name on a, applet, form, frame, iframe, img and map, after anchor-as-name.
 void fixAnchors(Document* doc);
 // The XHTML namespace on html for XHTML output; no xmlns for other output.

@@ -86,7 +86,7 @@ void renameElement(Document* doc, Node* element, TagId tag) {
 
 void dropAttribute(Document* doc, Node* node, Attribute* attr) {
     if (!attr) return;
-    for (Attribute** link = &node->attributes; *link; link = &(*link)->next) {
+    for (TreeLink<Attribute>* link = &node->attributes; *link; link = &(*link)->next) {
         if (*link == attr) {
             *link = attr->next;
             break;
@@ -134,7 +134,7 @@ void moveAttributesOnto(Document* doc, Node* from, Node* to, bool (*move)(const 
     std::sort(order, order + sorted, before);
 
     uint32_t count = have;
-    Attribute** keep = &from->attributes;
+    TreeLink<Attribute>* keep = &from->attributes;
     for (Attribute* attr = from->attributes; attr;) {
         Attribute* next = attr->next;
         if (!move(attr)) {
@@ -162,7 +162,7 @@ void moveAttributesOnto(Document* doc, Node* from, Node* to, bool (*move)(const 
     }
     *keep = nullptr;
 
-    Attribute** link = &to->attributes;
+    TreeLink<Attribute>* link = &to->attributes;
     for (i = 0; i < count; ++i) {
         *link = slots[i];
         link = &slots[i]->next;
@@ -181,7 +181,7 @@ bool isGeneratorMeta(const Node* node) {
 }
 
 Node* findHtmlElement(Document* doc) {
-    for (Node* node = doc->root.lastChild; node; node = node->prev)
+    for (Node* node = doc->root->lastChild; node; node = node->prev)
         if (isTag(node, TagHtml)) return node;
     return nullptr;
 }

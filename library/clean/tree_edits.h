@@ -17,7 +17,7 @@ struct Document;
 inline bool isTag(const Node* node, TagId id) { return nodeHasTagId(node, int(id)); }
 // The element's one and only child node of any kind, or nothing.
 inline Node* onlyChild(const Node* node) {
-    return node->firstChild && node->firstChild == node->lastChild ? node->firstChild : nullptr;
+    return node->firstChild && node->firstChild == node->lastChild ? node->firstChild.get() : nullptr;
 }
 
 // Puts the element's children in its place, in order, and frees the element.

@@ -336,7 +336,7 @@ bool looksLikeWord2000(Document* doc) {
     Node* html = findHtmlElement(doc);
     if (getAttrByName(html, "xmlns:o")) return true;
     Node* head = findHead(doc);
-    for (Node* node = head ? head->firstChild : nullptr; node; node = node->next) {
+    for (Node* node = head ? head->firstChild.get() : nullptr; node; node = node->next) {
         if (isTag(node, TagMeta) && valueIs(node, AttrName, "generator") && valueHolds(node, AttrContent, "Microsoft"))
             return true;
     }

@@ -192,6 +192,9 @@ void adjustValues(Get get, Set set, Word2000 word2000) {
     if (get(OptInputXml)) {
         set(OptOutputXml, 1);
         set(OptAssumeXmlProcins, 1);
+        // XML names are case-sensitive: upper case would rename the document's elements.
+        set(OptUppercaseTags, 0);
+        set(OptUppercaseAttributes, UpperAttrNo);
     }
     if (get(OptOutputXml)) {
         switch (get(OptOutputEncoding)) {

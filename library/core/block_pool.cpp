@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/address_region.h"
 #include "platform/platform.h"
 
 namespace vesk {
@@ -54,10 +55,23 @@ inline unsigned classOf(const BlockPool* pool, const void* block) { return poolC
 void addChunk(BlockPool* pool) {
     unsigned chunkCount = 0;
     for (void* c = pool->chunks; c && chunkCount < ChunksBeforeLarge; c = *static_cast<void**>(c)) ++chunkCount;
+    if (pool->region) chunkCount = pool->regionChunks++;
     unsigned pages = chunkCount >= ChunksBeforeLarge ? LargeChunkPages
                      : chunkCount >= 3                ? MaxChunkPages
                                                       : 8u << chunkCount;
     size_t bytes = (pages + 1) * PageBytes;
+    if (pool->region) {
+        // A region's chunks lie end to end, already aligned: no page is lost to alignment.
+        bytes = pages * PageBytes;
+        auto* raw = static_cast<uint8_t*>(pool->fromRegionTop ? takeFromRegionTop(pool->region, bytes + PageBytes, pool->backing)
+                                                              : takeFromRegion(pool->region, bytes, PageBytes, pool->backing));
+        if (pool->fromRegionTop)  // the top is aligned to the system's pages only
+            raw = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + PageBytes - 1) & ~uintptr_t(PageBytes - 1));
+        if (pages == LargeChunkPages) platform::adviseLargePages(raw, bytes);
+        pool->freePage = raw;
+        pool->freePageEnd = raw + bytes;
+        return;
+    }
     auto* raw = static_cast<uint8_t*>(allocate(pool->backing, bytes));
     // The pool fills its chunks page after page, so a large chunk of the process's own heap
     // is worth backing with large pages; memory of a caller's allocator is left alone.
@@ -104,6 +118,7 @@ namespace {
 
 void releaseChunks(BlockPool* pool) {
     Allocator* backing = pool->backing;
+    if (!pool->fromRegionTop) emptyAddressRegion(pool->region);
     for (void* chunk = pool->chunks; chunk;) {
         void* next = *static_cast<void**>(chunk);
         release(backing, chunk);
@@ -179,29 +194,33 @@ void emptyBlockPool(BlockPool* pool) {
     Allocator base = pool->base;
     Allocator* backing = pool->backing;
     BlockPool* sibling = pool->sibling;
+    AddressRegion* region = pool->region;
+    bool fromRegionTop = pool->fromRegionTop;
+    unsigned regionChunks = fromRegionTop ? pool->regionChunks : 0;
     memset(static_cast<void*>(pool), 0, sizeof *pool);
+    pool->fromRegionTop = fromRegionTop;
+    pool->regionChunks = regionChunks;
     pool->base = base;
     pool->backing = backing;
     pool->sibling = sibling;
+    pool->region = region;
+}
+
+BlockPool* newRegionBlockPool(Allocator* backing, AddressRegion* region) {
+    BlockPool* pool = newBlockPool(backing);
+    pool->region = region;
+    return pool;
+}
+
+BlockPool* newRegionTopBlockPool(Allocator* backing, AddressRegion* region) {
+    BlockPool* pool = newRegionBlockPool(backing, region);
+    pool->fromRegionTop = true;
+    return pool;
 }
 
 void linkBlockPools(BlockPool* a, BlockPool* b) {
     if (a) a->sibling = b;
     if (b) b->sibling = a;
-}
-
-bool poolingEnabled() {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return false;
-#else
-    return true;
-#endif
-#else
-    return true;
-#endif
 }
 
 }  // namespace vesk

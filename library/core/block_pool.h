@@ -30,7 +30,23 @@
 
 #include "vesk/core.h"
 
+// Whether documents put pools in front of their allocator in this build: all builds but
+// those under AddressSanitizer, where every block is the sanitizer's own so that a use
+// after free is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_POOLING 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_POOLING 0
+#endif
+#endif
+#ifndef VESK_POOLING
+#define VESK_POOLING 1
+#endif
+
 namespace vesk {
+
+struct AddressRegion;
 
 constexpr size_t PoolMaxBlock = 256;
 constexpr unsigned PoolClasses = PoolMaxBlock / 8 + 1;  // class n holds blocks of 8n bytes; 0 unused
@@ -51,6 +67,11 @@ struct BlockPool {
     bool released;                     // the owner is done with it: it goes when live reaches 0
     BlockPool* sibling;                // another pool in front of the same backing allocator
                                        // whose blocks may be freed through this one, or nothing
+    unsigned regionChunks;             // chunks taken from the region since it was emptied
+    bool fromRegionTop;                // chunks come from the region's top, which emptying the
+                                       // pool leaves alone
+    AddressRegion* region;             // where chunks come from instead of backing, or nothing;
+                                       // emptying the pool empties it
 };
 
 // A new pool over a backing allocator, allocated from it; takes no chunk yet.
@@ -66,12 +87,18 @@ inline bool poolOwns(const BlockPool* pool, const void* block);
 // Gives every chunk back and forgets every block at once, live or not; the pool stays
 // usable. For a pool whose blocks all belong to one structure that is dropped whole.
 void emptyBlockPool(BlockPool* pool);
+// A pool whose chunks are taken from the region (which it does not own) instead of the
+// backing allocator; large blocks still come from the backing allocator.
+BlockPool* newRegionBlockPool(Allocator* backing, AddressRegion* region);
+// A pool whose chunks are taken from the top of the region, for records that outlive the
+// region's bottom part; emptying such a pool gives nothing back.
+BlockPool* newRegionTopBlockPool(Allocator* backing, AddressRegion* region);
 // Two pools whose blocks may each be freed (or grown) through the other: a block that is not
 // a pool's own is first looked for in its sibling. Unlink them (nothing) before either goes.
 void linkBlockPools(BlockPool* a, BlockPool* b);
 
-// Whether documents put the pool in front of their allocator in this build.
-bool poolingEnabled();
+// Whether documents put the pool in front of their allocator in this build (VESK_POOLING).
+inline constexpr bool poolingEnabled() { return VESK_POOLING != 0; }
 
 // ---- inline lookups ----
 

@@ -23,12 +23,18 @@ namespace vesk {
 
 namespace {
 
+}  // namespace
+
 #define VESK_ATTR(id, name, checker) AttrDef{id, name, checker, 0},
-constexpr AttrDef attrTable[] = {
+constexpr AttrDef attrDefRows[AttrCount] = {
     AttrDef{AttrUnknown, "unknown!", NoValueCheck, 0},
 #include "dictionaries/attr_table.inc"
 };
 #undef VESK_ATTR
+
+namespace {
+
+constexpr const AttrDef (&attrTable)[AttrCount] = attrDefRows;
 
 static_assert(sizeof attrTable / sizeof attrTable[0] == AttrCount, "one row per AttrId");
 
@@ -140,7 +146,7 @@ VersionSet attrVersionsOn(const Node* element, const Attribute* attr) {
     if (!attr) return 0;
     if (attr->name && strncmp(attr->name, "data-", 5) == 0) return Html5 | Xhtml5;
     if (!attr->dict) return 0;
-    const TagDef* tag = element ? element->tag : nullptr;
+    const TagDef* tag = element ? element->tag.get() : nullptr;
     if (!tag || !tag->attrVersions) return VendorVersions;
     return attrVersionsInTable(tag->attrVersions, attr->dict->id);
 }

@@ -180,13 +180,11 @@ void fixRepeatedAttributes(Document* doc, Node* element, bool xml) {
     }
 
     if (anyRemoved) {
-        Attribute** tail = &element->attributes;
-        for (i = 0; i < count; ++i) {
-            if (slots[i].removed) continue;
-            *tail = slots[i].attr;
-            tail = &slots[i].attr->next;
-        }
-        *tail = nullptr;
+        AttributeChain kept;
+        for (i = 0; i < count; ++i)
+            if (!slots[i].removed) kept.append(slots[i].attr);
+        kept.close();
+        element->attributes = kept.first;
         for (i = 0; i < count; ++i)
             if (slots[i].removed) freeAttribute(doc, slots[i].attr);
     }
@@ -226,8 +224,7 @@ Attribute* sortList(Attribute* list, const AttrOrder& order) {
     if (!list || !list->next) return list;
     for (size_t run = 1;; run *= 2) {
         Attribute* rest = list;
-        Attribute* head = nullptr;
-        Attribute** tail = &head;
+        AttributeChain merged;
         size_t merges = 0;
         while (rest) {
             ++merges;
@@ -248,12 +245,11 @@ Attribute* sortList(Attribute* list, const AttrOrder& order) {
                     b = b->next;
                     --bLength;
                 }
-                *tail = taken;
-                tail = &taken->next;
+                merged.append(taken);
             }
         }
-        *tail = nullptr;
-        list = head;
+        merged.close();
+        list = merged.first;
         if (merges <= 1) return list;
     }
 }
@@ -284,7 +280,7 @@ void sortAttributes(Document* doc, Node* node, unsigned mode) {
             continue;
         }
         while (current && current != top && !current->next) current = current->parent;
-        current = current && current != top ? current->next : nullptr;
+        current = current && current != top ? current->next.get() : nullptr;
     }
 }
 

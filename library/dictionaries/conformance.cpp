@@ -156,7 +156,7 @@ void checkAttributeVersions(VersionWalk& w, Node* node) {
 void checkHtml5Conformance(Document* doc, Node* node) {
     if (!doc) return;
     Html5Walk w{doc, cfgBool(doc, OptClean), cfgBool(doc, OptStrictTagsAttributes), nullptr};
-    const Node* stopParent = node ? node->parent : nullptr;
+    const Node* stopParent = node ? node->parent.get() : nullptr;
     for (; node; node = nextInDocument(node, stopParent)) checkHtml5Node(w, node);
 }
 
@@ -172,7 +172,7 @@ void checkVersionConformance(Document* doc, Node* node) {
                   cfgBool(doc, OptWarnProprietaryAttributes),
                   cfgBool(doc, OptDropProprietaryAttributes),
                   (version & VersionsErrorSeverity) != 0};
-    const Node* stopParent = node ? node->parent : nullptr;
+    const Node* stopParent = node ? node->parent.get() : nullptr;
     for (; node; node = nextInDocument(node, stopParent)) {
         if (!isElement(node)) continue;
         if (node->tag && !w.inputXml) checkElementVersion(w, node);

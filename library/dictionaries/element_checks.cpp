@@ -131,7 +131,7 @@ void checkElement(Document* doc, Node* element) {
 }
 
 void checkElements(Document* doc, Node* first) {
-    const Node* stopParent = first ? first->parent : nullptr;
+    const Node* stopParent = first ? first->parent.get() : nullptr;
     for (Node* node = first; node; node = nextInDocument(node, stopParent)) checkElement(doc, node);
 }
 

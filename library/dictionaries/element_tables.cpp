@@ -19,14 +19,20 @@ namespace {
 // Row 0 stands for "no entry" and is never matched by a name.
 #define VESK_TAG(id, name, versions, model, parser, checker, rows) \
     TagDef{id, name, versions, rows, model, parser, checker, nullptr},
+}  // namespace
+
 // Never written: the four rows whose reading depends on the document's mode are copied into
 // each document's dictionary state (fillModeRows), so documents on other threads never see
 // another document's mode.
-constexpr TagDef tagTable[] = {
+constexpr TagDef tagDefRows[TagCount] = {
     TagDef{TagUnknown, "unknown!", 0, nullptr, 0, ParseNone, CheckDefault, nullptr},
 #include "dictionaries/tag_table.inc"
 };
 #undef VESK_TAG
+
+namespace {
+
+constexpr const TagDef (&tagTable)[TagCount] = tagDefRows;
 
 static_assert(sizeof tagTable / sizeof tagTable[0] == TagCount, "one row per TagId");
 

@@ -53,7 +53,7 @@ void coerceNode(Document* doc, Node* node, int tagId, bool obsolete, bool unexpe
 
 Attribute* newAttribute(Document* doc, const char* name, const char* value, int delimiter) {
     auto* attr = static_cast<Attribute*>(allocate(doc->treeAllocator, sizeof(Attribute)));
-    memset(attr, 0, sizeof *attr);
+    memset(static_cast<void*>(attr), 0, sizeof *attr);
     attr->delimiter = delimiter;
     attr->value = duplicateString(doc->treeAllocator, value);
     if (name) {
@@ -92,8 +92,7 @@ Node* cloneServerCode(Document* doc, const Node* code) {
 }  // namespace
 
 Attribute* cloneAttributes(Document* doc, const Attribute* attr, CopyIds ids) {
-    Attribute* head = nullptr;
-    Attribute** tail = &head;
+    AttributeChain copies;
     for (; attr; attr = attr->next) {
         if (ids == CopyIds::Drop && attr->dict && attr->dict->id == AttrIdAttr) continue;
         auto* copy = static_cast<Attribute*>(allocate(doc->treeAllocator, sizeof(Attribute)));
@@ -105,10 +104,9 @@ Attribute* cloneAttributes(Document* doc, const Attribute* attr, CopyIds ids) {
         copy->sharedName = false;
         if (attr->name) setAttrName(doc, copy, attr->name, strlen(attr->name));
         copy->serverCode = attr->serverCode ? cloneServerCode(doc, attr->serverCode) : nullptr;
-        *tail = copy;
-        tail = &copy->next;
+        copies.append(copy);
     }
-    return head;
+    return copies.first;
 }
 
 }  // namespace vesk

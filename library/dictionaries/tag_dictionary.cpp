@@ -130,8 +130,9 @@ void indexFree(Allocator* allocator, NameIndex* index) {
 }  // namespace
 
 struct TagDictionaryState {
-    TagDef modeRows[ModeRowCount];  // this document's a, caption, object and button rows
-    TagDef xmlEntry;       // given to every element under input-xml
+    // The rows a node's tag may point at are made with the document's rowAllocator.
+    TagDef* modeRows;      // this document's a, caption, object and button rows (ModeRowCount)
+    TagDef* xmlEntry;      // given to every element under input-xml
     TagDef* declared;      // declared entries, newest first, linked through next
     TagDef* retired;       // entries no longer declared, kept for nodes that point to them
     NameIndex declaredIndex;
@@ -142,13 +143,19 @@ namespace {
 Allocator* allocatorOf(Document* doc) { return doc->allocator; }
 
 // Frees a chain of entries linked through next, with their names.
-void freeEntries(Allocator* allocator, TagDef* entry) {
+void freeEntries(Document* doc, TagDef* entry) {
     while (entry) {
         TagDef* next = entry->next;
-        release(allocator, const_cast<char*>(entry->name));
-        release(allocator, entry);
+        release(allocatorOf(doc), const_cast<char*>(entry->name));
+        release(doc->rowAllocator, entry);
         entry = next;
     }
+}
+
+TagDef* newRows(Document* doc, unsigned count) {
+    auto* rows = static_cast<TagDef*>(allocate(doc->rowAllocator, sizeof(TagDef) * count));
+    memset(static_cast<void*>(rows), 0, sizeof(TagDef) * count);
+    return rows;
 }
 
 ContentModel modelForKind(DeclaredTagKind kind) {
@@ -200,9 +207,11 @@ void initTagDictionary(Document* doc) {
     if (doc->tags) freeTagDictionary(doc);
     auto* state = static_cast<TagDictionaryState*>(allocate(allocatorOf(doc), sizeof(TagDictionaryState)));
     memset(static_cast<void*>(state), 0, sizeof *state);
+    state->modeRows = newRows(doc, ModeRowCount);
     fillModeRows(state->modeRows, true);
-    state->xmlEntry.versions = VersionXml;
-    state->xmlEntry.model = ModelBlock;
+    state->xmlEntry = newRows(doc, 1);
+    state->xmlEntry->versions = VersionXml;
+    state->xmlEntry->model = ModelBlock;
     indexInit(&state->declaredIndex, true);
     doc->tags = state;
 }
@@ -212,8 +221,10 @@ void freeTagDictionary(Document* doc) {
     TagDictionaryState* state = doc->tags;
     Allocator* allocator = allocatorOf(doc);
     indexFree(allocator, &state->declaredIndex);
-    freeEntries(allocator, state->declared);
-    freeEntries(allocator, state->retired);
+    freeEntries(doc, state->declared);
+    freeEntries(doc, state->retired);
+    release(doc->rowAllocator, state->modeRows);
+    release(doc->rowAllocator, state->xmlEntry);
     release(allocator, state);
     doc->tags = nullptr;
 }
@@ -268,19 +279,19 @@ const TagDef* lookupTagByName(Document* doc, const char* name, size_t length) {
 }
 
 const TagDef* findTag(Document* doc, const char* name) {
-    if (doc && doc->tags && cfgBool(doc, OptInputXml)) return &doc->tags->xmlEntry;
+    if (doc && doc->tags && cfgBool(doc, OptInputXml)) return doc->tags->xmlEntry;
     return lookupTagByName(doc, name);
 }
 
 const TagDef* findTag(Document* doc, const char* name, size_t length) {
-    if (doc && doc->tags && cfgBool(doc, OptInputXml)) return &doc->tags->xmlEntry;
+    if (doc && doc->tags && cfgBool(doc, OptInputXml)) return doc->tags->xmlEntry;
     return lookupTagByName(doc, name, length);
 }
 
 bool findTag(Document* doc, Node* node) {
     if (!node) return false;
     if (doc && doc->tags && cfgBool(doc, OptInputXml)) {
-        node->tag = &doc->tags->xmlEntry;
+        node->tag = doc->tags->xmlEntry;
         return true;
     }
     node->tag = lookupTagByName(doc, node->element);
@@ -298,7 +309,7 @@ ParserKind tagParserForName(Document* doc, const char* name) {
     return tag ? tag->parser : ParseNone;
 }
 
-const TagDef* xmlTagDef(const Document* doc) { return doc && doc->tags ? &doc->tags->xmlEntry : nullptr; }
+const TagDef* xmlTagDef(const Document* doc) { return doc && doc->tags ? doc->tags->xmlEntry : nullptr; }
 
 bool looksLikeCustomElementName(const char* name) {
     return name && name[0] && strchr(name + 1, '-') != nullptr;
@@ -324,8 +335,7 @@ void defineTag(Document* doc, DeclaredTagKind kind, const char* name) {
         release(allocator, lowered);
     } else {
         ++doc->declarationChanges;
-        entry = static_cast<TagDef*>(allocate(allocator, sizeof(TagDef)));
-        memset(static_cast<void*>(entry), 0, sizeof *entry);
+        entry = newRows(doc, 1);
         entry->name = lowered;
         entry->next = state->declared;
         state->declared = entry;
@@ -352,7 +362,7 @@ void copyDeclaredTags(Document* to, const Document* from) {
     for (const TagDef* entry = from->tags->declared; entry; entry = entry->next) entries[n++] = entry;
     while (n > 0) {
         const TagDef* source = entries[--n];
-        auto* entry = static_cast<TagDef*>(allocate(allocator, sizeof(TagDef)));
+        TagDef* entry = newRows(to, 1);
         *entry = *source;
         entry->name = duplicateString(allocator, source->name);
         entry->next = state->declared;

@@ -402,7 +402,8 @@ private:
 
 int processBatch(Document* doc, unsigned count, unsigned threads, const BatchCallbacks* callbacks) {
     if (!doc || !callbacks || !callbacks->work || doc->recording) return StatusBadArgument;
-    if (threads <= 1 || count <= 1) {
+    // Without threads (a WebAssembly build) every item runs in its turn on the caller's.
+    if (threads <= 1 || count <= 1 || !platform::canStartThreads()) {
         for (unsigned k = 0; k < count; ++k) {
             if (callbacks->prepare) callbacks->prepare(doc, k, callbacks->data);
             callbacks->work(doc, k, callbacks->data);

@@ -32,10 +32,8 @@ Document* newDocumentRecord(Allocator* allocator, BlockPool* pool) {
     doc->pool = pool;
     doc->allocator = doc->pool ? &doc->pool->base : allocator;
     // The tree has a pool of its own, which goes whole when the tree does.
-    doc->treePool = poolingEnabled() ? newBlockPool(allocator) : nullptr;
-    doc->treeAllocator = doc->treePool ? &doc->treePool->base : allocator;
+    initDocumentTree(doc, allocator);
     linkBlockPools(doc->pool, doc->treePool);
-    doc->root.kind = RootNode;
     bufferInit(&doc->keptInput, doc->allocator);
     doc->declarations = &dictionaryDeclarations;
     initTagDictionary(doc);
@@ -93,7 +91,7 @@ BlockPool* releaseDocumentKeepingPool(Document* doc) {
     Allocator* allocator = doc->pool ? doc->pool->backing : doc->allocator;
     linkBlockPools(doc->pool, nullptr);
     linkBlockPools(doc->treePool, nullptr);
-    releaseBlockPool(doc->treePool);  // empty since releaseTree
+    freeDocumentTree(doc, allocator);  // empty since releaseTree
     BlockPool* pool = doc->pool;
     release(allocator, doc);
     // A pool with no block left in use is as good as a new one, with its memory at hand.

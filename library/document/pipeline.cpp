@@ -25,7 +25,7 @@ void keepGivenDoctype(Document* doc) {
 }
 
 Node* findXmlDecl(Document* doc) {
-    for (Node* node = doc->root.firstChild; node; node = node->next)
+    for (Node* node = doc->root->firstChild; node; node = node->next)
         if (node->kind == XmlDeclNode) return node;
     return nullptr;
 }

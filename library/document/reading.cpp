@@ -103,8 +103,8 @@ int parseFromStream(Document* doc, InputStream* in) {
     release(doc->allocator, doc->givenDoctype);
     doc->givenDoctype = nullptr;
     doc->lexer = newLexer(doc);
-    doc->root.line = doc->lexer->line;
-    doc->root.column = doc->lexer->column;
+    doc->root->line = doc->lexer->line;
+    doc->root->column = doc->lexer->column;
     doc->inputHadBom = false;
     doc->inputBytesReplaced = false;
     doc->xmlDeclSeen = false;
@@ -129,7 +129,11 @@ int parseFromStream(Document* doc, InputStream* in) {
     else
         buildDocumentTree(doc);
 
+    // The repair step checks the tree it leaves, which covers what the parse built; builds
+    // with assertions check the parse on its own as well, to name the step at fault.
+#ifndef NDEBUG
     checkTreeOrPanic(doc);
+#endif
 
     doc->input = nullptr;
     doc->optionChangeCallback = saved;

@@ -15,7 +15,7 @@ Node* documentHtml(Document* doc) {
     if (!doc) return nullptr;
     // Whatever precedes html at the top (a doctype, an XML declaration, comments) is
     // inserted before it, so it is found fastest from the end.
-    for (Node* node = doc->root.lastChild; node; node = node->prev)
+    for (Node* node = doc->root->lastChild; node; node = node->prev)
         if (nodeHasTagId(node, TagHtml)) return node;
     return nullptr;
 }
@@ -23,10 +23,10 @@ Node* documentHtml(Document* doc) {
 Node* documentHead(Document* doc) { return doc ? findHead(doc) : nullptr; }
 Node* documentBody(Document* doc) { return doc ? findBody(doc) : nullptr; }
 
-Node* nodeParent(const Node* node) { return node ? node->parent : nullptr; }
-Node* nodeFirstChild(const Node* node) { return node ? node->firstChild : nullptr; }
-Node* nodeNext(const Node* node) { return node ? node->next : nullptr; }
-Node* nodePrevious(const Node* node) { return node ? node->prev : nullptr; }
+Node* nodeParent(const Node* node) { return node ? node->parent.get() : nullptr; }
+Node* nodeFirstChild(const Node* node) { return node ? node->firstChild.get() : nullptr; }
+Node* nodeNext(const Node* node) { return node ? node->next.get() : nullptr; }
+Node* nodePrevious(const Node* node) { return node ? node->prev.get() : nullptr; }
 
 NodeKind nodeKind(const Node* node) { return node ? node->kind : RootNode; }
 const char* nodeName(const Node* node) { return node ? node->element : nullptr; }
@@ -58,8 +58,8 @@ bool nodeText(const Document* doc, const Node* node, Buffer* buf) {
     return true;
 }
 
-Attribute* nodeFirstAttribute(const Node* node) { return node ? node->attributes : nullptr; }
-Attribute* attributeNext(const Attribute* attr) { return attr ? attr->next : nullptr; }
+Attribute* nodeFirstAttribute(const Node* node) { return node ? node->attributes.get() : nullptr; }
+Attribute* attributeNext(const Attribute* attr) { return attr ? attr->next.get() : nullptr; }
 const char* attributeName(const Attribute* attr) { return attr ? attr->name : nullptr; }
 const char* attributeValue(const Attribute* attr) { return attr ? attr->value : nullptr; }
 unsigned attributeId(const Attribute* attr) { return attr && attr->dict ? attr->dict->id : 0; }

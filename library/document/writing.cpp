@@ -26,7 +26,7 @@ CharEncoding currentOutputEncoding(const Document* doc) { return CharEncoding(cf
 NewlineStyle currentNewline(const Document* doc) { return NewlineStyle(cfg(doc, OptNewline)); }
 
 Node* childWithTag(Node* parent, unsigned tagId) {
-    for (Node* node = parent ? parent->firstChild : nullptr; node; node = node->next)
+    for (Node* node = parent ? parent->firstChild.get() : nullptr; node; node = node->next)
         if (node->tag && node->tag->id == tagId) return node;
     return nullptr;
 }
@@ -76,45 +76,55 @@ int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
     return documentStatus(doc);
 }
 
-// The bytes of the input as they were read: a file read again, or what was kept.
-bool readInputAgain(Document* doc, Buffer* into) {
-    if (doc->inputOrigin != ReadFromFile) {
-        bufferAppend(into, doc->keptInput.bytes, doc->keptInput.size);
+// Whether output differs from the bytes of the input as they were read (a file read again
+// block by block, or what was kept); an input that cannot be read again counts as changed
+// (reported as a file that cannot be opened when report is set).
+bool differsFromInput(Document* doc, const Buffer& output, bool report) {
+    if (doc->inputOrigin != ReadFromFile)
+        return doc->keptInput.size != output.size ||
+               (output.size && memcmp(doc->keptInput.bytes, output.bytes, output.size) != 0);
+    FILE* file = doc->inputName ? fopen(doc->inputName, "rb") : nullptr;
+    if (!file) {
+        if (report) reportFileProblem(doc, FILE_CANT_OPEN, doc->inputName ? doc->inputName : "");
         return true;
     }
-    FILE* file = doc->inputName ? fopen(doc->inputName, "rb") : nullptr;
-    if (!file) return false;
     uint8_t block[64 * 1024];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, file)) > 0) bufferAppend(into, block, uint32_t(n));
-    bool ok = !ferror(file);
+    size_t at = 0, n;
+    bool differs = false;
+    while (!differs && (n = fread(block, 1, sizeof block, file)) > 0) {
+        differs = n > output.size - at || memcmp(block, output.bytes + at, n) != 0;
+        at += n;
+    }
+    if (ferror(file)) {
+        if (report) reportFileProblem(doc, FILE_CANT_OPEN, doc->inputName);
+        differs = true;
+    }
     fclose(file);
-    return ok;
+    return differs || at != output.size;
+}
+
+// Whether a write to path goes back over the file just read (write-back): such a write
+// notes whether it changes the file.
+bool writesOverInput(const Document* doc, const char* path) {
+    return cfgBool(doc, OptWriteBack) && doc->inputOrigin == ReadFromFile && doc->inputName &&
+           strcmp(doc->inputName, path) == 0;
 }
 
 // check-formatted: the write step into memory instead of its destination, and the output
 // compared with the input. An input that cannot be read again counts as changed: a check
 // must never pass what it could not compare.
 int checkAgainstInput(Document* doc) {
-    Buffer output, input;
+    Buffer output;
     bufferInit(&output, doc->allocator);
-    bufferInit(&input, doc->allocator);
     OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &output, currentOutputEncoding(doc), currentNewline(doc));
     bool printed = false;
     int status = writeDocument(doc, out, &printed);
     freeOutputStream(out);
-    if (printed) {
-        const char* name = doc->inputName ? doc->inputName : "";
-        bool readAgain = readInputAgain(doc, &input);
-        if (!readAgain) reportFileProblem(doc, FILE_CANT_OPEN, name);
-        if (!readAgain || input.size != output.size ||
-            (output.size && memcmp(input.bytes, output.bytes, output.size) != 0)) {
-            doc->wouldChange = true;
-            reportDialogue(doc, STRING_WOULD_CHANGE, name);
-        }
+    if (printed && differsFromInput(doc, output, true)) {
+        doc->wouldChange = true;
+        reportDialogue(doc, STRING_WOULD_CHANGE, doc->inputName ? doc->inputName : "");
     }
     bufferFree(&output);
-    bufferFree(&input);
     return status;
 }
 
@@ -145,11 +155,13 @@ int replaceFile(Document* doc, const char* path, int64_t accessTime, int64_t mod
 
 // A document processing a batch item ahead of its turn renders the document into memory;
 // the write itself happens at the item's turn (replayRecording).
-int holdBackWrite(Document* doc, HeldWriteTarget target, const char* path) {
+int holdBackWrite(Document* doc, HeldWriteTarget target, const char* path, bool overInput = false) {
     HeldWrite* held = beginHeldWrite(doc, target, path);
     OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &held->bytes, currentOutputEncoding(doc), currentNewline(doc));
-    int status = writeDocument(doc, out);
+    bool printed = false;
+    int status = writeDocument(doc, out, &printed);
     freeOutputStream(out);
+    if (overInput && printed) doc->wouldChange = differsFromInput(doc, held->bytes, false);
     if (target == HeldWriteTarget::File && status >= 0) {
         held->accessTime = doc->savedAccessTime;
         held->modifyTime = doc->savedModifyTime;
@@ -173,7 +185,24 @@ int writeToFile(Document* doc, const char* path) {
         return documentStatus(doc);
     }
     if (cfgBool(doc, OptCheckFormatted)) return checkAgainstInput(doc);
-    if (doc->recording) return holdBackWrite(doc, HeldWriteTarget::File, path);
+    bool overInput = writesOverInput(doc, path);
+    if (doc->recording) return holdBackWrite(doc, HeldWriteTarget::File, path, overInput);
+
+    if (overInput) {
+        // Written into memory first, to tell whether it changes the file it replaces.
+        Buffer output;
+        bufferInit(&output, doc->allocator);
+        OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &output, currentOutputEncoding(doc), currentNewline(doc));
+        bool printed = false;
+        int written = writeDocument(doc, out, &printed);
+        freeOutputStream(out);
+        if (printed) doc->wouldChange = differsFromInput(doc, output, false);
+        int status = writeHeldToFile(doc, path, output, doc->savedAccessTime, doc->savedModifyTime, true);
+        bufferFree(&output);
+        if (status < 0) return status;
+        doc->savedAccessTime = doc->savedModifyTime = 0;
+        return written;
+    }
 
     int status = replaceFile(doc, path, doc->savedAccessTime, doc->savedModifyTime, true, [doc](FILE* file) {
         OutputStream* out = newOutputStreamOverStdio(streamAllocator(doc), file, currentOutputEncoding(doc), currentNewline(doc));

@@ -2,6 +2,8 @@
 //
 // Layers, from the bottom:
 //   nextByte / giveBackByte  one byte of the source, from the window when there is one
+//                            (for a single-byte encoding, once reading has begun: of the
+//                            UTF-8 its table made of the source's window)
 //   rawRead                  one character in the stream's encoding, before any treatment
 //   readCharSlow             line ends, tabs, control characters, vendor characters,
 //                            surrogate pairs, line and column counting
@@ -22,6 +24,7 @@
 #include "core/strings.h"
 #include "encoding/code_pages.h"
 #include "encoding/iso2022.h"
+#include "encoding/single_byte.h"
 #include "encoding/stdio_block_source.h"
 #include "encoding/utf.h"
 #include "platform/text_converter.h"
@@ -45,13 +48,34 @@ struct InputConversion {
     size_t pendingSkip;         // what to tell the source once that window is staged (0: own memory)
 };
 
+// A single-byte encoding decoded by its table. The stream's window is the UTF-8 of the next
+// raw bytes: first those that were open in a window of the stream's own when the decoding
+// began (read ahead), then each window the source lends. The source is told of raw bytes
+// only once their characters have been read (a byte's character is one sequence of the
+// UTF-8, or InvalidByteMark and the byte), so it always knows exactly how far the stream got,
+// and the decoding can end at any point with nothing lost.
+struct TableDecoding {
+    uint8_t* out;             // the window's memory, DecodedWindowSize bytes
+    const uint8_t* raw;       // the raw bytes the window holds: from here,
+    size_t rawLength;         // this many
+    bool rawFromSource;       // the source's window (else the stream's own memory)
+    const uint8_t* aheadCur;  // own raw bytes not decoded yet
+    const uint8_t* aheadEnd;
+    uint8_t single;           // a byte taken with getByte from a source that lent no window
+    bool active;              // the window, when there is one, is decoded text
+};
+
 namespace {
 
 constexpr size_t ConversionRawSize = 32 * 1024;
 constexpr size_t ConversionOutSize = 64 * 1024;
-constexpr uint8_t InvalidByteMark = 0xFF;
+// Small enough that the tokenizer reads what was decoded while it is still in the cache.
+constexpr size_t DecodedWindowSize = 16 * 1024;
 
 bool convertMore(InputStream* in);
+bool decodeMore(InputStream* in);
+
+inline bool decodingActive(const InputStream* in) { return in->decoding && in->decoding->active; }
 
 constexpr uint32_t InitialPushCapacity = 5;
 // Longest expansion of one tab: a larger tab-size would only let a few tabs turn into
@@ -61,9 +85,25 @@ constexpr int Esc = 27;
 
 // ---- bytes ----
 
+// A decoded window's raw bytes that were read: the source is told of them, or the own bytes
+// after them are left to decode again.
+void syncDecodedWindow(InputStream* in) {
+    TableDecoding* d = in->decoding;
+    size_t taken = in->cur >= in->end ? d->rawLength : countDecodedBytes(in->windowStart, in->cur);
+    if (d->rawFromSource) {
+        if (taken && in->source.skip) in->source.skip(in->source.data, taken);
+    } else if (d->raw) {
+        d->aheadCur = d->raw + taken;
+    }
+    d->raw = nullptr;
+    d->rawLength = 0;
+}
+
 // Tells the source how many window bytes the stream has consumed, and drops the window.
 void syncWindow(InputStream* in) {
-    if (!in->ownWindow && in->cur != in->windowStart && in->source.skip)
+    if (decodingActive(in))
+        syncDecodedWindow(in);
+    else if (!in->ownWindow && in->cur != in->windowStart && in->source.skip)
         in->source.skip(in->source.data, size_t(in->cur - in->windowStart));
     in->cur = in->end = in->windowStart = nullptr;
     in->ownWindow = false;
@@ -74,6 +114,7 @@ void syncWindow(InputStream* in) {
 bool refillWindow(InputStream* in) {
     syncWindow(in);
     if (in->conversion) return convertMore(in);
+    if (decodingActive(in)) return decodeMore(in);
     if (!in->source.peek) return false;
     const uint8_t* bytes = nullptr;
     size_t n = in->source.peek(in->source.data, &bytes);
@@ -85,7 +126,7 @@ bool refillWindow(InputStream* in) {
 
 int nextByteSlow(InputStream* in) {
     if (refillWindow(in)) return *in->cur++;
-    if (in->conversion) return EndOfStream;  // the converter has taken every byte
+    if (in->conversion || decodingActive(in)) return EndOfStream;  // every byte has been taken
     if (in->source.atEnd(in->source.data)) return EndOfStream;
     return in->source.getByte(in->source.data);
 }
@@ -112,7 +153,82 @@ void streamUngetByte(void* d, uint8_t b) { giveBackByte(static_cast<InputStream*
 bool streamAtEnd(void* d) {
     auto* in = static_cast<InputStream*>(d);
     if (in->cur < in->end || refillWindow(in)) return false;
-    return in->conversion || in->source.atEnd(in->source.data);
+    return in->conversion || decodingActive(in) || in->source.atEnd(in->source.data);
+}
+
+// ---- decoding by table ----
+
+// From the read position on, the stream reads the table's UTF-8: the rest of a window of
+// its own is decoded first, a source's window is handed back to the source (told of what
+// was read of it) and taken again through the table.
+void beginDecoding(InputStream* in) {
+    if (!in->decoding) {
+        in->decoding = static_cast<TableDecoding*>(allocate(in->allocator, sizeof(TableDecoding)));
+        memset(static_cast<void*>(in->decoding), 0, sizeof(TableDecoding));
+        in->decoding->out = static_cast<uint8_t*>(allocate(in->allocator, DecodedWindowSize));
+    }
+    TableDecoding* d = in->decoding;
+    d->aheadCur = d->aheadEnd = nullptr;
+    if (in->ownWindow) {
+        d->aheadCur = in->cur;
+        d->aheadEnd = in->end;
+        in->cur = in->end = in->windowStart = nullptr;
+        in->ownWindow = false;
+    } else {
+        syncWindow(in);
+    }
+    d->active = true;
+}
+
+// Back to raw bytes, where the characters read so far end: the source knows of those, and
+// own bytes not read yet are the window again.
+void endDecoding(InputStream* in) {
+    if (!decodingActive(in)) return;
+    TableDecoding* d = in->decoding;
+    syncWindow(in);
+    if (d->aheadCur < d->aheadEnd) {
+        in->windowStart = in->cur = d->aheadCur;
+        in->end = d->aheadEnd;
+        in->ownWindow = true;
+    }
+    d->aheadCur = d->aheadEnd = nullptr;
+    d->active = false;
+}
+
+// The next raw bytes decoded as the stream's window; false at the end of the input.
+bool decodeMore(InputStream* in) {
+    TableDecoding* d = in->decoding;
+    bool fromSource = false;
+    const uint8_t* raw = nullptr;
+    size_t n = 0;
+    if (d->aheadCur >= d->aheadEnd) {
+        n = in->source.peek(in->source.data, &raw);
+        fromSource = n > 0 && raw;
+        if (!fromSource) {
+            // A source that lends no window just now: one byte the slow way.
+            if (in->source.atEnd(in->source.data)) return false;
+            int c = in->source.getByte(in->source.data);
+            if (c < 0) return false;
+            d->single = uint8_t(c);
+            d->aheadCur = &d->single;
+            d->aheadEnd = &d->single + 1;
+        }
+    }
+    if (!fromSource) {
+        raw = d->aheadCur;
+        n = size_t(d->aheadEnd - d->aheadCur);
+    }
+    const uint8_t* p = raw;
+    uint8_t* o = d->out;
+    decodeSingleBytes(in->singleByte, &p, raw + n, &o, d->out + DecodedWindowSize);
+    d->raw = raw;
+    d->rawLength = size_t(p - raw);
+    d->rawFromSource = fromSource;
+    if (!fromSource) d->aheadCur = p;
+    in->windowStart = in->cur = d->out;
+    in->end = o;
+    in->ownWindow = true;
+    return true;
 }
 
 // ---- state helpers ----
@@ -192,12 +308,20 @@ void reportChar(InputStream* in, MessageCode code, uint32_t c, bool discarded) {
 
 // ---- raw characters ----
 
+// A byte that is not a character of the character set read by table or converter: U+FFFD,
+// reported. The bytes 0x80-0x9F that a built-in encoding's table leaves alone go on as they
+// are, to be mapped and reported by readCharInner.
+int unmappedByte(InputStream* in, int byte) {
+    if (in->singleByte && !in->singleByte->name) return byte;
+    markLexerPosition(in);
+    reportChar(in, INVALID_ENCODED_BYTES, uint32_t(byte), false);
+    return int(ReplacementChar);
+}
+
 int decodeUtf8Char(InputStream* in, int lead) {
-    if (lead == InvalidByteMark && in->conversion) {
+    if (lead == InvalidByteMark && (in->conversion || decodingActive(in))) {
         int byte = nextByte(in);
-        markLexerPosition(in);
-        reportChar(in, INVALID_ENCODED_BYTES, uint32_t(byte < 0 ? 0 : byte), false);
-        return int(ReplacementChar);
+        return unmappedByte(in, byte < 0 ? 0 : byte);
     }
     uint32_t value;
     int count;
@@ -217,6 +341,17 @@ int decodeUtf8Char(InputStream* in, int lead) {
     return int(ReplacementChar);
 }
 
+// rawRead for a single-byte encoding: the table's UTF-8 from a window, or byte by byte
+// through the same table from a source that lends no windows.
+int rawReadByTable(InputStream* in) {
+    if (!decodingActive(in) && in->source.peek) beginDecoding(in);
+    int c = nextByte(in);
+    if (c < 0x80) return c < 0 ? EndOfStream : c;
+    if (decodingActive(in)) return decodeUtf8Char(in, c);
+    uint32_t mapped = in->singleByte->upper[c - 0x80];
+    return mapped ? int(mapped) : unmappedByte(in, c);
+}
+
 // One character in the stream's encoding, before line-end, tab and control treatment.
 int rawRead(InputStream* in) {
     if (in->pendingRaw != NoRawChar) {
@@ -224,6 +359,7 @@ int rawRead(InputStream* in) {
         in->pendingRaw = NoRawChar;
         return c;
     }
+    if (in->singleByte) return rawReadByTable(in);
     int c = nextByte(in);
     if (c < 0) return EndOfStream;
     switch (in->encoding) {
@@ -322,7 +458,14 @@ int readCharInner(InputStream* in) {
         if (c < 32) continue;
 
         CharEncoding enc = in->encoding;
-        switch (enc) {
+        if (in->singleByte) {
+            // The table has given the character; only the bytes of 128-159 it leaves to a
+            // built-in encoding's treatment below come as they are.
+            if (c < 128 || c > 159 || enc == EncUtf8 || enc == EncRaw) {
+                ++in->column;
+                return c;
+            }
+        } else switch (enc) {
             case EncRaw: case EncUtf8: case EncIso2022: case EncBig5: case EncShiftjis:
                 ++in->column;
                 return c;
@@ -344,16 +487,12 @@ int readCharInner(InputStream* in) {
                         in->pendingRaw = d;
                         continue;
                     }
+                } else if (isTrailSurrogate(uint32_t(c))) {
+                    // A trailing unit without its lead stands for no character either:
+                    // passed on, it would reach the output as a lone surrogate.
+                    reportChar(in, INVALID_UTF16, 0, true);
+                    continue;
                 }
-                break;
-            case EncLatin0:
-                if (c >= 0xA0) c = int(latin9Char(uint32_t(c)));
-                break;
-            case EncMac:
-                if (c >= 0x80) c = int(macRomanChar(uint32_t(c)));
-                break;
-            case EncIbm858:
-                if (c >= 0x80) c = int(ibm858Char(uint32_t(c)));
                 break;
             default:
                 break;
@@ -450,6 +589,10 @@ void freeInputStream(InputStream* in) {
         release(in->allocator, cv->out);
         release(in->allocator, cv);
     }
+    if (TableDecoding* d = in->decoding) {
+        release(in->allocator, d->out);
+        release(in->allocator, d);
+    }
     release(in->allocator, in->readAhead);
     if (in->ownStdio) freeStdioBlockSource(in->ownStdio, false);
     release(in->allocator, in->pushback);
@@ -491,6 +634,7 @@ int detectMark(InputStream* in) {
     if (!agrees) reportChar(in, ENCODING_MISMATCH, uint32_t(found), false);
     in->encoding = found;
     in->asciiTransparent = isAsciiTransparent(found);
+    in->singleByte = nullptr;  // a mark names a Unicode encoding
     return found;
 }
 
@@ -645,26 +789,20 @@ size_t readAsciiRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
     return scanAscii(in, stop, run);
 }
 
-size_t readTextRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
-    if (!runAvailable(in)) return 0;
-    const uint8_t* start = in->cur;
-    unsigned first = *start;
-    size_t n = 0;
-    if (printable(first)) {
-        if (stop && stop[first]) return 0;
-        n = scanAscii(in, stop, run);
-    }
-    if (in->encoding != EncUtf8 || in->cur == in->end || *in->cur < 0x80) return n;
-    // UTF-8 characters, and the ASCII between them, for as long as the run goes on. The
-    // fast path counts a column per byte: what it read so far is settled first, and the
-    // rest is given its columns here, one per character.
-    settle(in);
+namespace {
+
+// The UTF-8 characters of a text run, and the ASCII between them, for as long as the run
+// goes on; their number. A table's UTF-8 is valid as it was made, one character per byte
+// of the input: there only its marks end a run, and the length of a character follows
+// from its first byte.
+template <bool Decoded>
+int takeTextCharacters(InputStream* in, const uint8_t* stop) {
     int characters = 0;
     for (;;) {
         const uint8_t* p = in->cur;
         if (p == in->end) break;
         if (*p >= 0x80) {
-            int length = plainUtf8Length(p, in->end);
+            int length = !Decoded ? plainUtf8Length(p, in->end) : *p == InvalidByteMark ? 0 : *p >= 0xE0 ? 3 : 2;
             if (!length) break;
             in->cur = p + length;
             ++characters;
@@ -674,6 +812,26 @@ size_t readTextRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
         const uint8_t* ignored;
         characters += int(scanAscii(in, stop, &ignored));
     }
+    return characters;
+}
+
+}  // namespace
+
+size_t readTextRun(InputStream* in, const uint8_t* stop, const uint8_t** run) {
+    if (!runAvailable(in)) return 0;
+    const uint8_t* start = in->cur;
+    unsigned first = *start;
+    size_t n = 0;
+    if (printable(first)) {
+        if (stop && stop[first]) return 0;
+        n = scanAscii(in, stop, run);
+    }
+    bool utf8Window = in->singleByte ? decodingActive(in) : in->encoding == EncUtf8;
+    if (!utf8Window || in->cur == in->end || *in->cur < 0x80) return n;
+    // The fast path counts a column per byte: what it read so far is settled first, and the
+    // rest is given its columns here, one per character.
+    settle(in);
+    int characters = in->singleByte ? takeTextCharacters<true>(in, stop) : takeTextCharacters<false>(in, stop);
     if (characters) {
         historyAdd(in, in->column, characters);
         in->column += characters;
@@ -752,8 +910,10 @@ void setInputColumn(InputStream* in, int column) {
 
 void setInputEncoding(InputStream* in, CharEncoding encoding) {
     settle(in);
+    endDecoding(in);
     in->encoding = encoding;
     in->asciiTransparent = isAsciiTransparent(encoding);
+    in->singleByte = singleByteCodecFor(encoding);
     resume(in);
 }
 
@@ -768,6 +928,7 @@ void refreshInputOptions(InputStream* in) { readOptions(in); }
 
 size_t peekInputBytes(InputStream* in, size_t wanted, const uint8_t** bytes) {
     settle(in);
+    endDecoding(in);  // the raw bytes are wanted
     if (size_t(in->end - in->cur) < wanted && !in->conversion) {
         // The source lends fewer bytes at once (or none): take them from it into memory of
         // the stream's own, which the stream then reads first.
@@ -863,10 +1024,21 @@ bool convertMore(InputStream* in) {
 }  // namespace
 
 bool convertInputFrom(InputStream* in, const char* charset) {
-    if (in->conversion || !charset) return false;
+    if (in->conversion || !charset || (in->singleByte && in->singleByte->name)) return false;
+    if (const SingleByteCodec* codec = singleByteCodecNamed(charset)) {
+        settle(in);
+        endDecoding(in);
+        in->singleByte = codec;
+        in->encoding = EncUtf8;  // what the stream reads, once decoded
+        in->asciiTransparent = true;
+        resume(in);
+        return true;
+    }
     platform::TextConverter* converter = platform::openTextConverter(charset);
     if (!converter) return false;
     settle(in);
+    endDecoding(in);
+    in->singleByte = nullptr;
     auto* cv = static_cast<InputConversion*>(allocate(in->allocator, sizeof(InputConversion)));
     memset(static_cast<void*>(cv), 0, sizeof *cv);
     cv->converter = converter;
@@ -887,6 +1059,9 @@ bool convertInputFrom(InputStream* in, const char* charset) {
     return true;
 }
 
-const char* inputConversionName(const InputStream* in) { return in->conversion ? in->conversion->name : nullptr; }
+const char* inputConversionName(const InputStream* in) {
+    if (in->conversion) return in->conversion->name;
+    return in->singleByte ? in->singleByte->name : nullptr;
+}
 
 }  // namespace vesk

@@ -15,7 +15,10 @@
 // derived from the pointer (inputColumn), and their entries in the column history are
 // kept as one run, written out only when something else happens. Everything else goes
 // through readCharSlow. readAsciiRun and readAsciiRunUntil hand the tokenizer whole runs
-// of ordinary text.
+// of ordinary text. A single-byte encoding (the built-in ones, and those convertInputFrom
+// reads by table) is decoded a window at a time into UTF-8 of the stream's own, from the
+// first character that is not printable ASCII on, and then read as UTF-8 is; the source is
+// told of its bytes only as their characters are read.
 //
 // Owner: the stream sits below the document, so what it reports and the tab options it
 // follows come through an InputStreamOwner that the document supplies (messages/
@@ -41,7 +44,9 @@ namespace vesk {
 
 struct InputStream;
 struct InputConversion;
+struct SingleByteCodec;
 struct StdioBlockSource;
+struct TableDecoding;
 
 // Who a stream works for. Every member may be empty: a stream without an owner reports
 // nothing and expands tabs to 8 columns.
@@ -110,10 +115,13 @@ struct InputStream {
     InputSourceKind kind;
     ByteSource source;           // where the bytes come from
     StdioBlockSource* ownStdio;  // the block source made for a stdio stream, else nothing
-    bool ownWindow;              // the window is the stream's own memory, its bytes already
-                                 // taken from the source (read ahead, or converted)
+    bool ownWindow;              // the window is the stream's own memory: read ahead or
+                                 // converted (its bytes already taken from the source), or
+                                 // decoded by a table (which accounts for them itself)
     uint8_t* readAhead;          // bytes taken from the source to look at before reading
     InputConversion* conversion; // the platform converter the bytes go through, or nothing
+    const SingleByteCodec* singleByte;  // the table the bytes are decoded by, or nothing
+    TableDecoding* decoding;     // the table's UTF-8 window, made when reading needs it
     InputStreamOwner owner;      // messages and tab options; members may be empty
     Allocator* allocator;
     // Column history: the columns at which the last characters were read (at most
@@ -158,12 +166,12 @@ int detectByteOrderMark(InputStream* in);
 size_t peekInputBytes(InputStream* in, size_t wanted, const uint8_t** bytes);
 
 // Before the first read: from here on the bytes are in the named character set (a web
-// encoding name, "EUC-KR") and go through the platform's converter; the stream reads what
-// it makes as UTF-8. A byte the character set does not allow becomes U+FFFD, reported as
-// INVALID_ENCODED_BYTES with the byte. false, and nothing changed, when the platform
-// cannot convert from that character set.
+// encoding name, "windows-1256", "EUC-KR"): a single-byte one is decoded by its table, any
+// other goes through the platform's converter, and the stream reads the result as UTF-8. A
+// byte the character set does not allow becomes U+FFFD, reported as INVALID_ENCODED_BYTES
+// with the byte. false, and nothing changed, when neither can read that character set.
 bool convertInputFrom(InputStream* in, const char* charset);
-// The character set being converted from, or nothing.
+// The character set being converted from (by table or converter), or nothing.
 const char* inputConversionName(const InputStream* in);
 
 // The next character, or EndOfStream.
@@ -213,8 +221,8 @@ inline CharEncoding inputEncoding(const InputStream* in) { return in->encoding; 
 void setInputEncoding(InputStream* in, CharEncoding encoding);
 inline InputSourceKind inputSourceKind(const InputStream* in) { return in->kind; }
 // The source, brought up to date with what the stream has consumed. Reading from it
-// directly and then from the stream again is allowed, except while the stream converts
-// (the converter reads ahead).
+// directly and then from the stream again is allowed, except while the platform's
+// converter reads the bytes (it reads ahead).
 ByteSource* inputSource(InputStream* in);
 // Asks the owner for keep-tabs and tab-size again.
 void refreshInputOptions(InputStream* in);

@@ -318,10 +318,19 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
         }
 
         if (c == '&') {
+            const uint32_t at = lexer->size;
             appendTextByte(lexer, '&');  // nothing is held: the reference is read from the input
-            parseEntity(doc, LexSkipWhitespace);
-            if (!literal && lexer->size > start && lexer->textBuffer[lexer->size - 1] == '\n')
-                changeLastByte(lexer, ' ');
+            parseEntity(doc, LexSkipWhitespace, true);
+            if (!literal && lexer->size == at + 1 && isWhite(lexer->textBuffer[at])) {
+                // White space written as a reference is white space: a space, one with the
+                // space before it, as the value would be read again.
+                if (at > start && lexer->textBuffer[at - 1] == ' ') {
+                    truncateText(lexer, at);
+                    if (isUrl) reportAttr(doc, nullptr, WHITE_IN_URI);
+                } else {
+                    changeLastByte(lexer, ' ');
+                }
+            }
             continue;
         }
 
@@ -405,7 +414,7 @@ Node* parseServerCodeInTag(Document* doc, int marker, NodeKind kind) {
 
 Attribute* newScannedAttribute(Document* doc) {
     auto* attr = static_cast<Attribute*>(allocateInTree(doc, sizeof(Attribute)));
-    memset(attr, 0, sizeof *attr);
+    memset(static_cast<void*>(attr), 0, sizeof *attr);
     attr->delimiter = '"';
     return attr;
 }
@@ -582,16 +591,14 @@ Attribute* parseAttributes(Document* doc, bool* emptyTag) { return parseAttribut
 Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
     const bool xml = cfgBool(doc, OptInputXml);
     Reader reader{doc->input, first};
-    Attribute* list = nullptr;
-    Attribute** tail = &list;
+    AttributeChain list;
     const bool lower = UppercaseAttributes(cfg(doc, OptUppercaseAttributes)) != UpperAttrPreserve && !xml;
     const bool literal = cfgBool(doc, OptLiteralAttributes);
 
     for (;;) {
         if (reader.held == Reader::NoChar) {
             if (Attribute* attr = takePlainAttribute(doc, lower, literal)) {
-                *tail = attr;
-                tail = &attr->next;
+                list.append(attr);
                 continue;
             }
         }
@@ -621,8 +628,7 @@ Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
             if (attr) {
                 attr->value = value;
                 attr->delimiter = delim ? delim : '"';
-                *tail = attr;
-                tail = &attr->next;
+                list.append(attr);
                 if (delim == 0 && value) reportAttr(doc, attr, MISSING_QUOTEMARK_OPEN);
             } else {
                 Attribute described{};
@@ -639,14 +645,13 @@ Attribute* parseAttributesAfter(Document* doc, int first, bool* emptyTag) {
         } else if (asp || php) {
             Attribute* attr = newScannedAttribute(doc);
             attr->serverCode = asp ? asp : php;
-            *tail = attr;
-            tail = &attr->next;
+            list.append(attr);
         } else {
             break;
         }
     }
     reader.flush();
-    return list;
+    return list.first;
 }
 
 }  // namespace vesk

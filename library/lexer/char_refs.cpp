@@ -7,6 +7,7 @@
 // start of the token being built) is put back afterwards so the token keeps it.
 #include "lexer/char_refs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dictionaries/entities.h"
@@ -33,6 +34,22 @@ inline bool isRefNameChar(int c) {
 }
 inline bool isLeadSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool isTrailSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+inline bool isAsciiAlnum(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigitChar(c);
+}
+
+// The names that mean their character without a ';' after them: those of every version
+// (Latin-1 and the four of markup) and the upper-case spellings kept from the early days.
+// Every other name, however short its code, is text unless a ';' ends it.
+constexpr size_t LongestBareName = 6;
+bool validWithoutSemicolon(const EntityDef* entity) {
+    if (entity->versions & Html20) return true;
+    static const char* const upper[] = {"AMP", "COPY", "GT", "LT", "QUOT", "REG"};
+    for (const char* name : upper)
+        if (strcmp(entity->name, name) == 0) return true;
+    return false;
+}
 
 inline uint32_t hexValue(int c) {
     return isDigitChar(c) ? uint32_t(c - '0') : uint32_t((c | 0x20) - 'a' + 10);
@@ -194,7 +211,7 @@ bool decodeReference(const char* text, bool xml, uint32_t* code, VersionSet* ver
     return true;
 }
 
-void parseEntity(Document* doc, LexMode mode) {
+void parseEntity(Document* doc, LexMode mode, bool inAttribute) {
     Lexer* lexer = doc->lexer;
     InputStream* in = doc->input;
     if (!lexer || !in || lexer->size == 0) return;
@@ -246,7 +263,7 @@ void parseEntity(Document* doc, LexMode mode) {
         }
         addByteToLexer(lexer, uint8_t(c));
     }
-    const uint32_t length = lexer->size - r.start;
+    uint32_t length = lexer->size - r.start;
 
     if (length == 5 && memcmp(referenceText(r), "&apos", 5) == 0 && !cfgBool(doc, OptOutputXml) &&
         !cfgBool(doc, OptOutputXhtml) && !lexer->isXhtml && apparentVersion(doc) != Html5)
@@ -261,8 +278,44 @@ void parseEntity(Document* doc, LexMode mode) {
 
     uint32_t code;
     VersionSet versions;
-    const bool found = decodeReference(referenceText(r), xml, &code, &versions);
+    bool found;
+    // A number means its character with or without ';'; a name without it only when it
+    // is one of the old names, and in an attribute value not before '=' either (a URL's
+    // "&para=1" is a parameter, not a pilcrow).
+    bool bare = reading != ReadName;
+    if (bare) {
+        found = decodeReference(referenceText(r), xml, &code, &versions);
+    } else {
+        // What decodeReference does for a name, with the entry kept.
+        const EntityDef* entity = lookupEntity(referenceText(r) + 1, length - 1);
+        found = entity != nullptr;
+        code = found ? entity->code : 0;
+        versions = found ? entity->versions : xml ? VersionSet(VersionXml) : VersionSet(VersionsVendor);
+        bare = found && !semicolon && validWithoutSemicolon(entity) && !(inAttribute && c == '=');
+    }
     const bool preserve = cfgBool(doc, OptPreserveEntities);
+    if (reading == ReadName && length > 2 && (semicolon ? !found && !lookupEntityPair(referenceText(r) + 1, length - 1)
+                                                        : !(found && bare))) {
+        // A name that is no reference as a whole ("&notit;", "&pound_x", "format&sup1.")
+        // stands for its longest beginning that is an old name, and the rest is text. In
+        // an attribute value only when no letter or digit follows the beginning.
+        for (size_t n = std::min(size_t(length - 2), LongestBareName); n >= 2; --n) {
+            const char* name = referenceText(r) + 1;
+            const EntityDef* entity = lookupEntity(name, n);
+            if (!entity || !validWithoutSemicolon(entity)) continue;
+            if (inAttribute && isAsciiAlnum(name[n])) break;
+            if (semicolon) ungetChar(in, ';');
+            for (uint32_t i = length - 1; i > n; --i) ungetChar(in, static_cast<unsigned char>(name[i - 1]));
+            c = static_cast<unsigned char>(name[n]);
+            truncateBuffer(lexer, r.start + 1 + uint32_t(n));
+            length = uint32_t(n) + 1;
+            semicolon = false;
+            found = bare = true;
+            code = entity->code;
+            versions = entity->versions;
+            break;
+        }
+    }
     if (found && !preserve) {
         if (isLeadSurrogate(code)) {
             // Only a lead ended by ';' is paired: one without it is not decoded, and the
@@ -285,13 +338,19 @@ void parseEntity(Document* doc, LexMode mode) {
     }
 
     const bool c1 = code >= 128 && code <= 159;
-    if (found && !c1 && (code < 256 || semicolon)) {
+    if (found && !c1 && (bare || semicolon)) {
         if (!semicolon) reportText(r, MISSING_SEMICOLON, c);
         if (preserve) {
             addByteToLexer(lexer, ';');
         } else {
             truncateBuffer(lexer, r.start);
             uint32_t out = code;
+            if (out < 0x20 && out != 0 && out != '\t' && out != '\n' && out != '\f' && out != '\r') {
+                // A control character may not stand in a document, and the reader drops
+                // those written as they are: this one goes too.
+                reportNcr(r, code, true);
+                return;
+            }
             // NUL would cut the text short and a lone surrogate is not UTF-8.
             if (out == 0 || isLeadSurrogate(out) || isTrailSurrogate(out)) out = ReplacementChar;
             if (out == 0xA0 && mode == LexPreformatted) out = ' ';
@@ -303,7 +362,7 @@ void parseEntity(Document* doc, LexMode mode) {
     }
 
     // A name that stands for two code points ("&NotEqualTilde;"), only with its ';' like
-    // every name beyond Latin-1.
+    // every name beyond the old ones.
     if (!found && semicolon && reading == ReadName) {
         if (const EntityPairDef* pair = lookupEntityPair(referenceText(r) + 1, length - 1)) {
             if (preserve) {

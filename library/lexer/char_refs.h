@@ -10,7 +10,13 @@
 //
 // Modes: the tokenizer passes the mode it reads the text in; LexPreformatted turns a
 // decoded U+00A0 into a plain space and LexForeign keeps references ended by `;` as
-// written. The attribute scanner passes LexSkipWhitespace, which decodes plainly.
+// written. The attribute scanner passes LexSkipWhitespace, which decodes plainly, and
+// inAttribute: there a name without `;` before `=`, a letter or a digit stays text.
+//
+// Without `;`, numbers and the old names (those of every version, and AMP, COPY, GT, LT,
+// QUOT, REG) are decoded; a name that is no reference as a whole is read as its longest
+// beginning that is an old name ("&notit;" is U+00AC and "it;"). A reference to a control
+// character other than white space is dropped (INVALID_NCR).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +27,7 @@ namespace vesk {
 
 struct Document;
 
-void parseEntity(Document* doc, LexMode mode);
+void parseEntity(Document* doc, LexMode mode, bool inAttribute = false);
 
 // The reference text `text` (starting with `&`, without the `;`), as parseEntity reads it:
 // numeric (`&#65`, `&#x41`; `&#X41` too unless xml) or named. Found: *code and *versions

@@ -26,7 +26,7 @@ namespace {
 DoctypeMode doctypeMode(const Document* doc) { return DoctypeMode(cfg(doc, OptDoctypeMode)); }
 
 Node* childWithTag(Node* parent, unsigned tagId) {
-    for (Node* node = parent ? parent->firstChild : nullptr; node; node = node->next)
+    for (Node* node = parent ? parent->firstChild.get() : nullptr; node; node = node->next)
         if (node->tag && node->tag->id == tagId) return node;
     return nullptr;
 }
@@ -82,7 +82,7 @@ void setIdentifiersOf(Document* doc, Node* doctype, VersionSet version) {
 }  // namespace
 
 Node* findDocType(Document* doc) {
-    for (Node* node = doc->root.firstChild; node; node = node->next)
+    for (Node* node = doc->root->firstChild; node; node = node->next)
         if (node->kind == DocTypeNode) return node;
     return nullptr;
 }

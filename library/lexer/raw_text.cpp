@@ -1,15 +1,23 @@
-// The raw content of script, style and similar elements (LexCData): everything up to the
-// container's end tag becomes one text node; the end tag itself is left in the input for
-// the next token.
+// Content that is text whatever it holds: the raw content of script, style and server
+// elements (LexCData, readRawText) and of the other elements browsers read as text
+// (readTextOnly). Only the element's own end tag ends such content: "</", its name in any
+// case, and white space, '/' or '>' after it. Nothing else inside is markup.
 //
-// Nested start tags of the container's own name count as nesting unless skip-nested
-// applies, so that document.write("<script></script>") inside a script does not end it.
+// Scripts have one more rule, the one browsers follow: after "<!--", a "<script" start
+// tag puts the content in a state where "</script>" does not end it until "-->" comes.
+// With skip-nested off, start tags of the container's own name count as nesting instead.
 // With escape-scripts, "</x" of another element inside JavaScript becomes "<\/x".
+//
+// Conventions in this file: characters are appended to the text buffer as they are read
+// and taken out again with truncateText; "</name" read ahead is given back with ungetChar.
+#include <cstddef>
 #include <cstring>
 
 #include "core/strings.h"
 #include "encoding/input_stream.h"
+#include "encoding/utf.h"
 #include "lexer/char_classes.h"
+#include "lexer/char_refs.h"
 #include "lexer/lexer.h"
 #include "lexer/stop_tables.h"
 #include "lexer/tokenizer.h"
@@ -23,9 +31,11 @@ namespace vesk {
 namespace {
 
 constexpr StopTable rawTextStops("<");
+constexpr StopTable escapedScriptStops("<-");
+constexpr StopTable referenceTextStops("<&");
 
 const Attribute* attributeNamed(const Node* node, const char* name) {
-    for (const Attribute* attr = node ? node->attributes : nullptr; attr; attr = attr->next)
+    for (const Attribute* attr = node ? node->attributes.get() : nullptr; attr; attr = attr->next)
         if (attr->name && compareCaseless(attr->name, name) == 0) return attr;
     return nullptr;
 }
@@ -42,9 +52,204 @@ bool isJavaScript(const Node* container) {
     return false;
 }
 
-enum class RawPart { Text, StartTag, EndTag };
+inline bool endsTagName(int c) { return c == '>' || c == '/' || isWhite(c); }
+
+// After two dashes or more in an escaped script: a '>' next ends the escape ("-->"), and
+// is appended.
+bool closesEscape(InputStream* in, Lexer* lexer) {
+    int c = readChar(in);
+    if (c == '>') {
+        appendTextByte(lexer, '>');
+        return true;
+    }
+    ungetChar(in, c);
+    return false;
+}
+
+// The tag name after "<" or "</" (its first letter is next in the input), appended to the
+// buffer; returns the character after it, which is pushed back.
+int readTagName(InputStream* in, Lexer* lexer) {
+    int c;
+    while (isLetter(c = readChar(in)) || isDigit(c)) appendTextByte(lexer, uint8_t(c));
+    ungetChar(in, c);
+    return c;
+}
+
+bool nameIs(const Lexer* lexer, uint32_t start, const char* name, size_t length) {
+    return lexer->size - start == length &&
+           compareCaselessN(name, reinterpret_cast<const char*>(lexer->textBuffer + start), length) == 0;
+}
+
+// After a '<' that is in the buffer: true when "/" and the element's name follow, then
+// white space, '/' or '>' (which stays in the input); "</" and the name are appended.
+// Otherwise what matched is appended and the first character that did not is pushed back.
+bool endTagAfterLess(InputStream* in, Lexer* lexer, const char* name, size_t length) {
+    int c = readChar(in);
+    if (c != '/') {
+        ungetChar(in, c);
+        return false;
+    }
+    appendTextByte(lexer, '/');
+    for (size_t i = 0; i < length; ++i) {
+        c = readChar(in);
+        if (c == EndOfStream) return false;
+        if (toLower(c) != static_cast<unsigned char>(name[i])) {
+            ungetChar(in, c);
+            return false;
+        }
+        appendTextByte(lexer, uint8_t(c));
+    }
+    c = readChar(in);
+    ungetChar(in, c);
+    return endsTagName(c);
+}
+
+// The end tag among the bytes of the input's window that are not read yet, found without
+// reading them; false when it is not there (or no window is open), which says nothing of
+// the input past the window. In the encodings that open one every '<' and '/' byte is
+// that character, and so is a letter after them.
+bool endTagInWindow(const InputStream* in, const char* name, size_t length) {
+    const uint8_t* bytes;
+    const size_t n = fastWindow(in, &bytes);
+    const uint8_t* end = bytes + n;
+    for (const uint8_t* p = bytes; end - p > ptrdiff_t(length + 2);) {
+        p = static_cast<const uint8_t*>(memchr(p, '<', size_t(end - p)));
+        if (!p || end - p <= ptrdiff_t(length + 2)) return false;
+        ++p;
+        if (*p != '/' || compareCaselessN(name, reinterpret_cast<const char*>(p + 1), length) != 0) continue;
+        if (endsTagName(p[1 + length])) return true;
+    }
+    return false;
+}
+
+// Gives the characters whose UTF-8 is [from, to) of the buffer back to the input, last
+// first.
+void giveBack(InputStream* in, const uint8_t* from, const uint8_t* to) {
+    while (to > from) {
+        const uint8_t* start = to - 1;
+        while (start > from && (*start & 0xC0) == 0x80) --start;
+        uint32_t c;
+        int count;
+        decodeUtf8(start, size_t(to - start), &c, &count);
+        ungetChar(in, int(c));
+        to = start;
+    }
+}
+
+// The bit of Lexer::endTagsMissing for an element read as text.
+uint32_t missingBit(const Node* element) {
+    switch (element->tag ? element->tag->id : TagUnknown) {
+        case TagTitle: return 1;
+        case TagTextarea: return 2;
+        case TagXmp: return 4;
+        case TagIframe: return 8;
+        case TagNoembed: return 16;
+        case TagScript: return 32;
+        case TagNoframes: return 64;
+        default: return 0;
+    }
+}
 
 }  // namespace
+
+bool endTagAhead(Document* doc, const Node* element) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    const uint32_t bit = missingBit(element);
+    // The rest of the input is shorter every time: once it lacks the end tag, it always does.
+    if (lexer->endTagsMissing & bit) return false;
+    const char* name = element->element ? element->element : "";
+    const size_t length = strlen(name);
+    if (endTagInWindow(in, name, length)) return true;
+    const int line = inputLine(in), column = inputColumn(in);
+    const uint32_t start = lexer->size;
+    bool found = false;
+    for (;;) {
+        const uint8_t* run;
+        if (size_t n = readTextRun(in, rawTextStops.stop, &run)) appendTextBytes(lexer, run, n);
+        int c = readChar(in);
+        if (c == EndOfStream) break;
+        appendTextChar(lexer, c);
+        if (c == '<' && endTagAfterLess(in, lexer, name, length)) {
+            found = true;
+            break;
+        }
+    }
+    giveBack(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
+    // The history of columns reaches back only so far: the position is set, and the
+    // characters given back count their columns again from it.
+    setInputLine(in, line);
+    setInputColumn(in, column);
+    truncateText(lexer, start);
+    if (!found) lexer->endTagsMissing |= bit;
+    return found;
+}
+
+Node* readTextOnly(Document* doc, Node* element, TextOnlyContent content) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    const char* name = element->element ? element->element : "";
+    const size_t length = strlen(name);
+    const bool references = content == TextWithReferences || content == LineWithReferences;
+    // A textarea's text is preformatted, a title's is one line.
+    const LexMode mode = content == TextWithReferences ? LexPreformatted : LexMixed;
+
+    lexer->token = nullptr;
+    lexer->dropNewline = false;  // the content is all text, a line end after the tag too
+    lexer->wasWhite = false;
+    lexer->line = inputLine(in);
+    lexer->column = inputColumn(in);
+    lexer->txtStart = lexer->txtEnd = lexer->size;
+    const StopTable& stops = references ? referenceTextStops : rawTextStops;
+    for (;;) {
+        const uint8_t* run;
+        if (size_t n = readTextRun(in, stops.stop, &run)) appendTextBytes(lexer, run, n);
+        int c = readChar(in);
+        if (c == EndOfStream) break;
+        const uint32_t at = lexer->size;
+        appendTextChar(lexer, c);
+        if (c == '&' && references) {
+            parseEntity(doc, mode);
+            continue;
+        }
+        if (c == '<' && content != TextToEnd && endTagAfterLess(in, lexer, name, length)) {
+            truncateText(lexer, at);
+            while (c != '>' && c != EndOfStream) c = readChar(in);  // the end tag goes
+            break;
+        }
+    }
+
+    if (content == LineWithReferences) {
+        // White space runs become one space, as in any other text read in one line.
+        uint8_t* text = lexer->textBuffer;
+        uint32_t out = lexer->txtStart;
+        bool white = false;
+        for (uint32_t i = lexer->txtStart; i < lexer->size; ++i) {
+            const uint8_t b = text[i];
+            if (isWhite(b)) {
+                if (!white) text[out++] = ' ';
+                white = true;
+            } else {
+                text[out++] = b;
+                white = false;
+            }
+        }
+        truncateText(lexer, out);
+    } else if (content != TextWithReferences && lexer->size > lexer->txtStart &&
+               lexer->textBuffer[lexer->txtStart] == '\n') {
+        // xmp and plaintext become pre, which drops a line end right after its start tag;
+        // theirs is text, so it gets a second one to keep.
+        if (nodeHasTagId(element, TagXmp) || nodeHasTagId(element, TagPlaintext)) {
+            appendTextByte(lexer, '\n');  // room for one more byte
+            uint8_t* text = lexer->textBuffer + lexer->txtStart;
+            memmove(text + 1, text, lexer->size - 1 - lexer->txtStart);
+            *text = '\n';
+        }
+    }
+    lexer->txtEnd = lexer->size;
+    if (lexer->txtEnd == lexer->txtStart) return nullptr;
+    return lexer->token = newTextNode(doc);
+}
 
 Node* readRawText(Document* doc, Node* container) {
     Lexer* lexer = doc->lexer;
@@ -64,38 +269,24 @@ Node* readRawText(Document* doc, Node* container) {
     lexer->wasWhite = false;
     lexer->txtStart = lexer->txtEnd = lexer->size;
 
-    RawPart part = RawPart::Text;
+    // Where a script stands after "<!--": escaped, and double escaped after a "<script"
+    // start tag in that, where its end tag does not end the content.
+    enum { Data, Escaped, DoubleEscaped } state = Data;
+    int dashes = 0;          // '-' read just before, in a row
     int nested = 0;
-    bool allWhite = true;   // nothing but white space so far
-    uint32_t nameStart = 0; // of the tag name being read
-    int c = EndOfStream;
-
-    // The tag name being read is the container's (by its first letters, ignoring case).
-    auto nameMatches = [&]() {
-        return nameLength > 0 &&
-               compareCaselessN(name, reinterpret_cast<const char*>(lexer->textBuffer + nameStart), nameLength) == 0;
-    };
-    // After "</" (or "<\/"): a letter next starts an end tag's name, read from here on.
-    auto endTagNameFollows = [&] {
-        int peek = readChar(in);
-        ungetChar(in, peek);
-        if (!isLetter(peek)) return false;
-        nameStart = lexer->size;
-        part = RawPart::EndTag;
-        return true;
-    };
-
+    bool allWhite = true;    // nothing but white space so far
+    bool ended = false;      // the container's end tag is next in the input
     for (;;) {
-        if (part == RawPart::Text) {
-            const uint8_t* run;
-            if (size_t n = readTextRun(in, rawTextStops.stop, &run)) {
-                lexer->dropNewline = false;
-                appendTextBytes(lexer, run, n);
-                for (size_t i = 0; allWhite && i < n; ++i)
-                    if (run[i] != ' ') allWhite = false;
-            }
+        // Only after "<!--" does a '-' matter: it may start the "-->" that ends the state.
+        const uint8_t* run;
+        if (size_t n = readTextRun(in, state == Data ? rawTextStops.stop : escapedScriptStops.stop, &run)) {
+            lexer->dropNewline = false;
+            appendTextBytes(lexer, run, n);
+            for (size_t i = 0; allWhite && i < n; ++i)
+                if (run[i] != ' ') allWhite = false;
+            dashes = 0;
         }
-        c = readChar(in);
+        int c = readChar(in);
         if (c == EndOfStream) break;
         if (lexer->dropNewline) {
             // The newline right after the start tag (read with LexSkipWhitespace).
@@ -106,108 +297,122 @@ Node* readRawText(Document* doc, Node* container) {
                 continue;
             }
         }
-        const uint32_t charStart = lexer->size;
+        const uint32_t at = lexer->size;
         appendTextChar(lexer, c);
+        if (c != '<') {
+            if (!isWhite(c)) allWhite = false;
+            dashes = c == '-' ? dashes + 1 : 0;
+            if (dashes >= 2 && state != Data && closesEscape(in, lexer)) state = Data;
+            continue;
+        }
+        dashes = 0;
 
-        if (part == RawPart::Text) {
-            if (c != '<') {
-                if (!isWhite(c)) allWhite = false;
-                continue;
-            }
-            int next = readChar(in);
-            if (isLetter(next)) {
-                // <script src=x> followed by markup: the script has no content.
-                if (isScript && hasSrc && allWhite) {
+        int next = readChar(in);
+        if (isLetter(next)) {
+            // <script src=x> followed by markup and no end tag anywhere: the script has no
+            // content, and the markup is the page's.
+            if (isScript && hasSrc && allWhite) {
+                ungetChar(in, next);
+                ungetChar(in, '<');
+                truncateText(lexer, at);
+                if (!endTagAhead(doc, container)) {
                     truncateText(lexer, lexer->txtStart);
                     lexer->txtEnd = lexer->txtStart;
-                    ungetChar(in, next);
-                    ungetChar(in, '<');
                     return nullptr;
                 }
-                appendTextChar(lexer, next);
-                nameStart = lexer->size - 1;
-                part = RawPart::StartTag;
-                allWhite = false;
-            } else if (next == '/') {
-                appendTextByte(lexer, '/');
-                if (!endTagNameFollows()) allWhite = false;
-            } else if (next == '\\') {
-                // "<\/x" as written in document.write("<\/script>").
-                appendTextByte(lexer, '\\');
-                allWhite = false;
+                appendTextChar(lexer, readChar(in));
                 next = readChar(in);
-                if (next != '/') {
-                    ungetChar(in, next);
-                    continue;
-                }
-                appendTextByte(lexer, '/');
-                if (!skipNested) endTagNameFollows();
-            } else {
-                ungetChar(in, next);
-                allWhite = false;
             }
+            allWhite = false;
+            appendTextChar(lexer, next);
+            const uint32_t nameStart = lexer->size - 1;
+            const bool ends = endsTagName(readTagName(in, lexer));
+            if (ends && isScript && state == Escaped && nameIs(lexer, nameStart, "script", 6)) state = DoubleEscaped;
+            if (!skipNested && state == Data && nameIs(lexer, nameStart, name, nameLength)) ++nested;
             continue;
         }
-
-        if (isLetter(c)) continue;  // the tag name goes on
-
-        if (c == '<' && part == RawPart::StartTag) {
-            // "<b</script>": the '<' that ends the name may start the end tag.
-            ungetChar(in, c);
-            truncateText(lexer, charStart);
-        }
-        if (part == RawPart::StartTag) {
-            if (!skipNested && nameMatches()) ++nested;
-            part = RawPart::Text;
+        allWhite = false;
+        if (next == '!' && isScript && state == Data) {
+            // "<!--" (its dashes count for a "-->" right after it: "<!-->" opens and closes).
+            int first = readChar(in);
+            int second = first == '-' ? readChar(in) : EndOfStream;
+            if (first == '-' && second == '-') {
+                addStringToLexer(lexer, "!--");
+                dashes = 2;
+                if (!closesEscape(in, lexer)) state = Escaped;
+                continue;
+            }
+            ungetChar(in, second);
+            ungetChar(in, first);
+            appendTextByte(lexer, '!');
             continue;
         }
+        bool backslash = false;
+        if (next == '\\') {
+            // "<\/x" as written in document.write("<\/script>"): never an end tag.
+            appendTextByte(lexer, '\\');
+            next = readChar(in);
+            backslash = true;
+        }
+        if (next != '/') {
+            ungetChar(in, next);
+            continue;
+        }
+        appendTextByte(lexer, '/');
+        next = readChar(in);
+        ungetChar(in, next);
+        if (!isLetter(next)) continue;
 
-        // The end of an end tag's name. One written "<\/" (read so only without skip-nested,
-        // to keep the nesting count) never ends the content: that is what the backslash is for.
-        const bool matches = nameMatches();
-        const bool escaped = lexer->textBuffer[nameStart - 2] == '\\';
-        if ((allWhite && !matches) || (matches && nested == 0 && !escaped)) {
-            // The end tag is left for the next token: push back "</", the name and the
-            // character after it, and take them out of the text.
-            ungetChar(in, c);
-            for (uint32_t i = charStart; i > nameStart; --i) ungetChar(in, lexer->textBuffer[i - 1]);
-            ungetChar(in, '/');
-            ungetChar(in, '<');
-            truncateText(lexer, nameStart - 2);
+        const uint32_t nameStart = lexer->size;
+        const int after = readTagName(in, lexer);
+        const bool own = nameIs(lexer, nameStart, name, nameLength);
+        if (backslash) {
+            if (own && !skipNested && nested > 0) --nested;
+            continue;
+        }
+        if (own && after == EndOfStream) {
+            // Input that ends inside the container's own end tag ("X</SCRipt") ends with
+            // the end tag cut short, not with content: kept as text, it would end the
+            // element when the output is read again, and the text would change.
+            truncateText(lexer, at);
             break;
         }
-        if (c == '<') {
-            ungetChar(in, c);
-            truncateText(lexer, charStart);
+        if (own && endsTagName(after)) {
+            if (state == DoubleEscaped) {
+                // Left as written: "<\/script>" would keep the state it ends, and the
+                // output read again would go on past the real end tag.
+                state = Escaped;
+                continue;
+            }
+            if (nested > 0) {
+                --nested;
+            } else {
+                // The end tag is left for the next token: "</" and the name go back.
+                giveBack(in, lexer->textBuffer + at, lexer->textBuffer + lexer->size);
+                truncateText(lexer, at);
+                ended = true;
+                break;
+            }
         }
-        if (matches && nested > 0) --nested;
-        if (!escaped && escape) {
-            reportAt(doc, inputLine(in), inputColumn(in) - 3, BAD_CDATA_CONTENT);
-            // "</x" becomes "<\/x".
+        if (escape) {
+            // "</x" becomes "<\/x", also where the input ends in the name.
+            reportAt(doc, inputLine(in), inputColumn(in) - int(lexer->size - at), BAD_CDATA_CONTENT);
             reserveText(lexer, 1);
-            uint8_t* slash = lexer->textBuffer + nameStart - 1;
-            memmove(slash + 1, slash, lexer->size - (nameStart - 1));
+            uint8_t* slash = lexer->textBuffer + at + 1;
+            memmove(slash + 1, slash, lexer->size - (at + 1));
             *slash = '\\';
             ++lexer->size;
             lexer->textBuffer[lexer->size] = '\0';
         }
-        allWhite = false;
-        part = RawPart::Text;
     }
 
-    // Input that ends inside the container's own end tag ("X</SCRipt"): that is the end
-    // tag cut short, not content. Kept as text it would end the element when the output
-    // is read again, and the text would change.
-    if (c == EndOfStream && part == RawPart::EndTag && lexer->size - nameStart >= nameLength && nameMatches() &&
-        nested == 0 && lexer->textBuffer[nameStart - 2] != '\\')
-        truncateText(lexer, nameStart - 2);
     if (allWhite || lexer->size == lexer->txtStart) {
         truncateText(lexer, lexer->txtStart);
         lexer->txtEnd = lexer->txtStart;
     } else {
         lexer->txtEnd = lexer->size;
     }
-    if (c == EndOfStream) report(doc, container, nullptr, MISSING_ENDTAG_FOR);
+    if (!ended) report(doc, container, nullptr, MISSING_ENDTAG_FOR);
     return lexer->token = newTextNode(doc);
 }
 

@@ -146,14 +146,9 @@ Node* finishXmlDecl(Document* doc, Attribute* attributes) {
     return node;
 }
 
-void appendAttr(Attribute*** tail, Attribute* attr) {
-    **tail = attr;
-    *tail = &attr->next;
-}
-
 Attribute* newBareAttribute(Document* doc) {
     auto* attr = static_cast<Attribute*>(allocate(doc->treeAllocator, sizeof(Attribute)));
-    memset(attr, 0, sizeof *attr);
+    memset(static_cast<void*>(attr), 0, sizeof *attr);
     attr->delimiter = '"';
     return attr;
 }
@@ -340,8 +335,7 @@ Node* lexToken(Document* doc, LexMode mode) {
     int badLine = 0, badColumn = 0;
     bool endOfFileReported = false;
     bool atEnd = false;    // the input ended inside a case
-    Attribute* declAttributes = nullptr;  // pseudo-attributes of an XML declaration
-    Attribute** declTail = &declAttributes;
+    AttributeChain declAttributes;  // pseudo-attributes of an XML declaration
 
     lexer->token = nullptr;
     recordPosition(lexer, in);
@@ -444,7 +438,22 @@ Node* lexToken(Document* doc, LexMode mode) {
                         if (!keep) skipWhiteSpace(in);
                         continue;
                     }
-                    if (c == '&' && mode != LexRawText) parseEntity(doc, mode);
+                    if (c == '&' && mode != LexRawText) {
+                        parseEntity(doc, mode);
+                        if (lexer->size == charStart + 1 && isWhite(lexer->textBuffer[charStart]) &&
+                            mode != LexPreformatted) {
+                            // White space written as a reference collapses with the white
+                            // space around it, as it does when the text is read again.
+                            if ((mode == LexSkipWhitespace && charStart == lexer->txtStart) || lexer->wasWhite) {
+                                truncateText(lexer, charStart);
+                                if (charStart == lexer->txtStart) recordPosition(lexer, in);
+                            } else {
+                                changeLastByte(lexer, ' ');
+                                lexer->wasWhite = true;
+                            }
+                            continue;
+                        }
+                    }
                     lexer->wasWhite = false;
                     if (mode == LexSkipWhitespace) mode = LexMixed;
                     continue;
@@ -734,17 +743,17 @@ Node* lexToken(Document* doc, LexMode mode) {
                         if (asp || php) {
                             Attribute* attr = newBareAttribute(doc);
                             attr->serverCode = asp ? asp : php;
-                            appendAttr(&declTail, attr);
+                            declAttributes.append(attr);
                         }
                         lexer->state = LexContent;
                         lexer->wasWhite = false;
-                        return lexer->token = finishXmlDecl(doc, declAttributes);
+                        return lexer->token = finishXmlDecl(doc, declAttributes.first);
                     }
                     Attribute* attr = newBareAttribute(doc);
                     attr->name = name;
                     attr->value = parseAttributeValue(doc, name, true, &emptyTag, &attr->delimiter);
                     attr->dict = lookupAttrByName(doc, name);
-                    appendAttr(&declTail, attr);
+                    declAttributes.append(attr);
                 }
                 int next = readChar(in);
                 if (next != '>') {
@@ -753,7 +762,7 @@ Node* lexToken(Document* doc, LexMode mode) {
                 }
                 lexer->state = LexContent;
                 lexer->wasWhite = false;
-                return lexer->token = finishXmlDecl(doc, declAttributes);
+                return lexer->token = finishXmlDecl(doc, declAttributes.first);
             }
 
             default:
@@ -801,7 +810,7 @@ Node* lexToken(Document* doc, LexMode mode) {
         case LexXmlDecl: {
             // An unterminated instruction, section or server code keeps what was read.
             if (!endOfFileReported) report(doc, nullptr, nullptr, UNEXPECTED_END_OF_FILE);
-            if (state == LexXmlDecl) return lexer->token = finishXmlDecl(doc, declAttributes);
+            if (state == LexXmlDecl) return lexer->token = finishXmlDecl(doc, declAttributes.first);
             if (state == LexProcInstr) return lexer->token = finishProcInstr(doc);
             lexer->txtEnd = lexer->size;
             NodeKind kind = state == LexCDataSection ? CDataNode

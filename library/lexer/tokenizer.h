@@ -47,8 +47,22 @@ Node* lexToken(Document* doc, LexMode mode);
 
 // The raw content of a script, style or similar element, up to its end tag (which is left
 // in the input), as one text node; nothing when a script with src has no content before
-// the next start tag.
+// the next start tag and no end tag comes.
 Node* readRawText(Document* doc, Node* container);
+
+// How the content of an element that browsers read as text is read by readTextOnly.
+enum TextOnlyContent {
+    RawTextContent,      // as written (xmp, iframe, noembed, noframes)
+    TextWithReferences,  // character references decoded, white space kept (textarea)
+    LineWithReferences,  // character references decoded, white space runs one space (title)
+    TextToEnd,           // as written, to the end of input: no end tag ends it (plaintext)
+};
+// Whether the element's end tag ("</name" and white space, '/' or '>') comes anywhere in
+// the rest of the input. Reads ahead and gives back everything it read.
+bool endTagAhead(Document* doc, const Node* element);
+// The content of the element whose start tag was just read, up to its end tag, which is
+// consumed too (or to the end of input), as one text node; nothing when it is empty.
+Node* readTextOnly(Document* doc, Node* element, TextOnlyContent content);
 
 // Appends the rest of a tag name whose first character is at txtStart, lower-casing it
 // for HTML input; sets txtEnd and returns the character that ended the name (consumed).

@@ -159,9 +159,10 @@ const char* findText(const LanguageTable* table, uint32_t code, uint32_t pluralI
     return nullptr;
 }
 
-const LanguageTable* findLanguage(const char* code) {
+// The table whose code is the first length characters of code.
+const LanguageTable* findLanguage(const char* code, size_t length) {
     for (const LanguageTable& table : builtInLanguages)
-        if (strcmp(table.code, code) == 0) return &table;
+        if (strlen(table.code) == length && memcmp(table.code, code, length) == 0) return &table;
     return nullptr;
 }
 
@@ -182,7 +183,7 @@ bool stepCursor(uint32_t* cursor, uint32_t count, uint32_t* index) {
 
 const LanguageTable& englishTable() { return *english; }
 
-const LanguageTable* builtInLanguageTable(const char* code) { return code ? findLanguage(code) : nullptr; }
+const LanguageTable* builtInLanguageTable(const char* code) { return code ? findLanguage(code, strlen(code)) : nullptr; }
 
 // ---- lookups ----
 
@@ -272,12 +273,9 @@ uint32_t selectionForName(const char* name) {
     if (!name) return 0;
     char code[6];
     size_t length = normaliseLocale(name, code, sizeof code);
-    const LanguageTable* full = findLanguage(code);
-    const LanguageTable* language = nullptr;
-    if (length >= 3) {
-        char two[3] = {code[0], code[1], '\0'};
-        language = findLanguage(two);
-    }
+    const LanguageTable* full = findLanguage(code, length);
+    // "pt_br" falls back to "pt": its first two letters.
+    const LanguageTable* language = length >= 3 ? findLanguage(code, 2) : nullptr;
     if (full) return packSelection(full, language);
     if (language) return packSelection(language, nullptr);
     return 0;

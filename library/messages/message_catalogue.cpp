@@ -80,7 +80,7 @@ constexpr auto keyIndex = buildIndex(keyRows);
 constexpr auto dispatchIndex = buildIndex(dispatchRows);
 
 constexpr uint32_t keyCount = uint32_t(std::size(keyRows));
-static_assert(keyCount == 381, "the key table has one row per public code");
+static_assert(keyCount == 387, "the key table has one row per public code");
 static_assert(std::size(dispatchRows) == 234, "one dispatch row per report message and finding");
 
 }  // namespace

@@ -52,7 +52,7 @@ TreeBuilder passBuilder(Document* doc) {
 }  // namespace
 
 void replaceObsoleteElements(Document* doc, Node* node) {
-    const Node* stopParent = node ? node->parent : nullptr;
+    const Node* stopParent = node ? node->parent.get() : nullptr;
     while (node) {
         if (tagIs(node, TagDir))
             coerceNode(doc, node, TagUl, true, true);
@@ -202,7 +202,7 @@ void pruneEmptyElements(Document* doc, Node* node) {
 
 void cleanWhiteSpace(Document* doc, Node* node) {
     const uint8_t* bytes = doc->lexer->textBuffer;
-    const Node* stopParent = node ? node->parent : nullptr;
+    const Node* stopParent = node ? node->parent.get() : nullptr;
     // Pre-kind elements among the ancestors of `node`: their text keeps its white space.
     // Inside the head (a noscript there) text that is only white space says nothing; the
     // line ends the printer puts around what such a noscript holds must not come back as
@@ -218,7 +218,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
         Node* parent = node->parent;
         bool emptied = false;
         if (isText(node) && preDepth == 0 && parent && parent->kind != DocTypeNode &&
-            parserOf(parent) != ParseScript && !tagIs(parent, TagTextarea)) {
+            parserOf(parent) != ParseScript && !tagIs(parent, TagTextarea) && !holdsRawText(parent)) {
             Node* prev = node->prev;
             Node* next = node->next;
             bool leading = (!prev && !isInlineNode(parent)) || tagIs(prev, TagBr) ||
@@ -255,7 +255,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
             if (parserOf(n) == ParsePre) --preDepth;
             if (tagIs(n, TagHead)) --headDepth;
         }
-        node = n ? n->next : nullptr;
+        node = n ? n->next.get() : nullptr;
         if (emptied) {
             removeNode(done);
             freeNode(doc, done);

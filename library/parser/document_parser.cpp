@@ -1,6 +1,7 @@
 // The document skeleton: the entry point, the parsers of html, head, title, raw-text
 // elements, body, frameset and noframes, and the operations every parser kind shares.
 #include <cstring>
+#include <initializer_list>
 
 #include "access/accessibility.h"
 #include "core/strings.h"
@@ -47,7 +48,7 @@ bool parentIs(const Node* node, TagId id) { return node->parent && tagIs(node->p
 Node* htmlElement(Document* doc) {
     // The html element is the root's last element child but for what is inserted before
     // it (a doctype, an xml-stylesheet instruction), so look from the end.
-    for (Node* node = doc->root.lastChild; node; node = node->prev)
+    for (Node* node = doc->root->lastChild; node; node = node->prev)
         if (tagIs(node, TagHtml)) return node;
     return nullptr;
 }
@@ -193,7 +194,7 @@ void mergeRepeatedStartTag(TreeBuilder& b, Node* node) {
     if (!node || !node->attributes || !isElement(node)) return;
     Node* target = tagIs(node, TagHtml) ? htmlElement(b.doc) : tagIs(node, TagBody) ? documentBody(b) : nullptr;
     if (!target || target == node) return;
-    for (Attribute** link = &node->attributes; Attribute* attr = *link;) {
+    for (TreeLink<Attribute>* link = &node->attributes; Attribute* attr = *link;) {
         if (attr->name && !getAttrByName(target, attr->name)) {
             *link = attr->next;
             attr->next = nullptr;
@@ -271,6 +272,60 @@ void parseFlat(TreeBuilder& b, Node* element) {
     }
 }
 
+// The elements whose content browsers read as text, written with a start tag: their
+// content up to their own end tag is one text node, whatever markup it holds. Where that
+// end tag never comes, a browser would take the rest of the page into the element; false
+// then, and the element's own parser ends it where its text stops and says so. Not in
+// XML, where these elements mean nothing special.
+namespace {
+
+// The tags readAsText looks at, as bits by id: parseElementContent asks for every element.
+struct TagBits {
+    uint64_t bits[4] = {};
+    constexpr TagBits(std::initializer_list<unsigned> ids) {
+        for (unsigned id : ids) bits[id >> 6] |= uint64_t(1) << (id & 63);
+    }
+    constexpr bool has(unsigned id) const { return id < 256 && ((bits[id >> 6] >> (id & 63)) & 1); }
+};
+constexpr TagBits textOnlyTags = {TagTitle, TagTextarea, TagXmp, TagIframe, TagNoembed, TagNoframes, TagPlaintext};
+inline bool mayReadAsText(unsigned id) { return textOnlyTags.has(id); }
+
+[[gnu::noinline]] bool readAsText(TreeBuilder& b, Node* element) {
+    Document* doc = b.doc;
+    Lexer* lexer = b.lexer;
+    TextOnlyContent content;
+    switch (element->tag->id) {
+        case TagTitle: content = LineWithReferences; break;
+        case TagTextarea: content = TextWithReferences; break;
+        case TagXmp:
+        case TagIframe:
+        case TagNoembed: content = RawTextContent; break;
+        case TagNoframes:
+            // In a frameset its content is the page without frames, which is checked.
+            if (tagIs(element->parent, TagFrameset)) return false;
+            content = RawTextContent;
+            break;
+        case TagPlaintext: content = TextToEnd; break;
+        default: return false;
+    }
+    if (element->implicit || element->kind != StartTagNode || cfgBool(doc, OptInputXml)) return false;
+    // XHTML has no raw text: there an iframe's or a noembed's content is markup, and the
+    // output, read again, says so.
+    if (content == RawTextContent && !tagIs(element, TagXmp) &&
+        (lexer->isXhtml || cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml)))
+        return false;
+    // Only straight after the start tag, with nothing read ahead.
+    if (lexer->pushed || lexer->insertedToken || lexer->state != LexContent || lexer->pendingChar != -1) return false;
+    if (content != TextToEnd && !endTagAhead(doc, element)) return false;
+    if (content == TextWithReferences) cancelReopen(doc);
+    if (Node* text = readTextOnly(doc, element, content)) insertAtEnd(element, text);
+    if (content != TextToEnd) element->closed = true;
+    if (content == LineWithReferences) trimElementSpaces(b, element);
+    return true;
+}
+
+}  // namespace
+
 void parseElementContent(TreeBuilder& b, Node* element, LexMode mode) {
     const TagDef* tag = element->tag;
     if (!tag) return;
@@ -282,6 +337,7 @@ void parseElementContent(TreeBuilder& b, Node* element, LexMode mode) {
         b.lexer->insertSpace = false;
     }
     if (!tag->parser || element->kind == StartEndTagNode) return;
+    if (mayReadAsText(tag->id) && readAsText(b, element)) return;
     runParser(b, tag->parser, element, mode);
 }
 
@@ -843,7 +899,7 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
         if (tagIs(node, TagNoframes)) {
             if (isStartTag(node)) {
                 insertAtEnd(body, node);
-                runParser(b, ParseBlock, node, textMode);
+                if (!readAsText(b, node)) runParser(b, ParseBlock, node, textMode);
                 continue;
             }
             if (isEndTag(node) && parentIs(body, TagNoframes)) {

@@ -8,7 +8,7 @@
 
 namespace vesk::platform {
 
-// The word that names the build platform in texts ("Linux", "Windows").
+// The word that names the build platform in texts ("Linux", "Windows", "WebAssembly").
 const char* name();
 
 // The unit in which mapped windows are aligned and sized.
@@ -43,6 +43,18 @@ void closeMapped(MappedFile* file);
 enum class PathKind { Missing, RegularFile, Directory, Other };
 PathKind pathKind(const char* path);
 
+// One entry of a folder: its name, and what it is once a symbolic link is followed (a
+// link to a folder is told apart, so that a walk need not follow it).
+enum class EntryKind { File, Folder, LinkToFolder, Other };
+struct FolderEntry {
+    const char* name;  // no path; "." and ".." are never listed
+    EntryKind kind;
+    bool hidden;       // a dot name, or (on Windows) marked hidden
+};
+// Calls entry for each entry of the folder, in the order the system lists them; false when
+// the folder cannot be opened or read to its end.
+bool listFolder(const char* path, void (*entry)(const FolderEntry& found, void* data), void* data);
+
 // Last access and modification times of an open mapped file, in seconds since 1970-01-01 UTC.
 bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime);
 // Sets the access and modification times of a file, in whole seconds.
@@ -53,6 +65,9 @@ bool fileStampAt(const char* path, FileStamp* stamp);
 
 // The number of processor cores this process may run on (at least 1).
 unsigned availableCores();
+// Whether the process can start threads of its own (a WebAssembly build without threads
+// cannot): where it cannot, work meant for several threads runs on the calling one.
+bool canStartThreads();
 
 // Writing a file so that the old content is never lost: the new content goes to a temporary
 // file beside the target, which replaces the target only when it is complete.
@@ -92,5 +107,18 @@ bool isTerminal(FILE* stream);
 // touching it costs one fault per large page instead of one per small page. Only a hint:
 // nothing happens where the platform has no such thing or declines.
 void adviseLargePages(void* block, size_t length);
+
+// A range of address space held for one structure that grows in place: reserved whole,
+// made usable (committed) part by part from its start, and given back whole. Reserving costs
+// no memory, only addresses. reserveAddressSpace gives nothing when the system refuses.
+void* reserveAddressSpace(size_t length);
+// Makes [at, at + length) of a reservation readable and writable; false when refused.
+bool commitAddressSpace(void* at, size_t length);
+// Gives the memory of committed pages back; they stay reserved, and must be committed again
+// before use (they then read as zeros).
+void decommitAddressSpace(void* at, size_t length);
+void releaseAddressSpace(void* at, size_t length);
+// The size of the system's pages, in which commits are made.
+size_t pageSize();
 
 }  // namespace vesk::platform

@@ -1,6 +1,8 @@
-// The platform layer over POSIX.
+// The platform layer over POSIX, also for WebAssembly (Emscripten's POSIX layer, over the
+// host's files when the module runs in node; a module for browsers opens no file).
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sched.h>
@@ -17,7 +19,11 @@
 
 namespace vesk::platform {
 
+#ifdef __EMSCRIPTEN__
+const char* name() { return "WebAssembly"; }
+#else
 const char* name() { return "Linux"; }
+#endif
 
 size_t mappingGranularity() {
     static size_t page = [] {
@@ -94,6 +100,41 @@ PathKind pathKind(const char* path) {
     return PathKind::Other;
 }
 
+bool listFolder(const char* path, void (*entry)(const FolderEntry& found, void* data), void* data) {
+    DIR* folder = opendir(path);
+    if (!folder) return false;
+    int fd = dirfd(folder);
+    bool complete = true;
+    for (;;) {
+        errno = 0;
+        struct dirent* e = readdir(folder);
+        if (!e) {
+            complete = errno == 0;
+            break;
+        }
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        EntryKind kind = EntryKind::Other;
+        unsigned char type = e->d_type;
+        struct stat st;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            bool link = type == DT_LNK;
+            if (!link && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) link = S_ISLNK(st.st_mode);
+            if (fstatat(fd, name, &st, 0) == 0) {
+                if (S_ISDIR(st.st_mode)) kind = link ? EntryKind::LinkToFolder : EntryKind::Folder;
+                else if (S_ISREG(st.st_mode)) kind = EntryKind::File;
+            }
+        } else if (type == DT_DIR) {
+            kind = EntryKind::Folder;
+        } else if (type == DT_REG) {
+            kind = EntryKind::File;
+        }
+        entry(FolderEntry{name, kind, name[0] == '.'}, data);
+    }
+    closedir(folder);
+    return complete;
+}
+
 bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime) {
     struct stat st;
     if (file->handle < 0 || fstat(int(file->handle), &st) != 0) return false;
@@ -121,6 +162,14 @@ unsigned availableCores() {
 #endif
     long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? unsigned(online) : 1;
+}
+
+bool canStartThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;
+#else
+    return true;
+#endif
 }
 
 bool setFileTimes(const char* path, int64_t accessTime, int64_t modifyTime) {
@@ -192,6 +241,34 @@ void adviseLargePages(void* block, size_t length) {
     (void)block;
     (void)length;
 #endif
+}
+
+void* reserveAddressSpace(size_t length) {
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#if defined(MAP_NORESERVE)
+    flags |= MAP_NORESERVE;
+#endif
+    void* at = mmap(nullptr, length, PROT_NONE, flags, -1, 0);
+    return at == MAP_FAILED ? nullptr : at;
+}
+
+bool commitAddressSpace(void* at, size_t length) { return mprotect(at, length, PROT_READ | PROT_WRITE) == 0; }
+
+void decommitAddressSpace(void* at, size_t length) {
+    // Fresh zero pages the next time they are touched; the range stays usable.
+    madvise(at, length, MADV_DONTNEED);
+}
+
+void releaseAddressSpace(void* at, size_t length) {
+    if (at) munmap(at, length);
+}
+
+size_t pageSize() {
+    static const size_t size = [] {
+        long n = sysconf(_SC_PAGESIZE);
+        return n > 0 ? size_t(n) : size_t(4096);
+    }();
+    return size;
 }
 
 }  // namespace vesk::platform

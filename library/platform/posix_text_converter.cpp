@@ -1,5 +1,6 @@
-// The character-set converter over iconv.
-#ifndef _WIN32
+// The character-set converter over iconv. A WebAssembly build has none
+// (wasm_text_converter.cpp): documents in other encodings are reported as not converted.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 
 #include <iconv.h>
 #include <strings.h>
@@ -30,9 +31,6 @@ constexpr IconvNames kIconvNames[] = {
     {"Shift_JIS", {"WINDOWS-31J", "CP932", "SHIFT_JIS"}},
     {"Big5", {"BIG5-HKSCS", "BIG5", nullptr}},
     {"GBK", {"GB18030", "GBK", nullptr}},
-    {"ISO-8859-8-I", {"ISO-8859-8", nullptr, nullptr}},
-    {"x-mac-cyrillic", {"MACCYRILLIC", "MAC-CYRILLIC", nullptr}},
-    {"windows-874", {"WINDOWS-874", "CP874", "TIS-620"}},
 };
 
 iconv_t openNamed(const char* name) { return iconv_open("UTF-8", name); }
@@ -50,7 +48,7 @@ TextConverter* openTextConverter(const char* charset) {
             if (name && (handle = openNamed(name)) != reinterpret_cast<iconv_t>(-1)) break;
         break;
     }
-    // Every other web name (ISO-8859-2, windows-1256, KOI8-R, EUC-JP, ...) is iconv's own.
+    // Every other web name (EUC-JP, gb18030, ISO-2022-JP, ...) is iconv's own.
     if (!listed) handle = openNamed(charset);
     if (handle == reinterpret_cast<iconv_t>(-1)) return nullptr;
     auto* converter = static_cast<TextConverter*>(malloc(sizeof(TextConverter)));

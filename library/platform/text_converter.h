@@ -1,7 +1,7 @@
-// The platform's character-set converter, for documents in encodings the library does not
-// decode itself (EUC-KR, GB18030, windows-1256, KOI8-R, ...): bytes in one of them become
-// UTF-8. The names are the web's canonical encoding names ("EUC-KR", "windows-1256",
-// "ISO-8859-2"); each platform maps them onto its own converter.
+// The platform's character-set converter, for documents in the multi-byte encodings the
+// library does not decode itself (EUC-KR, GB18030, EUC-JP, ...; every single-byte one has
+// a table of its own): bytes in one of them become UTF-8. The names are the web's canonical
+// encoding names ("EUC-KR", "gb18030"); each platform maps them onto its own converter.
 #pragma once
 
 #include <cstdint>

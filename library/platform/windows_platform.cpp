@@ -133,6 +133,36 @@ PathKind pathKind(const char* path) {
     return PathKind::RegularFile;
 }
 
+bool listFolder(const char* path, void (*entry)(const FolderEntry& found, void* data), void* data) {
+    size_t length = strlen(path);
+    char* pattern = static_cast<char*>(malloc(length + 3));
+    if (!pattern) return false;
+    memcpy(pattern, path, length);
+    size_t at = length;
+    if (at > 0 && path[at - 1] != '\\' && path[at - 1] != '/' && path[at - 1] != ':') pattern[at++] = '\\';
+    pattern[at++] = '*';
+    pattern[at] = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    free(pattern);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    bool complete = true;
+    do {
+        const char* name = found.cFileName;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        DWORD attributes = found.dwFileAttributes;
+        EntryKind kind = EntryKind::File;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            kind = attributes & FILE_ATTRIBUTE_REPARSE_POINT ? EntryKind::LinkToFolder : EntryKind::Folder;
+        else if (attributes & FILE_ATTRIBUTE_DEVICE)
+            kind = EntryKind::Other;
+        entry(FolderEntry{name, kind, name[0] == '.' || (attributes & FILE_ATTRIBUTE_HIDDEN) != 0}, data);
+    } while (FindNextFileA(search, &found));
+    if (GetLastError() != ERROR_NO_MORE_FILES) complete = false;
+    FindClose(search);
+    return complete;
+}
+
 bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime) {
     FILETIME access, write;
     if (file->handle == -1 || !GetFileTime(asHandle(file->handle), nullptr, &access, &write)) return false;
@@ -162,6 +192,8 @@ unsigned availableCores() {
     GetSystemInfo(&info);
     return info.dwNumberOfProcessors ? unsigned(info.dwNumberOfProcessors) : 1;
 }
+
+bool canStartThreads() { return true; }
 
 // Through a handle of its own rather than the C runtime's time setter, which refuses to
 // work when the descriptor it opens is 0 (once standard input has been read and closed).
@@ -277,6 +309,24 @@ void switchConsoleToUtf8() {
 
 // Large pages need a privilege that ordinary users do not hold; the hint is not worth it.
 void adviseLargePages(void*, size_t) {}
+
+void* reserveAddressSpace(size_t length) { return VirtualAlloc(nullptr, length, MEM_RESERVE, PAGE_NOACCESS); }
+
+bool commitAddressSpace(void* at, size_t length) {
+    return VirtualAlloc(at, length, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+}
+
+void decommitAddressSpace(void* at, size_t length) { VirtualFree(at, length, MEM_DECOMMIT); }
+
+void releaseAddressSpace(void* at, size_t) {
+    if (at) VirtualFree(at, 0, MEM_RELEASE);
+}
+
+size_t pageSize() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize ? size_t(info.dwPageSize) : size_t(4096);
+}
 
 }  // namespace vesk::platform
 

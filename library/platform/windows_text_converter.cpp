@@ -23,7 +23,7 @@ namespace vesk::platform {
 
 namespace {
 
-enum class PageKind { SingleByte, DoubleByte, Gb18030, EucJp, Iso2022Jp };
+enum class PageKind { DoubleByte, Gb18030, EucJp, Iso2022Jp };
 
 struct CodePage {
     const char* charset;
@@ -32,30 +32,9 @@ struct CodePage {
     UINT fallback = 0;  // the page to use where the system lacks the first, or 0
 };
 
-// The web encodings Windows has code pages for. ISO-8859-10, -14 and -16 have none.
+// The multi-byte web encodings Windows has code pages for (the single-byte ones are read
+// by the library's own tables).
 constexpr CodePage kCodePages[] = {
-    {"IBM866", 866, PageKind::SingleByte},
-    {"ISO-8859-2", 28592, PageKind::SingleByte},
-    {"ISO-8859-3", 28593, PageKind::SingleByte},
-    {"ISO-8859-4", 28594, PageKind::SingleByte},
-    {"ISO-8859-5", 28595, PageKind::SingleByte},
-    {"ISO-8859-6", 28596, PageKind::SingleByte},
-    {"ISO-8859-7", 28597, PageKind::SingleByte},
-    {"ISO-8859-8", 28598, PageKind::SingleByte},
-    {"ISO-8859-8-I", 28598, PageKind::SingleByte},  // the same bytes; only the display order differs
-    {"ISO-8859-13", 28603, PageKind::SingleByte},
-    {"KOI8-R", 20866, PageKind::SingleByte},
-    {"KOI8-U", 21866, PageKind::SingleByte},
-    {"windows-874", 874, PageKind::SingleByte},
-    {"windows-1250", 1250, PageKind::SingleByte},
-    {"windows-1251", 1251, PageKind::SingleByte},
-    {"windows-1253", 1253, PageKind::SingleByte},
-    {"windows-1254", 1254, PageKind::SingleByte},
-    {"windows-1255", 1255, PageKind::SingleByte},
-    {"windows-1256", 1256, PageKind::SingleByte},
-    {"windows-1257", 1257, PageKind::SingleByte},
-    {"windows-1258", 1258, PageKind::SingleByte},
-    {"x-mac-cyrillic", 10007, PageKind::SingleByte},
     // The web's GBK is read as GB18030, its superset, or as Windows' own GBK where the
     // system has no GB18030.
     {"GBK", 54936, PageKind::Gb18030, 936},
@@ -95,7 +74,6 @@ size_t characterLength(const TextConverter* c, const uint8_t* p, const uint8_t* 
     uint8_t b = *p;
     size_t n = 1;
     switch (c->kind) {
-        case PageKind::SingleByte:
         case PageKind::Iso2022Jp:
             break;
         case PageKind::DoubleByte:

@@ -134,6 +134,15 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
         case '\'':
             if (o.quoteMarks) return addString(p, "&#39;");
             break;
+        case '\r':
+        case '\f':
+            // The reader would turn the one into a line end and drop the other.
+            return addNumericReference(p, c);
+        case '\t':
+            // Without keep-tabs a tab can only have come from a reference, and the reader
+            // would expand it into spaces.
+            if (!o.keepTabs) return addNumericReference(p, c);
+            break;
         case '<':
             return addString(p, "&lt;");
         case '>':

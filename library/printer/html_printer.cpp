@@ -542,7 +542,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     bool raw = mode & (ModeCData | ModeComment);
     unsigned skip = 0;
     if (raw) {
-        if (node->kind == TextNode) {
+        if (node->kind == TextNode && !holdsRawText(node->parent)) {
             const uint8_t* q = end;
             while (q > s && (q[-1] == ' ' || q[-1] == '\t' || q[-1] == '\r')) --q;
             if (q > s && q[-1] == '\n') end = q;
@@ -786,6 +786,13 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     if (id == TagStyle || id == TagScript)
         return printScriptOrStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, indent, node);
 
+    if (holdsRawText(node) && !o.outputXhtml && !o.outputXml) {
+        // Text as browsers read it (an iframe's, a noembed's) is written as it was read.
+        printStartTag(doc, mode, indent, node);
+        printChildren(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, 0, node);
+        printEndTag(doc, mode, indent, node);
+        return;
+    }
     if (isInline(node)) {
         if (o.clean && id == TagNobr) return printChildren(doc, mode | ModeNoWrap, indent, node);
         printStartTag(doc, mode, indent, node);

@@ -203,6 +203,7 @@ void loadPrintOptions(Document* doc) {
     o.outputEncoding = CharEncoding(cfg(doc, OptOutputEncoding));
     o.indentAttributes = cfgBool(doc, OptIndentAttributes);
     o.punctuationWrap = cfgBool(doc, OptPunctuationWrap);
+    o.keepTabs = cfgBool(doc, OptKeepTabs);
     o.breakBeforeBr = cfgBool(doc, OptBreakBeforeBr);
     o.omitOptionalTags = cfgBool(doc, OptOmitOptionalTags);
     o.uppercaseTags = cfgBool(doc, OptUppercaseTags);

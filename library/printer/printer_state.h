@@ -53,6 +53,7 @@ struct IndentState {
 struct PrintOptions {
     uint32_t wrap;               // line width; the largest value means "never wrap"
     uint32_t tabSize;
+    bool keepTabs;               // tabs are read as tabs, not expanded into spaces
     uint32_t indentSpaces;
     uint8_t indent;              // TriState: no, yes, auto
     uint8_t verticalSpace;       // TriState

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "tree/attr_ids.h"
+#include "tree/tree_link.h"
 #include "tree/versions.h"
 
 namespace vesk {
@@ -46,6 +47,30 @@ struct AttrDef {
     ValueChecker checker;  // value-checker kind; NoValueCheck when none
     unsigned reserved;     // zero in every row
 };
+
+// The attribute table, one row per AttrId (row 0 is "unknown!"); the dictionary defines it.
+extern const AttrDef attrDefRows[AttrCount] VESK_LIBRARY_TABLE;
+
+// An attribute's dictionary entry as the tree keeps it: the row's offset in the table in two
+// bytes, 0 for none (row 0 is never an entry). It reads as the row (conversion, ->) and is
+// set from one.
+class AttrRef {
+public:
+    AttrRef& operator=(const AttrDef* def) {
+        offset = def ? uint16_t(reinterpret_cast<const char*>(def) - reinterpret_cast<const char*>(attrDefRows)) : 0;
+        return *this;
+    }
+    operator const AttrDef*() const { return offset ? row() : nullptr; }
+    const AttrDef* operator->() const { return row(); }
+    const AttrDef* get() const { return *this; }
+
+private:
+    const AttrDef* row() const {
+        return reinterpret_cast<const AttrDef*>(reinterpret_cast<const char*>(attrDefRows) + offset);
+    }
+    uint16_t offset;
+};
+static_assert(sizeof(AttrDef) * AttrCount <= 0x10000, "a row's offset fits two bytes");
 
 // One row of an element's attribute-version table; a row with attribute 0 ends the table.
 struct AttrVersionEntry {

@@ -13,6 +13,7 @@
 namespace vesk {
 
 struct AnchorTable;
+struct AddressRegion;
 struct InputStream;
 struct Lexer;
 struct OutputStream;
@@ -71,7 +72,8 @@ struct MessageCounters {
 // documents a batch processes items on (copyDocument in document/batch.cpp), and checked
 // there when processing an input reads it.
 struct Document {
-    Node root;                                // the tree's root, so a Document is also a Node
+    Node* root;                               // the tree's root, made with the document and kept
+                                              // until its release (in the region's permanent part)
     Lexer* lexer;                             // the lexer of the current parse
     OptionValue options[OptionCount];         // current option values
     OptionValue snapshot[OptionCount];        // taken at each parse, restored after each write
@@ -117,6 +119,13 @@ struct Document {
     BlockPool* pool;                          // small blocks; its backing is the caller's allocator
     BlockPool* treePool;                      // the tree's blocks, dropped with the tree; the
                                               // sibling of pool (either frees the other's blocks)
+    AddressRegion* treeRegion;                // where treePool's chunks and the root lie, in
+                                              // builds whose tree links are 32-bit distances
+    BlockPool* rowPool;                       // the top of treeRegion, for rowAllocator
+    Allocator* rowAllocator;                  // the document's own element rows (mode rows, the
+                                              // XML entry, declared elements), which a node's tag
+                                              // reaches as a distance: from rowPool where there
+                                              // is a region, else the caller's allocator
     char* spareMessageTexts;                  // the text buffers of the last message freed, for
                                               // the next one to compose into; owned
     char* inputName;                          // owned: the file read last, "stdin", or nothing
@@ -126,8 +135,9 @@ struct Document {
     InputOrigin inputOrigin;                  // where the current input came from
     Buffer keptInput;                         // its bytes, kept for check-formatted when it
                                               // cannot be read again (standard input, memory)
-    bool wouldChange;                         // check-formatted: the last write step's output
-                                              // differed from the input
+    bool wouldChange;                         // check-formatted, or a write back over the
+                                              // input: the last write step's output differed
+                                              // from the input
     uint32_t declarationChanges;              // one more at each change to the declared tags
                                               // or the priority attributes
     BatchRecording* recording;                // set while processing a batch item ahead of its
@@ -142,7 +152,7 @@ inline uint64_t cfg(const Document* doc, OptionId id) { return doc->options[id].
 inline bool cfgBool(const Document* doc, OptionId id) { return doc->options[id].v != 0; }
 inline const char* cfgStr(const Document* doc, OptionId id) { return doc->options[id].p; }
 
-inline Node* asNode(Document* doc) { return &doc->root; }
+inline Node* asNode(Document* doc) { return doc->root; }
 
 // allocate(doc->treeAllocator, size), straight into the tree's pool where there is one.
 inline void* allocateInTree(Document* doc, size_t size) {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "core/address_region.h"
 #include "core/strings.h"
 #include "tree/anchors.h"
 #include "tree/attr_def.h"
@@ -16,11 +17,13 @@
 
 namespace vesk {
 
+void treeLinkOutOfRange() { panic(defaultAllocator(), "\nPanic - tree has lost its integrity\n"); }
+
 namespace {
 
 Node* allocNode(Allocator* a) {
     auto* node = static_cast<Node*>(allocate(a, sizeof(Node)));
-    memset(node, 0, sizeof *node);
+    memset(static_cast<void*>(node), 0, sizeof *node);
     node->kind = TextNode;
     return node;
 }
@@ -47,7 +50,7 @@ Node* textNodeFrom(Document* doc, uint32_t from) {
 
 Node* newTreeNode(Document* doc) {
     auto* node = static_cast<Node*>(allocateInTree(doc, sizeof(Node)));
-    memset(node, 0, sizeof *node);
+    memset(static_cast<void*>(node), 0, sizeof *node);
     node->kind = TextNode;
     if (const Lexer* lexer = doc->lexer) {
         node->line = lexer->line;
@@ -244,6 +247,37 @@ void releaseNodeStrays(Document* doc, Node* node) {
 
 }  // namespace
 
+void initDocumentTree(Document* doc, Allocator* allocator) {
+    if (VESK_COMPACT_TREE) {
+        doc->treeRegion = newAddressRegion(allocator, sizeof(Node));
+        doc->treePool = newRegionBlockPool(allocator, doc->treeRegion);
+        doc->rowPool = newRegionTopBlockPool(allocator, doc->treeRegion);
+        doc->rowAllocator = &doc->rowPool->base;
+        doc->root = reinterpret_cast<Node*>(doc->treeRegion->base);
+    } else {
+        doc->treePool = poolingEnabled() ? newBlockPool(allocator) : nullptr;
+        doc->rowAllocator = allocator;
+        doc->root = static_cast<Node*>(allocate(allocator, sizeof(Node)));
+    }
+    doc->treeAllocator = doc->treePool ? &doc->treePool->base : allocator;
+    memset(static_cast<void*>(doc->root), 0, sizeof(Node));
+    doc->root->kind = RootNode;
+}
+
+void freeDocumentTree(Document* doc, Allocator* allocator) {
+    releaseBlockPool(doc->treePool);
+    doc->treePool = nullptr;
+    releaseBlockPool(doc->rowPool);
+    doc->rowPool = nullptr;
+    doc->rowAllocator = nullptr;
+    if (doc->treeRegion)
+        releaseAddressRegion(allocator, doc->treeRegion);
+    else
+        release(allocator, doc->root);
+    doc->treeRegion = nullptr;
+    doc->root = nullptr;
+}
+
 void releaseTree(Document* doc) {
     Node* root = asNode(doc);
     clearAnchors(doc);
@@ -397,7 +431,7 @@ Attribute* getAttrByName(const Node* node, const char* name) {
 }
 
 void removeAttribute(Document* doc, Node* node, Attribute* attr) {
-    Attribute** link = &node->attributes;
+    TreeLink<Attribute>* link = &node->attributes;
     while (*link && *link != attr) link = &(*link)->next;
     if (!*link) return;
     *link = attr->next;

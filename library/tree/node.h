@@ -10,7 +10,10 @@
 
 #include <cstdint>
 
+#include "tree/attr_def.h"
 #include "tree/tag_def.h"
+#include "tree/tag_ids.h"
+#include "tree/tree_link.h"
 #include "vesk/core.h"
 #include "vesk/tree.h"
 
@@ -23,44 +26,66 @@ struct AttrDef;
 
 struct Attribute;
 
+// The records of the tree link to each other through TreeLinks (tree/tree_link.h): a
+// 32-bit distance where the tree has its region, a pointer elsewhere.
 struct Node {
-    Node* parent;            // containing node; empty for the root and for detached nodes
-    Node* prev;              // previous sibling
-    Node* next;              // next sibling
-    Node* firstChild;        // first child
-    Node* lastChild;         // last child
-    Attribute* attributes;   // head of the attribute list, in source order
-    const TagDef* tag;       // dictionary entry; empty for non-elements and unknown elements
-    char* element;           // element name as written; PI target; doctype root name
-                             // (the built-in entry's name when sharedName is set)
-    uint32_t start;          // first text byte in the lexer's text buffer
-    uint32_t end;            // one past the last text byte; start == end means no text
-    int line;                // source line where the token began
-    int column;              // source column where the token began
-    uint16_t formerTag;      // TagId of the built-in element coerceNode replaced; 0 when none
-                             // (only built-in elements are ever coerced)
+    char* element;                // element name as written; PI target; doctype root name
+                                  // (the built-in entry's name when sharedName is set)
+    TagRef tag;                   // dictionary entry; empty for non-elements and unknown elements
+    TreeLink<Node> parent;        // containing node; empty for the root and for detached nodes
+    TreeLink<Node> prev;          // previous sibling
+    TreeLink<Node> next;          // next sibling
+    TreeLink<Node> firstChild;    // first child
+    TreeLink<Node> lastChild;     // last child
+    TreeLink<Attribute> attributes;  // head of the attribute list, in source order
+    uint32_t start;               // first text byte in the lexer's text buffer
+    uint32_t end;                 // one past the last text byte; start == end means no text
+    int line;                     // source line where the token began
+    int column;                   // source column where the token began
+    uint16_t formerTag;           // TagId of the built-in element coerceNode replaced; 0 when none
+                                  // (only built-in elements are ever coerced)
     NodeKind kind;
-    bool closed;             // the element's end tag was seen
-    bool implicit;           // the element was inferred, not written
-    bool lineBreak;          // comments: a newline directly followed the closing "-->"
-    bool sharedName;         // element is the built-in entry's name, not owned by the node
+    bool closed : 1;              // the element's end tag was seen
+    bool implicit : 1;            // the element was inferred, not written
+    bool lineBreak : 1;           // comments: a newline directly followed the closing "-->"
+    bool sharedName : 1;          // element is the built-in entry's name, not owned by the node
 };
-// Nodes are the bulk of a document's memory: keep the record at eleven words.
-static_assert(sizeof(void*) != 8 || sizeof(Node) == 88, "Node grew");
+// Nodes are the bulk of a document's memory: keep the record at seven words (eleven where
+// links are pointers).
+static_assert(sizeof(void*) != 8 || sizeof(Node) == (VESK_COMPACT_TREE ? 56 : 88), "Node grew");
 
 struct Attribute {
-    Attribute* next;       // next attribute of the same node
-    const AttrDef* dict;   // dictionary entry for the name; empty for unknown names
-    Node* serverCode;      // "<% ... %>" (an AspNode) or "<? ... ?>" (a PhpNode) in place of a
-                           // name; an attribute holds at most one
-    int delimiter;         // quote character for the value: '"' or '\''; 0 for an unquoted
-                           // pseudo-attribute of the XML declaration
-    bool sharedName;       // name is the dictionary entry's own, not owned by the attribute
-    char* name;            // attribute name
-    char* value;           // value after entity handling; empty when written without '='
+    char* name;                   // attribute name
+    char* value;                  // value after entity handling; empty when written without '='
+    TreeLink<Attribute> next;     // next attribute of the same node
+    TreeLink<Node> serverCode;    // "<% ... %>" (an AspNode) or "<? ... ?>" (a PhpNode) in place
+                                  // of a name; an attribute holds at most one
+    int delimiter;                // quote character for the value: '"' or '\''; 0 for an unquoted
+                                  // pseudo-attribute of the XML declaration
+    AttrRef dict;                 // dictionary entry for the name; empty for unknown names
+    bool sharedName;              // name is the dictionary entry's own, not owned by the attribute
 };
-// Attributes come second to nodes in a document's memory: keep the record at six words.
-static_assert(sizeof(void*) != 8 || sizeof(Attribute) == 48, "Attribute grew");
+// Attributes come second to nodes in a document's memory: keep the record at four words (five
+// where links are pointers).
+static_assert(sizeof(void*) != 8 || sizeof(Attribute) == (VESK_COMPACT_TREE ? 32 : 40), "Attribute grew");
+
+// A list of attributes being built, appended to at its end: the first and the last, so that
+// no link of the list need live outside the tree.
+struct AttributeChain {
+    Attribute* first = nullptr;
+    Attribute* last = nullptr;
+    void append(Attribute* attr) {
+        if (last)
+            last->next = attr;
+        else
+            first = attr;
+        last = attr;
+    }
+    // Nothing after the last attribute.
+    void close() {
+        if (last) last->next = nullptr;
+    }
+};
 
 // Node construction. Making elements and attributes whose names the dictionary resolves
 // (inferElement, cloneNode, addAttribute, ...) is in dictionaries/node_building.h; tag
@@ -82,6 +107,12 @@ void insertAsParent(Node* element, Node* node);
 Node* removeNode(Node* node);
 Node* discardElement(Document* doc, Node* node);
 void freeNode(Document* doc, Node* node);
+// Gives a new document its tree: the root, and the tree's pool, which takes its chunks from
+// the allocator or, where tree links are distances, from a region of address space that
+// holds the root as well (doc->treeRegion). freeDocumentTree undoes it, once the tree is
+// released.
+void initDocumentTree(Document* doc, Allocator* allocator);
+void freeDocumentTree(Document* doc, Allocator* allocator);
 // Frees the whole tree under the document's root (its anchors and every token outside the
 // tree must be gone first). With a tree pool the pool is emptied at once and only what the
 // tree holds from elsewhere (values that rewrites gave from the main allocator) is freed
@@ -133,5 +164,12 @@ int headingLevel(const Node* node);
 bool hasNonWhiteText(const Document* doc, const Node* node);
 bool isBlankText(const Lexer* lexer, const Node* node);
 bool isUserTag(const Node* node);
+// An iframe, noembed or noframes that holds nothing but one text node: its content as
+// browsers read it, raw text, which is printed as it stands.
+inline bool holdsRawText(const Node* node) {
+    return node && node->tag &&
+           (node->tag->id == TagIframe || node->tag->id == TagNoembed || node->tag->id == TagNoframes) &&
+           isText(node->firstChild) && !node->firstChild->next;
+}
 
 }  // namespace vesk

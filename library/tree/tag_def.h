@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "tree/tag_ids.h"
+#include "tree/tree_link.h"
 #include "tree/versions.h"
 
 namespace vesk {
@@ -90,4 +91,55 @@ struct TagDef {
     TagDef* next;                    // link in the list of declared entries
 };
 
+// The fixed element table, one row per TagId (row 0 is "unknown!"); the dictionary defines it.
+extern const TagDef tagDefRows[TagCount] VESK_LIBRARY_TABLE;
+
+// A node's element entry: a row of the fixed table, or one of the document's own rows (its
+// mode-dependent rows, the XML entry, a declared element), which lie in the tree's region
+// (Document::rowAllocator). It reads as the entry (conversion, ->) and is set from one.
+// Where tree links are distances it is 32 bits: odd, 1 more than the fixed row's offset in
+// the table; even, the distance to one of the document's rows in 2-byte units; 0 for none.
+class TagRef {
+public:
+    TagRef() = default;
+    TagRef(const TagRef&) = delete;
+    TagRef& operator=(const TagRef& other) {
+        set(other.get());
+        return *this;
+    }
+    TagRef& operator=(const TagDef* def) {
+        set(def);
+        return *this;
+    }
+    operator const TagDef*() const { return get(); }
+    const TagDef* operator->() const { return get(); }
+
+#if VESK_COMPACT_TREE
+    const TagDef* get() const {
+        if (value & 1) return reinterpret_cast<const TagDef*>(reinterpret_cast<const char*>(tagDefRows) + (value - 1));
+        return value ? reinterpret_cast<const TagDef*>(reinterpret_cast<intptr_t>(this) + intptr_t(value) * 2) : nullptr;
+    }
+    void set(const TagDef* def) {
+        if (!def) {
+            value = 0;
+        } else if (def >= tagDefRows && def < tagDefRows + TagCount) {
+            value = int32_t(reinterpret_cast<const char*>(def) - reinterpret_cast<const char*>(tagDefRows)) + 1;
+        } else {
+            intptr_t bytes = reinterpret_cast<intptr_t>(def) - reinterpret_cast<intptr_t>(this);
+            auto halves = int32_t(bytes >> 1);
+            if (intptr_t(halves) * 2 != bytes || (halves & 1) || !halves) treeLinkOutOfRange();
+            value = halves;
+        }
+    }
+
+private:
+    int32_t value;
+#else
+    const TagDef* get() const { return pointer; }
+    void set(const TagDef* def) { pointer = def; }
+
+private:
+    const TagDef* pointer;
+#endif
+};
 }  // namespace vesk

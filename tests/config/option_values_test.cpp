@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         AdjustmentCase{"InputXml",
                        {{OptInputXml, 1}, {OptOutputXhtml, 1}, {OptUppercaseTags, 1}},
                        {{OptOutputXhtml, 0}, {OptOutputXml, 1}, {OptAssumeXmlProcins, 1},
-                        {OptUppercaseTags, 1}, {OptQuoteAmpersand, 1}}},
+                        {OptUppercaseTags, 0}, {OptQuoteAmpersand, 1}}},
         AdjustmentCase{"OutputXhtml",
                        {{OptOutputXhtml, 1}, {OptUppercaseTags, 1}, {OptUppercaseAttributes, UpperAttrPreserve},
                         {OptOmitOptionalTags, 1}, {OptQuoteAmpersand, 0}},

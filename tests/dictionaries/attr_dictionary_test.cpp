@@ -205,7 +205,7 @@ TEST_F(AttrFixture, XmlLangSwitchesOutputToXhtmlUnlessOutputHtml) {
     Document* other = createDocument();
     other->lexer = newLexer(other);
     setOptionValue(other, OptOutputHtml, 1);
-    Node* q = newNode(other->allocator, other->lexer);
+    Node* q = newNode(other->treeAllocator, other->lexer);
     q->kind = StartTagNode;
     q->element = duplicateString(other->allocator, "p");
     findTag(other, q);

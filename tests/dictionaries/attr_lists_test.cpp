@@ -83,9 +83,9 @@ TEST_F(ListFixture, RepeatedAttributesFollowTheOptions) {
 
 TEST_F(ListFixture, ServerCodeAttributesAreNeverCompared) {
     Node* node = withAttributes("p", {{"x", "1"}, {"x", "2"}, {"x", "3"}});
-    node->attributes->serverCode = newNode(doc->allocator, doc->lexer);
+    node->attributes->serverCode = newNode(doc->treeAllocator, doc->lexer);
     node->attributes->serverCode->kind = AspNode;
-    node->attributes->next->next->serverCode = newNode(doc->allocator, doc->lexer);
+    node->attributes->next->next->serverCode = newNode(doc->treeAllocator, doc->lexer);
     node->attributes->next->next->serverCode->kind = PhpNode;
     fixRepeatedAttributes(doc, node, false);
     EXPECT_EQ(attributes(node), "x=1 x=2 x=3");
@@ -173,7 +173,7 @@ TEST_F(ListFixture, SortingCoversFollowingSiblingsAndDescendantsOnly) {
     Node* child = withAttributes("span", ba, target);
     Node* grandchild = withAttributes("b", ba, child);
     Node* after = withAttributes("p", ba);
-    Node* decl = newNode(doc->allocator, doc->lexer);
+    Node* decl = newNode(doc->treeAllocator, doc->lexer);
     decl->kind = XmlDeclNode;
     insertAtEnd(asNode(doc), decl);
     addAttribute(doc, decl, "version", "1.0");

@@ -49,7 +49,7 @@ struct DictionaryFixture : ::testing::Test {
     // A start tag of that name, resolved the way the tokenizer resolves it, appended to
     // parent (the document's root by default) so that the document frees it.
     Node* element(const char* name, Node* parent = nullptr) {
-        Node* node = newNode(doc->allocator, doc->lexer);
+        Node* node = newNode(doc->treeAllocator, doc->lexer);
         node->kind = StartTagNode;
         node->element = duplicateString(doc->allocator, name);
         findTag(doc, node);

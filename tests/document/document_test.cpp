@@ -273,6 +273,27 @@ TEST_F(DocFixture, WriteBackReplacesTheFileKeepingItsPermissions) {
     fs::remove(path);
 }
 
+TEST_F(DocFixture, WriteBackTellsWhetherItChangedTheFile) {
+    std::string path = tempPath("changed");
+    writeFile(path, "<p>x");
+    setOptionValue(doc, OptWriteBack, 1);
+    // The first write changes the file, a second one over its own output does not; a write
+    // to another file is no write-back.
+    for (bool changes : {true, false}) {
+        ASSERT_GE(readFromFile(doc, path.c_str()), 0);
+        EXPECT_FALSE(documentWouldChange(doc));
+        ASSERT_GE(writeToFile(doc, path.c_str()), 0);
+        EXPECT_EQ(documentWouldChange(doc), changes);
+    }
+    std::string other = tempPath("other");
+    ASSERT_GE(readFromFile(doc, path.c_str()), 0);
+    ASSERT_GE(writeToFile(doc, other.c_str()), 0);
+    EXPECT_FALSE(documentWouldChange(doc));
+    EXPECT_EQ(readFile(other), readFile(path));
+    fs::remove(path);
+    fs::remove(other);
+}
+
 TEST_F(DocFixture, WriteBackWithErrorsLeavesTheFileAlone) {
     std::string path = tempPath("errors");
     writeFile(path, "original");
@@ -373,7 +394,7 @@ TEST(Document, CallerAllocatorServesEveryAllocation) {
 }
 
 // The tree goes with its pool at the next read and at the release; what it holds from the
-// main allocator (a rewritten value, a node made there, a large value) goes with it, and
+// main allocator (a rewritten value, an element name made there, a large value) goes with it, and
 // nothing of the caller's memory is left afterwards.
 TEST(Document, TheTreeGoesWithWhatItHoldsFromElsewhere) {
     CountingAllocator counting;
@@ -383,7 +404,7 @@ TEST(Document, TheTreeGoesWithWhatItHoldsFromElsewhere) {
     setMessageBuffer(doc, &messages);
     for (int round = 0; round < 2; ++round) {
         ASSERT_GE(readFromString(doc, "<p class=\"a\" id=\"x\">text <b>bold</b></p>"), 0);
-        Node* p = &doc->root;
+        Node* p = doc->root;
         while (p && !p->attributes) {  // the p element, in document order
             if (p->firstChild) {
                 p = p->firstChild;
@@ -402,8 +423,7 @@ TEST(Document, TheTreeGoesWithWhatItHoldsFromElsewhere) {
         large[999] = '\0';
         release(doc->treeAllocator, p->attributes->next->value);
         p->attributes->next->value = large;
-        Node* stray = static_cast<Node*>(allocate(doc->allocator, sizeof(Node)));
-        memset(stray, 0, sizeof *stray);
+        Node* stray = newNode(doc->treeAllocator, nullptr);
         stray->kind = StartTagNode;
         stray->element = static_cast<char*>(allocate(doc->allocator, 8));
         strcpy(stray->element, "span");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/encoding_names.h"
 #include "encoding/input_stream.h"
 #include "encoding/utf.h"
 #include "lexer/lexer.h"
@@ -126,7 +127,7 @@ const DecodeCase kDecodeCases[] = {
      {'<', 'A'}, {Utf16Bad}},
     {"utf16 two leads then a pair", EncUtf16be, {0xD8, 0x00, 0xD8, 0x3D, 0xDE, 0x00}, {0x1F600}, {Utf16Bad}},
     {"utf16 pair for a noncharacter", EncUtf16be, {0xD8, 0x3F, 0xDF, 0xFE, 0x00, 0x41}, {'A'}, {Utf16Bad}},
-    {"utf16 lone trail passes", EncUtf16be, {0xDC, 0x00}, {0xDC00}, {}},
+    {"utf16 lone trail is dropped", EncUtf16be, {0xDC, 0x00, 0x00, 0x41}, {'A'}, {Utf16Bad}},
     {"utf16 lead at end", EncUtf16be, {0x00, 0x41, 0xD8, 0x00}, {'A'}, {}},
     {"utf16 C1 unit", EncUtf16be, {0x00, 0x93}, {0x201C}, {Sgml}},
     {"utf16 line ends", EncUtf16le, {0x0D, 0x00, 0x0A, 0x00, 0x0D, 0x00, 0x41, 0x00}, {'\n', '\n', 'A'}, {}},
@@ -668,8 +669,73 @@ Chars codePoints(const std::string& utf8) {
     return readAll(b.in);
 }
 
-// One sample per encoding read through the converter, so that every encoding a document
-// may declare is known to convert in this build.
+// Every single-byte encoding a document may declare, read by its table: a run of ASCII
+// longer than the sixteen bytes taken at once, characters of the encoding (the rows where
+// the table differs from older tables of the code page among them), and a byte that is
+// not a character of the encoding, where it has one: U+FFFD, with the byte in the message.
+TEST(InputStreamTables, EverySingleByteEncoding) {
+    struct Sample {
+        const char* charset;
+        const char* bytes;
+        const char* text;
+        uint8_t invalid;  // 0: every byte is a character
+    };
+    const Sample samples[] = {
+        {"IBM866", "\x8F\xE0\xA8\xA2\xA5\xE2\xFF", "Привет\u00A0", 0},
+        {"ISO-8859-2", "\xA3\xF3\x64\xBC\x85", "Łódź\u0085", 0},
+        {"ISO-8859-3", "\xA1\x20\xF5", "Ħ ġ", 0xA5},
+        {"ISO-8859-4", "\xC0\x20\xF3", "Ā ķ", 0},
+        {"ISO-8859-5", "\xBF\xE0\xD8\xD2\xD5\xE2", "Привет", 0},
+        {"ISO-8859-6", "\xE5\xD1\xCD\xC8\xC7", "مرحبا", 0xA1},
+        {"ISO-8859-7", "\xC3\xE5\xE9\xDC\xA4", "Γειά€", 0xAE},
+        {"ISO-8859-8", "\xF9\xEC\xE5\xED\xFD", "שלום\u200E", 0xBF},
+        {"ISO-8859-8-I", "\xF9\xEC\xE5\xED", "שלום", 0xFB},
+        {"ISO-8859-10", "\xAF\x20\xBB", "Ŋ ŧ", 0},
+        {"ISO-8859-13", "\xD8\x20\xFE", "Ų ž", 0},
+        {"ISO-8859-14", "\xA8\x20\xF0", "Ẁ ŵ", 0},
+        {"ISO-8859-16", "\xAA\x20\xFE", "Ș ț", 0},
+        {"KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4", "Привет", 0},
+        {"KOI8-U", "\xF0\xD2\xC9\xD7\xA6\xD4\xAE\xBE", "ПривітўЎ", 0},
+        {"windows-874", "\xCA\xC7\xD1\xCA\xB4\xD5\x80", "สวัสดี€", 0xDB},
+        {"windows-1250", "\xA3\xF3\x64\x9F", "Łódź", 0x81},
+        {"windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2\x88", "Привет€", 0x98},
+        {"windows-1253", "\xC3\xE5\xE9\xDC", "Γειά", 0xAA},
+        {"windows-1254", "\xD0\xFC\xFE", "Ğüş", 0x8D},
+        {"windows-1255", "\xF9\xEC\xE5\xED\xE5\xCA", "שלוםו\u05BA", 0xD9},
+        {"windows-1256", "\xE3\xD1\xCD\xC8\xC7\x81", "مرحباپ", 0},
+        {"windows-1257", "\xC0\xE8", "Ąč", 0xA1},
+        {"windows-1258", "\xD0\xF5\x6E\x61\xEC", "Đơna\u0301", 0x8A},
+        {"x-mac-cyrillic", "\x8F\xF0\xE8\xE2\xE5\xF2\xFF", "Привет€", 0},
+    };
+    const std::string ascii = "<p class=\"a-long-class-name\">";
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.charset);
+        TestDocument t;
+        std::string bytes = ascii + sample.bytes, text = ascii + sample.text;
+        if (sample.invalid) {
+            bytes += char(sample.invalid);
+            text += "\uFFFD";
+        }
+        BufferInput b(t.doc, bytesOf(bytes + "</p>"), EncUtf8);
+        ASSERT_TRUE(convertInputFrom(b.in, sample.charset));
+        EXPECT_STREQ(inputConversionName(b.in), sample.charset);
+        t.doc->input = b.in;  // the message names the character set of the document's input
+        EXPECT_EQ(readAll(b.in), codePoints(text + "</p>"));
+        t.doc->input = nullptr;
+        if (!sample.invalid) {
+            t.expectMessages({});
+            continue;
+        }
+        char message[80];
+        snprintf(message, sizeof message, "replacing invalid %s bytes (char. code 0x%02X)", sample.charset, sample.invalid);
+        ASSERT_EQ(t.texts.size(), 1u);
+        EXPECT_EQ(t.texts[0], message);
+        t.expectMessages({"INVALID_ENCODED_BYTES"});
+    }
+}
+
+// A sample per multi-byte encoding, read through the converter, so that every one a
+// document may declare is known to convert in this build.
 TEST(InputStreamConversion, EveryConvertedEncoding) {
     struct Sample {
         const char* charset;
@@ -677,31 +743,6 @@ TEST(InputStreamConversion, EveryConvertedEncoding) {
         const char* text;
     };
     const Sample samples[] = {
-        {"IBM866", "\x8F\xE0\xA8\xA2\xA5\xE2", "Привет"},
-        {"ISO-8859-2", "\xA3\xF3\x64\xBC", "Łódź"},
-        {"ISO-8859-3", "\xA1\x20\xF5", "Ħ ġ"},
-        {"ISO-8859-4", "\xC0\x20\xF3", "Ā ķ"},
-        {"ISO-8859-5", "\xBF\xE0\xD8\xD2\xD5\xE2", "Привет"},
-        {"ISO-8859-6", "\xE5\xD1\xCD\xC8\xC7", "مرحبا"},
-        {"ISO-8859-7", "\xC3\xE5\xE9\xDC", "Γειά"},
-        {"ISO-8859-8", "\xF9\xEC\xE5\xED", "שלום"},
-        {"ISO-8859-8-I", "\xF9\xEC\xE5\xED", "שלום"},
-        {"ISO-8859-10", "\xAF\x20\xBB", "Ŋ ŧ"},
-        {"ISO-8859-13", "\xD8\x20\xFE", "Ų ž"},
-        {"ISO-8859-14", "\xA8\x20\xF0", "Ẁ ŵ"},
-        {"ISO-8859-16", "\xAA\x20\xFE", "Ș ț"},
-        {"KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4", "Привет"},
-        {"KOI8-U", "\xF0\xD2\xC9\xD7\xA6\xD4", "Привіт"},
-        {"windows-874", "\xCA\xC7\xD1\xCA\xB4\xD5", "สวัสดี"},
-        {"windows-1250", "\xA3\xF3\x64\x9F", "Łódź"},
-        {"windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
-        {"windows-1253", "\xC3\xE5\xE9\xDC", "Γειά"},
-        {"windows-1254", "\xD0\xFC\xFE", "Ğüş"},
-        {"windows-1255", "\xF9\xEC\xE5\xED", "שלום"},
-        {"windows-1256", "\xE3\xD1\xCD\xC8\xC7", "مرحبا"},
-        {"windows-1257", "\xC0\xE8", "Ąč"},
-        {"windows-1258", "\xD0\xF5\x6E", "Đơn"},
-        {"x-mac-cyrillic", "\x8F\xF0\xE8\xE2\xE5\xF2", "Привет"},
         {"GBK", "\xD6\xD0\xCE\xC4", "中文"},
         {"gb18030", "\xD6\xD0\xCE\xC4\xA2\xE3", "中文€"},
         {"Big5", "\xA4\xA4\xA4\xE5", "中文"},
@@ -711,10 +752,9 @@ TEST(InputStreamConversion, EveryConvertedEncoding) {
         {"EUC-KR", "\xC7\xD1\xB1\xB9\xBE\xEE", "한국어"},
     };
 #ifdef _WIN32
-    // Windows has no code pages for the first three, and some systems (the emulator the
-    // tests run under) lack the last two; a document that declares one of them is read as
-    // it is and told so.
-    const std::vector<std::string> mayLack = {"ISO-8859-10", "ISO-8859-14", "ISO-8859-16", "gb18030", "ISO-2022-JP"};
+    // Some systems (the emulator the tests run under) lack these two; a document that
+    // declares one of them is read as it is and told so.
+    const std::vector<std::string> mayLack = {"gb18030", "ISO-2022-JP"};
 #else
     const std::vector<std::string> mayLack;
 #endif
@@ -808,6 +848,85 @@ TEST(InputStreamConversion, AllPathsAgree) {
     freeInputStream(in);
     fclose(f);
     EXPECT_TRUE(viaStdio.chars == reference.chars);
+}
+
+// Input larger than the decoded window, with characters, bytes that are not characters,
+// the bytes a built-in encoding reports, line ends and ASCII runs everywhere, in a table
+// encoding and in built-in ones: every way of delivering it gives the same characters,
+// positions and messages, and the source is told of every byte.
+TEST(InputStreamTables, AllPathsAgree) {
+    Bytes bytes;
+    uint32_t x = 4321;
+    const Bytes pieces[] = {{0xC1, 0xE2}, {0xAA}, {0xFF}, {0x80}, {0x93}, {0x81}, {'<', 'p', '>'}, {'\r', '\n'},
+                            {'\r'}, {'\t'}, {0x00}, Bytes(24, 'x'), {'a', 'b', ' '}, {0xE9, 0xF4, 0xD3}};
+    while (bytes.size() < 200000) {
+        x = x * 1103515245 + 12345;
+        const Bytes& p = pieces[(x >> 16) % (sizeof pieces / sizeof pieces[0])];
+        bytes.insert(bytes.end(), p.begin(), p.end());
+    }
+    struct Reading {
+        const char* charset;  // read by the table of a declared encoding, or nothing
+        CharEncoding enc;
+    };
+    for (const Reading& r : {Reading{"windows-1253", EncUtf8}, Reading{nullptr, EncLatin1}, Reading{nullptr, EncMac}}) {
+        SCOPED_TRACE(r.charset ? r.charset : encodingShortName(r.enc));
+        auto open = [&](InputStream* in) {
+            if (r.charset) {
+                ASSERT_TRUE(convertInputFrom(in, r.charset));
+            }
+        };
+        TestDocument t;
+        BufferInput whole(t.doc, bytes, r.enc);
+        open(whole.in);
+        Trace reference = decodeThrough(whole.in, t.doc, false);
+        ASSERT_GT(reference.chars.size(), 100000u);
+        BufferInput runs(t.doc, bytes, r.enc);
+        open(runs.in);
+        Trace viaRuns = decodeThrough(runs.in, t.doc, true, nullptr, nullptr, true);
+        EXPECT_TRUE(viaRuns.chars == reference.chars) << "text runs";
+        EXPECT_EQ(viaRuns.messages, reference.messages);
+
+        for (bool peekFirst : {false, true}) {
+            for (size_t window : {size_t(0), size_t(1), size_t(7), size_t(100000)}) {
+                SCOPED_TRACE(testing::Message() << "window " << window << (peekFirst ? ", peeked" : ""));
+                VectorSource vs{bytes, 0, window};
+                ByteSource src = vs.source();
+                InputStream* in = newDocumentInputOverSource(t.doc, &src, r.enc);
+                if (peekFirst) {
+                    const uint8_t* first = nullptr;
+                    ASSERT_EQ(peekInputBytes(in, 1024, &first), 1024u);
+                }
+                open(in);
+                Trace got = decodeThrough(in, t.doc, window == 7);
+                freeInputStream(in);
+                EXPECT_TRUE(got.chars == reference.chars);
+                EXPECT_EQ(got.messages, reference.messages);
+                EXPECT_EQ(vs.pos, bytes.size());
+            }
+        }
+    }
+}
+
+// Reading the source directly in the middle of a table's window, then the stream again:
+// the source knows exactly how far the stream read.
+TEST(InputStreamTables, SourceIsUpToDateInTheMiddleOfAWindow) {
+    TestDocument t;
+    Buffer buf;
+    bufferInit(&buf, t.doc->allocator);
+    bufferAppend(&buf, "ab\xC7\xE1\xE3z", 6);
+    InputStream* in = newDocumentInputOverBuffer(t.doc, &buf, EncUtf8);
+    ASSERT_TRUE(convertInputFrom(in, "windows-1256"));
+    EXPECT_EQ(readChar(in), 'a');
+    EXPECT_EQ(readChar(in), 'b');
+    EXPECT_EQ(readChar(in), 0x0627);
+    ByteSource* src = inputSource(in);
+    EXPECT_EQ(buf.next, 3u);
+    EXPECT_EQ(src->getByte(src->data), 0xE1);  // read directly, then through the stream again
+    EXPECT_EQ(readChar(in), 0x0645);
+    EXPECT_EQ(readChar(in), 'z');
+    freeInputStream(in);
+    EXPECT_EQ(buf.next, 6u);
+    bufferFree(&buf);
 }
 
 TEST(InputStreamPeek, LooksWithoutReading) {

@@ -48,7 +48,18 @@ const std::vector<RefCase>& cases() {
         {"&#38;", LexMixed, bareAmpersand, "&amp;", {}, 0},
         {"&amp x", LexMixed, bareAmpersand, "&amp; x", {noSemicolon("&amp")}, 0},
         {"&copy", LexMixed, none, "\xC2\xA9", {noSemicolon("&copy")}, 0},
-        {"&copy2", LexMixed, none, "&copy2", {unknown("&copy2")}, 0},
+        // Without ';' only the old names: a longer name that is no reference stands for
+        // its longest beginning that is one, followed by text.
+        {"&copy2", LexMixed, none, "\xC2\xA9" "2", {noSemicolon("&copy")}, 0},
+        {"format&sup1.", LexMixed, none, "format\xC2\xB9.", {noSemicolon("&sup1")}, 0},
+        {"&pound_x", LexMixed, none, "\xC2\xA3_x", {noSemicolon("&pound")}, 0},
+        {"&notit;", LexMixed, none, "\xC2\xACit;", {noSemicolon("&not")}, 0},
+        {"&notin;", LexMixed, none, "\xE2\x88\x89", {}, 0},
+        {"&ampx&lt3", LexMixed, none, "&x<3", {noSemicolon("&amp"), noSemicolon("&lt")}, 0},
+        {"&num &colon", LexMixed, none, "&num &colon", {unknown("&num"), unknown("&colon")}, 0},
+        {"&numbers", LexMixed, none, "&numbers", {unknown("&numbers")}, 0},
+        {"&REG &COPYx", LexMixed, none, "\xC2\xAE \xC2\xA9x", {noSemicolon("&REG"), noSemicolon("&COPY")}, 0},
+        {"&notit;", LexMixed, preserve, "&not;it;", {noSemicolon("&not")}, 0},
         {"&hellip", LexMixed, none, "&hellip", {unknown("&hellip")}, VersionsAtStart},
         {"&hellip;x", LexMixed, none, "\xE2\x80\xA6x", {}, 0x6fffc},
         {"&Copy;", LexMixed, none, "&Copy;", {unknown("&Copy")}, VersionsAtStart},
@@ -80,7 +91,12 @@ const std::vector<RefCase>& cases() {
         {"&#65", LexMixed, none, "A", {noSemicolon("&#65")}, 0},
         {"&#65x", LexMixed, none, "Ax", {noSemicolon("&#65")}, 0},
         {"&#x263A;", LexMixed, none, "\xE2\x98\xBA", {}, 0},
-        {"&#x263A", LexMixed, none, "&#x263A", {unknown("&#x263A")}, 0},
+        {"&#x263A", LexMixed, none, "\xE2\x98\xBA", {noSemicolon("&#x263A")}, 0},
+        // Control characters other than white space go; white space stays for the caller.
+        {"a&#3;b&#x1B;", LexMixed, none, "ab",
+         {"INVALID_NCR: discarding invalid numeric character reference 3",
+          "INVALID_NCR: discarding invalid numeric character reference 27"}, 0},
+        {"&#9;&#10;&#12;&#13;", LexPreformatted, none, "\t\n\f\r", {}, 0},
         {"&#;", LexMixed, none, "&#;", {unknown("&#")}, 0},
         {"&#x;", LexMixed, none, "&#x;", {unknown("&#x")}, 0},
         {"&#0;", LexMixed, none, Fffd, {}, 0},
@@ -109,9 +125,9 @@ const std::vector<RefCase>& cases() {
          {"BAD_SURROGATE_LEAD: Trailing (Low) surrogate pair U+DE00, with no leading (High) entity, replaced with U+FFFD."}, 0},
         {"&#xD83F;&#xDFFE;", LexMixed, none, Fffd,
          {"BAD_SURROGATE_PAIR: Have out-of-range surrogate pair U+D83F:U+DFFE, replaced with U+FFFD value."}, 0},
-        // A lead without ';' is not decoded and does not swallow the reference after it.
-        {"&#xD83D&#xDE00;", LexMixed, none, "&#xD83D" + Fffd,
-         {tail(0xD83D), unknown("&#xD83D"),
+        // A lead without ';' does not swallow the reference after it.
+        {"&#xD83D&#xDE00;", LexMixed, none, Fffd + Fffd,
+         {tail(0xD83D), noSemicolon("&#xD83D"),
           "BAD_SURROGATE_LEAD: Trailing (Low) surrogate pair U+DE00, with no leading (High) entity, replaced with U+FFFD."}, 0},
 
         // preserve-entities keeps references as written, terminated.
@@ -148,16 +164,38 @@ TEST_F(EntityTest, ReferencesInTextAndAttributeValues) {
 }
 
 // An unterminated trail after a lead: the lead is replaced, the trail is read again as a
-// reference of its own -- a lone trail surrogate, which is reported and, lacking its ';',
-// stays as written.
+// reference of its own -- a lone trail surrogate, which is reported and replaced too.
 TEST_F(EntityTest, UnterminatedTrailIsReadAgain) {
-    EXPECT_EQ(decode("&#xD83D;&#xDE00"), Fffd + "&#xDE00");
+    EXPECT_EQ(decode("&#xD83D;&#xDE00"), Fffd + Fffd);
     EXPECT_EQ(messages(),
               (std::vector<std::string>{
                   tail(0xD83D),
                   "BAD_SURROGATE_LEAD: Trailing (Low) surrogate pair U+DE00, with no leading (High) entity, "
                   "replaced with U+FFFD.",
-                  unknown("&#xDE00")}));
+                  noSemicolon("&#xDE00")}));
+}
+
+// In an attribute value a name without ';' stays text before '=', a letter or a digit,
+// where a browser keeps it (a URL's parameters); before anything else it is decoded.
+TEST_F(EntityTest, AttributeValuesKeepNamesThatRunOnIntoParameters) {
+    const struct {
+        const char* input;
+        std::string text;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"?a=1&para=2", "?a=1&para=2", {unknown("&para")}},
+        {"?a=1&para;=2", "?a=1\xC2\xB6=2", {}},
+        {"?a&copy2", "?a&copy2", {unknown("&copy2")}},
+        {"&notit;", "&notit;", {unknown("&notit")}},
+        {"&pound_x &sup1.", "\xC2\xA3_x \xC2\xB9.", {noSemicolon("&pound"), noSemicolon("&sup1")}},
+        {"&copy &#65=", "\xC2\xA9 A=", {noSemicolon("&copy"), noSemicolon("&#65")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        open(c.input);
+        EXPECT_EQ(readText(LexSkipWhitespace, true), c.text);
+        EXPECT_EQ(messages(), c.messages);
+    }
 }
 
 TEST_F(EntityTest, MessagesPointAtTheAmpersandAndLeaveTheTokenPosition) {

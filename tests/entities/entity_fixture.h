@@ -23,12 +23,13 @@ protected:
     // A new parse over input: stream, lexer, no messages yet.
     void open(const std::string& input, CharEncoding encoding = EncUtf8) { openBuffer(input, encoding); }
 
-    // Reads the whole input as text in mode, decoding every reference; returns the text.
-    std::string readText(LexMode mode) {
+    // Reads the whole input as text in mode (or as an attribute value), decoding every
+    // reference; returns the text.
+    std::string readText(LexMode mode, bool inAttribute = false) {
         Lexer* lexer = doc->lexer;
         for (int c; (c = readChar(doc->input)) != EndOfStream;) {
             addCharToLexer(lexer, uint32_t(c));
-            if (c == '&') parseEntity(doc, mode);
+            if (c == '&') parseEntity(doc, mode, inAttribute);
         }
         return std::string(reinterpret_cast<const char*>(lexer->textBuffer), lexer->size);
     }

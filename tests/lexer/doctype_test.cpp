@@ -24,7 +24,7 @@ struct DoctypeFixture : testing::Test {
     void TearDown() override { releaseDocument(doc); }
 
     Node* addDoctype(const char* root, const char* fpi, const char* si = nullptr) {
-        Node* node = newNode(doc->allocator, doc->lexer);
+        Node* node = newNode(doc->treeAllocator, doc->lexer);
         node->kind = DocTypeNode;
         node->element = static_cast<char*>(allocate(doc->allocator, strlen(root) + 1));
         strcpy(node->element, root);

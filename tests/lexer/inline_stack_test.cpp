@@ -107,7 +107,7 @@ TEST_F(InlineStackTest, ReopeningHandsOutCopiesThenTheDeferredToken) {
     Node* b = written(TagB, "class");
     pushOpenInline(doc, b);
     push(TagI);
-    Node* text = newNode(doc->allocator, lexer);
+    Node* text = newNode(doc->treeAllocator, lexer);
     EXPECT_EQ(reopenInlines(doc, text), 2u);
 
     Node* first = nextReopenedToken(doc);
@@ -179,7 +179,7 @@ TEST_F(InlineStackTest, ReopeningIsBoundedAndTakesTheInnermostEntries) {
 
 TEST_F(InlineStackTest, AReopeningUnderWayIsNotRestarted) {
     push(TagB);
-    Node* text = newNode(doc->allocator, lexer);
+    Node* text = newNode(doc->treeAllocator, lexer);
     EXPECT_EQ(reopenInlines(doc, text), 1u);
     EXPECT_EQ(reopenInlines(doc, nullptr), 0u);  // the deferred text is not dropped
     Node* b = nextReopenedToken(doc);

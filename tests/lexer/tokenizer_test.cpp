@@ -239,7 +239,28 @@ TEST_F(TokenizerCases, RawContent) {
         {"empty", "<script></script>", {"start:script", "raw:", "end:script"}, {}},
         {"src and white space before a tag", "<script src=a.js>  <p>",
          {"start:script src=\"a.js\"", "raw:none", "start:p"}, {"MISSING_QUOTEMARK_OPEN"}},
-        {"white space before another end tag", "<style>  </head>", {"start:style", "raw:", "end:head"}, {}},
+        // Only the container's own end tag ends it, followed by white space, '/' or '>'.
+        {"another end tag is text", "<style>  </head>i { }</style>", {"start:style", "raw:  <\\/head>i { }", "end:style"},
+         {"BAD_CDATA_CONTENT"}},
+        {"own name running on is text", "<script>a</scripts>b</script >",
+         {"start:script", "raw:a<\\/scripts>b", "end:script"}, {"BAD_CDATA_CONTENT"}},
+        {"own name before a quote", "<script>document.write(\"</script\"+\">\");</script>",
+         {"start:script", "raw:document.write(\"<\\/script\"+\">\");", "end:script"}, {"BAD_CDATA_CONTENT"}},
+        {"src and markup before an end tag", "<script src=\"a.js\"> <p>x</script>",
+         {"start:script src=\"a.js\"", "raw: <p>x", "end:script"}, {}},
+        // After "<!--", a "<script" tag holds the end tag off until "-->".
+        {"comment and nested script", "<script><!--<script>x</script>y--></script>",
+         {"start:script", "raw:<!--<script>x</script>y-->", "end:script"}, {}},
+        {"comment alone", "<script><!--x</script>y-->", {"start:script", "raw:<!--x", "end:script", "text:y-->"}, {}},
+        {"comment closed at once", "<script><!--><script></script>", {"start:script", "raw:<!--><script>", "end:script"}, {}},
+        {"comment closed before the end tag", "<script><!--<script>--></script>",
+         {"start:script", "raw:<!--<script>-->", "end:script"}, {}},
+        {"no such state in a style", "<style><!--<script></style>", {"start:style", "raw:<!--<script>", "end:style"}, {}},
+        // Input that ends in an end tag: another element's is escaped as any other, the
+        // container's own is the end tag cut short.
+        {"end of input in an end tag", "<script>var s = \"</em", {"start:script", "raw:var s = \"<\\/em"},
+         {"BAD_CDATA_CONTENT", "MISSING_ENDTAG_FOR"}},
+        {"end of input in its own end tag", "<script>x</SCRipt", {"start:script", "raw:x"}, {"MISSING_ENDTAG_FOR"}},
         {"lt ending a nested name", "<script>x<b</script>", {"start:script", "raw:x<b", "end:script"}, {}},
         {"end of input", "<style>a{}", {"start:style", "raw:a{}"}, {"MISSING_ENDTAG_FOR"}},
     });
@@ -325,7 +346,7 @@ TEST_F(TokenizerTest, ReopenedInlinesComeBeforeAPushedBackText) {
     open("x");
     Node* text = getToken(doc, LexMixed);
     ASSERT_NE(text, nullptr);
-    Node* b = newNode(doc->allocator, doc->lexer);
+    Node* b = newNode(doc->treeAllocator, doc->lexer);
     b->kind = StartTagNode;
     b->tag = lookupTagDef(doc, TagB);
     b->element = duplicateString(doc->allocator, "b");

@@ -240,8 +240,12 @@ TEST_F(ContainerTest, AttributesInsideForeignContentAreNotLookedUp) {
         EXPECT_EQ(attr->dict, nullptr) << attr->name;
 }
 
-TEST_F(ContainerTest, TextareaKeepsItsWhiteSpace) {
-    read(inBody("<textarea>a  b\n  c <b>d</b></textarea>"));
+// A textarea holds text, as browsers read it: its white space, and markup as text. One
+// whose end tag never comes ends where its text stops, as it did before.
+TEST_F(ContainerTest, TextareaHoldsItsTextAsWritten) {
+    read(inBody("<textarea>a  b\n  c <b>d</b> &amp;</textarea>"));
+    EXPECT_EQ(bodyTree(), "textarea(\"a  b\n  c <b>d</b> &\")");
+    read(inBody("<textarea>a  b\n  c <b>d</b>"));
     EXPECT_EQ(bodyTree(), "textarea(\"a  b\n  c \" \"d\")");
 }
 

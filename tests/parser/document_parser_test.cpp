@@ -138,7 +138,7 @@ TEST_F(ParserTest, DocumentLevelTagsInTheBodyAreDropped) {
 TEST_F(ParserTest, RepeatedHtmlAndBodyTagsGiveTheirNewAttributes) {
     auto attributes = [](Node* node) {
         std::string out;
-        for (Attribute* a = node ? node->attributes : nullptr; a; a = a->next)
+        for (Attribute* a = node ? node->attributes.get() : nullptr; a; a = a->next)
             out += std::string(out.empty() ? "" : " ") + a->name + "=" + (a->value ? a->value : "");
         return out;
     };

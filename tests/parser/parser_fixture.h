@@ -82,7 +82,7 @@ protected:
         return nullptr;
     }
     Node* child(Node* parent, TagId id) const {
-        for (Node* node = parent ? parent->firstChild : nullptr; node; node = node->next)
+        for (Node* node = parent ? parent->firstChild.get() : nullptr; node; node = node->next)
             if (nodeHasTagId(node, id)) return node;
         return nullptr;
     }

@@ -43,8 +43,8 @@ struct XmlTree : testing::Test {
     }
     std::string read(const char* text) {
         readFromString(doc, text);
-        EXPECT_TRUE(checkNodeIntegrity(&doc->root));
-        return shape(doc->root.firstChild);
+        EXPECT_TRUE(checkNodeIntegrity(doc->root));
+        return shape(doc->root->firstChild);
     }
     std::string messageText() {
         flushDocumentMessages();
@@ -59,7 +59,7 @@ TEST_F(XmlTree, MirrorsTheNestingAndDropsUnmatchedEndTags) {
     EXPECT_EQ(read("<a><b>x</a>"), "a(b(\"x\"))");
     EXPECT_NE(messageText().find("unexpected </a> in <b>"), std::string::npos);
     EXPECT_EQ(documentErrorCount(doc), 1);
-    EXPECT_FALSE(doc->root.firstChild->closed);  // left open by the end of input
+    EXPECT_FALSE(doc->root->firstChild->closed);  // left open by the end of input
 }
 
 TEST_F(XmlTree, EdgeSpacesAndPreservedWhiteSpace) {
@@ -79,7 +79,7 @@ TEST_F(XmlTree, AddsACompleteDeclaration) {
     setOptionValue(doc, OptAddXmlDecl, 1);
     setOptionValue(doc, OptOutputEncoding, EncLatin1);
     read("<r/>");
-    Node* decl = doc->root.firstChild;
+    Node* decl = doc->root->firstChild;
     ASSERT_EQ(decl->kind, XmlDeclNode);
     ASSERT_NE(decl->attributes, nullptr);
     EXPECT_STREQ(decl->attributes->name, "version");  // version comes first
@@ -89,7 +89,7 @@ TEST_F(XmlTree, AddsACompleteDeclaration) {
 
     setOptionValue(doc, OptOutputEncoding, EncUtf8);
     read("<?xml version=\"1.1\"?><r/>");
-    decl = doc->root.firstChild;
+    decl = doc->root->firstChild;
     EXPECT_EQ(getAttrByName(decl, "encoding"), nullptr);  // utf8 needs none
     EXPECT_STREQ(getAttrByName(decl, "version")->value, "1.1");
 }
@@ -100,9 +100,9 @@ TEST_F(XmlTree, DeepNestingStopsAtTheLimitWithoutLosingContent) {
     text += "x";
     for (int i = 0; i < 100000; ++i) text += "</d>";
     readFromString(doc, text.c_str());
-    EXPECT_TRUE(checkNodeIntegrity(&doc->root));
+    EXPECT_TRUE(checkNodeIntegrity(doc->root));
     int depth = 0;
-    const Node* node = doc->root.firstChild;
+    const Node* node = doc->root->firstChild;
     while (node && node->firstChild) {
         ++depth;
         node = node->lastChild;

@@ -89,7 +89,7 @@ TEST_F(EscapingTest, ByOutputEncoding) {
         {EncLatin1, false, U'\u00e9', "\u00e9"},   {EncUtf8, false, U'\u00e9', "\u00e9"},
         {EncLatin1, false, U'\u0080', "&#128;"},   {EncLatin1, false, U'\u009f', "&#159;"},
         {EncLatin1, false, U'\u2014', "&mdash;"},  {EncAscii, false, U'\u2014', "&mdash;"},
-        {EncAscii, true, U'\u2014', "&#8212;"},    {EncAscii, false, U'\t', "\t"},
+        {EncAscii, true, U'\u2014', "&#8212;"},    {EncAscii, false, U'\t', "&#9;"},
         {EncAscii, false, U'\u007f', "&#127;"},    {EncWin1252, false, U'\u2014', "\u2014"},
         {EncUtf16, false, U'\U0001F600', "\U0001F600"}, {EncShiftjis, false, U'\u00e9', "\u00e9"},
     };
@@ -98,6 +98,17 @@ TEST_F(EscapingTest, ByOutputEncoding) {
         set(OptNumericEntities, k.numeric);
         EXPECT_EQ(escape(std::u32string(1, k.c)), k.want) << k.encoding << " " << uint32_t(k.c);
     }
+}
+
+// A carriage return, a form feed, and a tab where tabs are expanded, are characters the
+// reader would not give back as themselves: they are written as references.
+TEST_F(EscapingTest, CharactersTheReaderWouldChangeAreReferences) {
+    for (unsigned mode : {unsigned(ModeNormal), unsigned(ModePreformatted), unsigned(ModeAttrValue)}) {
+        EXPECT_EQ(escape(U"a\rb\fc\td", mode), "a&#13;b&#12;c&#9;d") << mode;
+    }
+    EXPECT_EQ(escape(U"a\rb", ModeComment), "a\rb");
+    set(OptKeepTabs, 1);
+    EXPECT_EQ(escape(U"c\td", ModePreformatted), "c\td");
 }
 
 TEST_F(EscapingTest, XmlInputUsesNumericReferencesOnly) {
@@ -113,7 +124,7 @@ TEST_F(EscapingTest, XmlOutputWithoutDtdUsesNumericReferences) {
     set(OptOutputEncoding, EncAscii);
     EXPECT_EQ(escape(U"\u00a0\u00e9 <&>"), "&#160;&#233; &lt;&amp;&gt;");
 
-    Node* doctype = newNode(doc->allocator, doc->lexer);  // a doctype naming a DTD
+    Node* doctype = newNode(doc->treeAllocator, doc->lexer);  // a doctype naming a DTD
     doctype->kind = DocTypeNode;
     addAttribute(doc, doctype, "PUBLIC", "-//W3C//DTD XHTML 1.0 Strict//EN");
     insertAtEnd(asNode(doc), doctype);

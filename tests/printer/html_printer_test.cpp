@@ -209,7 +209,7 @@ TEST_F(HtmlPrinterTest, IndentAttributes) {
 TEST_F(HtmlPrinterTest, DoctypeWithBothIdentifiers) {
     set(OptOutputXhtml, 1);
     build("<html><body><p>x</p></body></html>");
-    Node* doctype = newNode(doc->allocator, doc->lexer);
+    Node* doctype = newNode(doc->treeAllocator, doc->lexer);
     doctype->kind = DocTypeNode;
     doctype->element = duplicateString(doc->allocator, "html");
     addAttribute(doc, doctype, "PUBLIC", "-//W3C//DTD XHTML 1.0 Strict//EN");

@@ -58,7 +58,7 @@ struct PrinterFixture : testing::Test {
         Lexer* lx = doc->lexer;
         uint32_t from = lx->size;
         for (size_t i = 0; i < length; ++i) addByteToLexer(lx, uint8_t(bytes[i]));
-        Node* node = newNode(doc->allocator, lx);
+        Node* node = newNode(doc->treeAllocator, lx);
         node->kind = kind;
         node->start = from;
         node->end = lx->size;
@@ -69,7 +69,7 @@ struct PrinterFixture : testing::Test {
 
     Node* element(Node* parent, const std::string& name, NodeKind kind = StartTagNode) {
         start();
-        Node* node = newNode(doc->allocator, doc->lexer);
+        Node* node = newNode(doc->treeAllocator, doc->lexer);
         node->kind = kind;
         node->element = duplicateString(doc->allocator, name.c_str());
         node->tag = findTag(doc, node->element);

@@ -150,6 +150,23 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!DOCTYPE html><title>t</title><s><big>x</big></s><tt><tt>y", {{"clean", "yes"}}},  // spans merged
         {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"\"><title>t</title><p>x<br />y",
          {{"output-html", "yes"}}},  // an XHTML doctype in HTML output
+        // Characters written as references: controls dropped, white space merged with the
+        // white space beside it, and what the reader would change written as a reference.
+        {"<p title=\"x&#3;y\">one&#13;two</p>", {}},
+        {"<pre>a&#9;b&#12;c&#13;d</pre><p title=\"a&#9;b&#13;c\">x", {{"literal-attributes", "yes"}}},
+        {"<p title=\"one  &#10;two\">three &#32;four</p><p>&#32; x&#9;</p>", {}},
+        // Text-only elements.
+        {"<script>var s = \"</em", {}},                                  // the end of input in an end tag
+        {"<script><!--<script>x</script>y</script>z--></script>", {}},  // an end tag that only leaves a state
+        // XML elements keep the case they are written in.
+        {"<pre>\n<script>x</script></pre>", {{"input-xml", "yes"}, {"uppercase-tags", "yes"}, {"uppercase-attributes", "yes"}}},
+        // gdoc's declaration where the charset handling does not run: no second one.
+        {"<p>x", {{"gdoc", "yes"}, {"char-encoding", "iso2022"}}},
+        {"<p>x", {{"gdoc", "yes"}, {"output-xml", "yes"}, {"show-body-only", "yes"}}},
+        // A charset declaration whose content has no value, written as an empty one.
+        {"<meta http-equiv=\"content-type\" content><p>x", {{"output-xhtml", "yes"}}},
+        // A paragraph that gdoc empties goes as an empty one does.
+        {"<div><p><span></span><a name=\"n\"></a></p></div>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
@@ -180,7 +197,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, IdempotenceTest,
                                            Setting{"indent", {{"indent", "auto"}}},
                                            Setting{"clean", {{"clean", "yes"}}},
                                            Setting{"gdoc", {{"gdoc", "yes"}}},
-                                           Setting{"xml", {{"input-xml", "yes"}}}),
+                                           Setting{"xml", {{"input-xml", "yes"}}},
+                                           Setting{"nowrap", {{"wrap", "0"}}},
+                                           Setting{"indent_wrap40_attributes",
+                                                   {{"indent", "auto"}, {"wrap", "40"}, {"indent-attributes", "yes"}}},
+                                           Setting{"omit", {{"omit-optional-tags", "yes"}}}),
                          [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
 }  // namespace

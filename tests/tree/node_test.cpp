@@ -13,21 +13,23 @@ using namespace vesk;
 
 namespace {
 
-// A document record with just what the tree operations need: allocators and a lexer.
+// A document record with just what the tree operations need: the tree, its allocator and a
+// lexer.
 struct TreeFixture : testing::Test {
     Document doc{};
     void SetUp() override {
-        doc.allocator = doc.treeAllocator = defaultAllocator();
-        doc.root.kind = RootNode;
+        initDocumentTree(&doc, defaultAllocator());
+        doc.allocator = doc.treeAllocator;
         doc.lexer = newLexer(&doc);
     }
     void TearDown() override {
-        EXPECT_TRUE(checkNodeIntegrity(&doc.root));
-        freeNode(&doc, &doc.root);
+        EXPECT_TRUE(checkNodeIntegrity(doc.root));
+        freeNode(&doc, doc.root);
         freeLexer(&doc, doc.lexer);
+        freeDocumentTree(&doc, defaultAllocator());
     }
     Node* element(const char* name) {
-        Node* node = newNode(doc.allocator, doc.lexer);
+        Node* node = newNode(doc.treeAllocator, doc.lexer);
         node->kind = StartTagNode;
         node->element = strdupThrough(name);
         return node;
@@ -50,7 +52,7 @@ struct TreeFixture : testing::Test {
 }  // namespace
 
 TEST_F(TreeFixture, InsertionsKeepTheLinksConsistent) {
-    Node* root = &doc.root;
+    Node* root = doc.root;
     Node* b = element("b");
     insertAtEnd(root, b);
     insertAtStart(root, element("a"));
@@ -89,7 +91,7 @@ TEST_F(TreeFixture, InsertAfterWithoutParentLinksSiblings) {
 }
 
 TEST_F(TreeFixture, RemovingAndDiscarding) {
-    Node* root = &doc.root;
+    Node* root = doc.root;
     Node* only = element("only");
     insertAtEnd(root, only);
     removeNode(only);
@@ -117,28 +119,28 @@ TEST_F(TreeFixture, FreeingANodeFreesItsFollowingSiblings) {
 }
 
 TEST_F(TreeFixture, FreeingTheRootKeepsTheRecord) {
-    insertAtEnd(&doc.root, element("html"));
-    insertAtEnd(doc.root.firstChild, element("body"));
-    freeNode(&doc, &doc.root);
-    EXPECT_EQ(doc.root.firstChild, nullptr);
-    EXPECT_EQ(doc.root.lastChild, nullptr);
-    EXPECT_EQ(doc.root.kind, RootNode);
+    insertAtEnd(doc.root, element("html"));
+    insertAtEnd(doc.root->firstChild, element("body"));
+    freeNode(&doc, doc.root);
+    EXPECT_EQ(doc.root->firstChild, nullptr);
+    EXPECT_EQ(doc.root->lastChild, nullptr);
+    EXPECT_EQ(doc.root->kind, RootNode);
 }
 
 TEST_F(TreeFixture, DeepTreesAreFreedAndCheckedWithoutRecursion) {
-    Node* parent = &doc.root;
+    Node* parent = doc.root;
     for (int i = 0; i < 200000; ++i) {
         Node* child = element("div");
         insertAtEnd(parent, child);
         parent = child;
     }
-    EXPECT_TRUE(checkNodeIntegrity(&doc.root));
-    freeNode(&doc, doc.root.firstChild);
-    doc.root.firstChild = doc.root.lastChild = nullptr;
+    EXPECT_TRUE(checkNodeIntegrity(doc.root));
+    freeNode(&doc, doc.root->firstChild);
+    doc.root->firstChild = doc.root->lastChild = nullptr;
 }
 
 TEST_F(TreeFixture, IntegrityCheckFindsBrokenLinks) {
-    Node* root = &doc.root;
+    Node* root = doc.root;
     for (const char* name : {"a", "b", "c"}) insertAtEnd(root, element(name));
     Node* b = root->firstChild->next;
     insertAtEnd(b, element("x"));
@@ -161,7 +163,7 @@ TEST_F(TreeFixture, IntegrityCheckFindsBrokenLinks) {
 
 // Links that agree pairwise but run in a circle must fail the check, not hang it.
 TEST_F(TreeFixture, IntegrityCheckEndsOnCycles) {
-    Node* root = &doc.root;
+    Node* root = doc.root;
     for (const char* name : {"a", "b"}) insertAtEnd(root, element(name));
     Node* a = root->firstChild;
     Node* b = root->lastChild;
@@ -219,7 +221,7 @@ std::string joined(const std::vector<std::string>& v) {
 
 TEST_F(TreeFixture, TraverseTreeActsOnEachResult) {
     // a(b(c) d) e
-    Node* root = &doc.root;
+    Node* root = doc.root;
     Node* a = element("a");
     insertAtEnd(root, a);
     Node* b = element("b");
@@ -254,7 +256,7 @@ TEST_F(TreeFixture, TraverseTreeActsOnEachResult) {
 
 TEST_F(TreeFixture, TraverseClimbsToTheMatchingAncestor) {
     // The search the tree builder makes for the element an end tag closes.
-    Node* root = &doc.root;
+    Node* root = doc.root;
     Node* html = element("html");
     insertAtEnd(root, html);
     Node* div = element("div");
@@ -271,7 +273,7 @@ TEST_F(TreeFixture, TraverseClimbsToTheMatchingAncestor) {
 
 TEST_F(TreeFixture, AttributeLists) {
     Node* node = element("p");
-    insertAtEnd(&doc.root, node);
+    insertAtEnd(doc.root, node);
     addAttribute(&doc, node, "id", "one");
     addAttribute(&doc, node, "class", "x");
     EXPECT_EQ(getAttrByName(node, "ID"), nullptr);  // names compare case-sensitively
@@ -302,7 +304,7 @@ TEST_F(TreeFixture, CloneKeepsFlagsButNotSpanOrFormerTag) {
     original->start = 3;
     original->end = 9;
     addAttribute(&doc, original, "colspan", "2");
-    insertAtEnd(&doc.root, original);
+    insertAtEnd(doc.root, original);
     addStringToLexer(doc.lexer, "some text");
 
     Node* copy = cloneNode(&doc, original);
@@ -316,7 +318,7 @@ TEST_F(TreeFixture, CloneKeepsFlagsButNotSpanOrFormerTag) {
     ASSERT_NE(copy->attributes, nullptr);
     EXPECT_NE(copy->attributes, original->attributes);
     EXPECT_STREQ(copy->attributes->value, "2");
-    EXPECT_EQ(copy->parent, &doc.root);
+    EXPECT_EQ(copy->parent, doc.root);
     copy->parent = nullptr;  // the clone is not linked in
     freeNode(&doc, copy);
 }
@@ -325,12 +327,12 @@ TEST_F(TreeFixture, CloneKeepsFlagsButNotSpanOrFormerTag) {
 // stack makes when it reopens one) must still carry it.
 TEST_F(TreeFixture, ClonedServerCodeAttributesKeepTheirText) {
     Node* original = element("b");
-    insertAtEnd(&doc.root, original);
+    insertAtEnd(doc.root, original);
     uint32_t from = doc.lexer->size;
     addStringToLexer(doc.lexer, "= title ");
     for (NodeKind kind : {AspNode, PhpNode}) {
         Attribute* attr = newAttribute(&doc, nullptr, nullptr, '"');
-        Node* code = newNode(doc.allocator, doc.lexer);
+        Node* code = newNode(doc.treeAllocator, doc.lexer);
         code->kind = kind;
         code->start = from;
         code->end = doc.lexer->size;
@@ -344,7 +346,7 @@ TEST_F(TreeFixture, ClonedServerCodeAttributesKeepTheirText) {
     const Attribute* php = asp->next;
     ASSERT_TRUE(asp->serverCode && php->serverCode);
     EXPECT_NE(asp->serverCode, original->attributes->serverCode);
-    for (const Node* code : {asp->serverCode, php->serverCode}) {
+    for (const Node* code : {asp->serverCode.get(), php->serverCode.get()}) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(doc.lexer->textBuffer) + code->start,
                               code->end - code->start),
                   "= title ");
@@ -388,5 +390,20 @@ TEST_F(TreeFixture, TextNodesAndPredicates) {
     EXPECT_FALSE(isText(nullptr));
     EXPECT_EQ(headingLevel(nullptr), 0);
     EXPECT_TRUE(isUserTag(word));  // no tag
-    for (Node* n : {line, blank, word}) insertAtEnd(&doc.root, n);
+    for (Node* n : {line, blank, word}) insertAtEnd(doc.root, n);
 }
+
+#if VESK_COMPACT_TREE
+// A link is a 32-bit distance within the tree's region: a node made anywhere else cannot be
+// linked in, and trying ends the program instead of writing a wrong link.
+TEST_F(TreeFixture, ANodeOutsideTheTreeCannotBeLinked) {
+    Node* inside = element("p");
+    insertAtEnd(doc.root, inside);
+    EXPECT_DEATH(
+        {
+            Node* outside = newNode(defaultAllocator(), doc.lexer);
+            insertAtEnd(inside, outside);
+        },
+        "tree has lost its integrity");
+}
+#endif
