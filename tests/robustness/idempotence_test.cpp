@@ -42,7 +42,6 @@ TEST_P(IdempotenceTest, SecondRunChangesNothing) {
     if (files.empty()) GTEST_SKIP() << "no corpus at " << VESK_CORPUS_DIR;
     size_t unstable = 0;
     for (const fs::path& path : files) {
-        if (fs::file_size(path) == 0) continue;  // an empty file cannot be mapped: nothing to read
         std::string first, second;
         {
             PipelineRun run(GetParam().options);
