@@ -54,6 +54,9 @@ struct Driver {
     // with check-formatted, those that would change instead.
     unsigned long uncheckedWarningTotal = 0;
     unsigned long changedTotal = 0;
+    // The document's accessibility count runs over the whole run: what the last document
+    // counted it at, so that each document adds what it found.
+    unsigned long accessSeen = 0;
     // An input that could not be read at all: the run failed for it, whatever the counts say.
     bool unreadableInput = false;
     // Documents checked (--check) and written back (-m), for the closing count: how many
@@ -137,7 +140,12 @@ struct Driver {
         unsigned errors = unsigned(documentErrorCount(d));
         errorTotal += errors;
         warningTotal += warnings;
-        if (!checking) uncheckedWarningTotal += warnings;
+        // Accessibility findings raise the exit status as warnings do, as they raise the
+        // library's status.
+        unsigned long access = unsigned(documentAccessWarningCount(d));
+        unsigned long found = access >= accessSeen ? access - accessSeen : 0;
+        accessSeen = access;
+        if (!checking) uncheckedWarningTotal += warnings + found;
         if (checking && documentWouldChange(d)) ++changedTotal;
         Tally* tally = checking ? &checked : fromFile && getOptionValue(d, OptWriteBack) ? &writtenBack : nullptr;
         if (!tally) return;

@@ -43,6 +43,9 @@ void lateStylesToClasses(Document* doc);
 // Google Docs exports (gdoc): generated styles, spans, classes, empty anchors and empty
 // paragraphs go, and a UTF-8 declaration goes first in the head.
 void cleanGoogleDocs(Document* doc);
+// The same without the declaration: for markup made after the cleanup (the styled spans
+// that clean gives big and tt under HTML5), which goes as the cleanup's own would.
+void cleanGoogleDocsMarkup(Document* doc);
 // The charset meta elements of the head against the output encoding; add-meta-charset
 // adds one where there is none.
 void fixCharsetMeta(Document* doc);

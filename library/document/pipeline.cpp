@@ -87,7 +87,12 @@ int repairAndTransform(Document* doc) {
     if (Lexer* lexer = doc->lexer) {
         if (lexer->versionEmitted & (Html5 | Xhtml5)) {
             checkHtml5Conformance(doc, root);
-            if (cfgBool(doc, OptClean)) lateStylesToClasses(doc);
+            if (cfgBool(doc, OptClean)) {
+                if (cfgBool(doc, OptGdoc))
+                    cleanGoogleDocsMarkup(doc);
+                else
+                    lateStylesToClasses(doc);
+            }
         }
         checkVersionConformance(doc, root);
         if (!lexer->isXhtml && doc->xmlDeclSeen) report(doc, nullptr, findXmlDecl(doc), XML_DECLARATION_DETECTED);

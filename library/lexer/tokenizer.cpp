@@ -622,7 +622,7 @@ Node* lexToken(Document* doc, LexMode mode) {
                 }
                 if (lexer->doctypeVersion == 0 && !xml) {
                     lexer->doctypeVersion = findGivenVersion(doc, node);
-                    if (lexer->doctypeVersion != (Html5 | Xhtml5)) setHtml4Tags(doc);
+                    setTagReadingFor(doc, true, lexer->doctypeVersion == (Html5 | Xhtml5));
                 }
                 return lexer->token = node;
             }

@@ -58,6 +58,7 @@ struct Lexer {
     uint32_t inlineStackCapacity;
     uint32_t inlineStackCount;
     uint32_t inlineStackBase;
+    uint32_t inlineStackOpenBase;    // entries below it stand for elements still open around the block being parsed
     StyleRules* styles;       // generated style rules (dictionaries/style_rules.h)
     Allocator* allocator;     // the document's allocator
 

@@ -191,10 +191,11 @@ TEST_F(DocFixture, ReadFromFileRefusesWhatIsNotAFile) {
     EXPECT_EQ(doc->counters.documentMessages, 2u);
 }
 
-TEST_F(DocFixture, EmptyFileCannotBeMapped) {
+// An empty file cannot be mapped; it is read as an empty document, as an empty string is.
+TEST_F(DocFixture, EmptyFileIsAnEmptyDocument) {
     std::string path = tempPath("empty");
-    EXPECT_EQ(readFromFile(doc, path.c_str()), StatusNoStream);
-    EXPECT_EQ(doc->counters.documentMessages, 0u);  // no message for an empty file
+    EXPECT_GE(readFromFile(doc, path.c_str()), 0);
+    EXPECT_EQ(written(), render(""));
     fs::remove(path);
 }
 
