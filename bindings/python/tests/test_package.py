@@ -19,7 +19,7 @@ def python(args, cwd, env=None, stdin=b""):
 
 def test_installed_package_loads_its_own_library_from_another_folder(tmp_path):
     env = {k: v for k, v in os.environ.items() if k not in ("VESK_LIBRARY", "PYTHONPATH")}
-    code = ("import vesk, os; r = vesk.repair('<title>t</title><p>Hello <b>world', vesk_mark=False, show_body_only=True); "
+    code = ("import vesk, os; r = vesk.repair('<p>Hello <b>world', vesk_mark=False, show_body_only=True); "
             "print(os.path.dirname(vesk.__file__)); print(vesk.library_path()); print(repr(r.output), r.status)")
     out, err, status = python(["-c", code], cwd=str(tmp_path), env=env)
     assert status == 0, err.decode()

@@ -150,6 +150,7 @@ _SIGNATURES = {
     "veskSaveStdout": (ctypes.c_int, [ctypes.c_void_p]),
     "veskErrorCount": (ctypes.c_int, [ctypes.c_void_p]),
     "veskWarningCount": (ctypes.c_int, [ctypes.c_void_p]),
+    "veskAccessWarningCount": (ctypes.c_int, [ctypes.c_void_p]),
     "veskReportFootnotes": (None, [ctypes.c_void_p]),
     "veskReportGeneralInfo": (None, [ctypes.c_void_p]),
     "veskMessageKey": (ctypes.c_char_p, [ctypes.c_void_p]),
@@ -506,12 +507,14 @@ def _run_file(path: Union[str, os.PathLike], options: Dict[str, OptionValue]) ->
                 output = doc.save()
                 produced = True
         errors, warnings = doc.error_count, doc.warning_count
+        # Accessibility findings raise the exit status as warnings do.
+        findings = doc._lib.veskAccessWarningCount(doc._handle)
         messages, report = list(doc.messages), doc.report
         closing = doc.closing(errors, warnings)
         changed = checking and any(m.key == "STRING_WOULD_CHANGE" for m in messages)
         if errors > 0 or not read:
             code = 2
-        elif (warnings > 0 and not checking) or changed:
+        elif (warnings + findings > 0 and not checking) or changed:
             code = 1
         else:
             code = 0

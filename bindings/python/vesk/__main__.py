@@ -21,6 +21,7 @@ class Run:
         self.errors = 0
         self.warnings = 0
         self.unchecked_warnings = 0
+        self.access_seen = 0  # the document's accessibility count runs over the whole run
         self.changed = 0
         self.unreadable = False
         self.to_stderr = True
@@ -81,8 +82,12 @@ class Run:
         self.warnings += warnings
         if not read:
             self.unreadable = True
+        # Accessibility findings raise the exit status as warnings do.
+        access = lib.veskAccessWarningCount(handle)
+        found = access - self.access_seen if access >= self.access_seen else 0
+        self.access_seen = access
         if not checking:
-            self.unchecked_warnings += warnings
+            self.unchecked_warnings += warnings + found
         would_change = checking and any(m.key == "STRING_WOULD_CHANGE" for m in doc.messages[first:])
         if would_change:
             self.changed += 1
