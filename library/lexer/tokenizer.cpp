@@ -363,7 +363,11 @@ Node* lexToken(Document* doc, LexMode mode) {
             const uint8_t* stops = nullptr;
             switch (lexer->state) {
                 case LexContent: stops = mode == LexRawText ? rawContentStops.stop : contentStops.stop; break;
-                case LexComment: stops = commentStops.stop; break;
+                case LexComment:
+                    // The body's first character is taken alone: a '>' there ends the
+                    // comment ("<!-->").
+                    if (lexer->size > lexer->txtStart) stops = commentStops.stop;
+                    break;
                 case LexCDataSection: stops = cdataStops.stop; break;
                 case LexSection: stops = sectionStops.stop; break;
                 case LexAsp: stops = aspStops.stop; break;
@@ -554,24 +558,44 @@ Node* lexToken(Document* doc, LexMode mode) {
             }
 
             case LexComment: {
-                if (c != '-') continue;
-                if (fixComments < 0) fixComments = fixBadComments(doc);
-                int next = readChar(in);
-                if (next == EndOfStream) continue;
-                if (next != '-' && fixComments && lexer->size - lexer->txtStart == 1)
-                    lexer->textBuffer[lexer->txtStart] = '=';  // a body starting "-x" would print as "<!---x"
-                appendTextChar(lexer, next);
-                if (next != '-') continue;
+                // A comment ends where browsers end it: at "-->" and at "--!>", and at once
+                // at "<!-->" and "<!--->", which are empty comments.
+                const bool atBodyStart = charStart == lexer->txtStart;
+                bool ended = c == '>' && atBodyStart;
+                bool closed = false;  // the buffer ends in the "--" of the close
+                if (!ended) {
+                    if (c != '-') continue;
+                    if (fixComments < 0) fixComments = fixBadComments(doc);
+                    int next = readChar(in);
+                    if (next == EndOfStream) continue;
+                    ended = next == '>' && atBodyStart;
+                    if (!ended) {
+                        if (next != '-' && fixComments && atBodyStart)
+                            lexer->textBuffer[lexer->txtStart] = '=';  // a body starting "-x" would print as "<!---x"
+                        appendTextChar(lexer, next);
+                        if (next != '-') continue;
+                        closed = true;
+                    }
+                }
 
-                // "--" is in the buffer: it ends the comment only before '>'.
-                bool ended = false;
-                for (;;) {
-                    next = readChar(in);
+                // "--" is in the buffer: it ends the comment before '>' or "!>".
+                while (closed && !ended) {
+                    int next = readChar(in);
                     if (next == '>') {
                         ended = true;
                         break;
                     }
                     if (next == EndOfStream) break;
+                    if (next == '!') {
+                        int after = readChar(in);
+                        if (after == '>') {
+                            ended = true;
+                            break;
+                        }
+                        // "--!" at the end of input is the close cut short, as "--" is.
+                        if (after == EndOfStream) break;
+                        ungetChar(in, after);
+                    }
                     if (badDashes++ == 0) {
                         badLine = inputLine(in);
                         badColumn = inputColumn(in) - 3;  // the first bad "--"
@@ -593,12 +617,12 @@ Node* lexToken(Document* doc, LexMode mode) {
                     else if (!(apparentVersion(doc) & Html5))
                         reportAt(doc, badLine, badColumn, MALFORMED_COMMENT_WARN);
                 }
-                truncateText(lexer, lexer->size - 2);
+                truncateText(lexer, closed ? lexer->size - 2 : lexer->txtStart);
                 lexer->txtEnd = lexer->size;
                 lexer->state = LexContent;
                 lexer->wasWhite = false;
                 Node* token = lexer->token = newNodeOfKind(doc, CommentNode);
-                next = readChar(in);
+                int next = readChar(in);
                 if (next == '\n')
                     token->lineBreak = true;
                 else
@@ -620,7 +644,10 @@ Node* lexToken(Document* doc, LexMode mode) {
                     recordPosition(lexer, in);
                     continue;
                 }
-                if (lexer->doctypeVersion == 0 && !xml) {
+                // The first doctype is the one the tree keeps; one that names no
+                // version still leaves a later one without a say.
+                if (!lexer->doctypeRead && !xml) {
+                    lexer->doctypeRead = true;
                     lexer->doctypeVersion = findGivenVersion(doc, node);
                     if (lexer->doctypeVersion != (Html5 | Xhtml5)) setHtml4Tags(doc);
                 }

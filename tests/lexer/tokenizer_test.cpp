@@ -120,6 +120,13 @@ TEST_F(TokenizerCases, Comments) {
         // The "--" is the close cut short, not text: kept, it would be a "--" inside the comment.
         {"dashes at the end of input", "<!--a--", {"comment:a"}, {"MALFORMED_COMMENT_EOS"}},
         {"one dash at the end of input", "<!--a-", {"comment:a-"}, {"MALFORMED_COMMENT_EOS"}},
+        // Where browsers end a comment: "--!>", and "<!-->" or "<!--->" at once.
+        {"ended by --!>", "a<!-- b --!>c", {"text:a", "comment: b ", "text:c"}, {}},
+        {"--! before anything else is body", "<!--a--!b-->", {"comment:a--!b"}, {}},
+        {"--! at the end of input", "<!--a--!", {"comment:a"}, {"MALFORMED_COMMENT_EOS"}},
+        {"empty at once", "<!-->a-->", {"comment:", "text:a-->"}, {}},
+        {"empty with a dash", "<!--->a", {"comment:", "text:a"}, {}},
+        {"four dashes", "<!---->a", {"comment:", "text:a"}, {}},
     });
 }
 
@@ -160,6 +167,12 @@ TEST_F(TokenizerCases, Doctypes) {
         {"malformed is dropped, reading goes on", "<!DOCTYPE>x<b>", {"text:x", "start:b"}, {"MALFORMED_DOCTYPE"}},
         {"bad root name", "<!DOCTYPE 1x>y", {"text:y"}, {"MALFORMED_DOCTYPE"}},
         {"unterminated", "<!DOCTYPE html PUBLIC \"x", {}, {"MALFORMED_DOCTYPE"}},
+        // A '>' ends it even inside an identifier, as in browsers; XML reads on.
+        {"gt inside an identifier", "<!DOCTYPE potato taco \"ddd>Hello", {"doctype:potato PUBLIC=\"ddd\"", "text:Hello"}, {}},
+        {"xml: gt inside an identifier", "<!DOCTYPE x PUBLIC \"a>b\">", {"doctype:x PUBLIC=\"a>b\""}, {},
+         {LexMixed}, {{OptInputXml, 1}}},
+        // Each identifier once: a keyword after the public one starts no second one.
+        {"identifiers given once", "<!DOCTYPE p PUBLIC \"\" p \"\" \"x\">", {"doctype:p PUBLIC=\"\" SYSTEM=\"\""}, {}},
         {"keyword at the end", "<!DOCTYPE", {}, {"MALFORMED_DOCTYPE"}},
     });
 }
@@ -396,6 +409,11 @@ TEST_F(TokenizerTest, DoctypeSetsTheDeclaredVersionAndTagReading) {
     tokens("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><!DOCTYPE html>");
     EXPECT_EQ(doc->lexer->doctypeVersion, VersionSet(Html401Strict));
     EXPECT_FALSE(doc->html5Mode);
+
+    // The first doctype is the one kept: one that names no version leaves the later
+    // ones without a say too.
+    tokens("<!DOCTYPE T><!DOCTYPE html>");
+    EXPECT_EQ(doc->lexer->doctypeVersion, 0u);
 
     // With input-xml the doctype declares nothing.
     setOptionValue(doc, OptInputXml, 1);

@@ -123,6 +123,12 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // Text-only elements.
         {"<script>var s = \"</em", {}},                                  // the end of input in an end tag
         {"<script><!--<script>x</script>y</script>z--></script>", {}},  // an end tag that only leaves a state
+        {"<style<</t", {}},                                              // a style's, too
+        {"<pre>&#9", {}},                                                // a tab from a reference in pre
+        {"<e>&#xa", {{"input-xml", "yes"}}},                             // a line feed from one in XML
+        // Doctypes: the first one names the version; each identifier is given once.
+        {"<!D T><!D html>", {}},
+        {"<!d P \"\"p\n\"\">", {}},
     };
     for (const Case& c : cases) {
         std::string first, second;
