@@ -231,17 +231,15 @@ Node* readStartTag(Document* doc, int first, LexMode mode) {
 }
 
 // Starts a tag whose '<' is at markupStart: now, or after returning the text pending in
-// front of it (the tag then goes on in the next call).
-Node* startTag(Document* doc, LexState state, int first, uint32_t markupStart, LexMode mode, LexMode callMode) {
+// front of it (the tag then goes on in the next call). The text keeps a space before an
+// end tag: where the end tag ends an element, the tree builder trims it; where it ends
+// nothing and goes, the space is the boundary between the words on either side.
+Node* startTag(Document* doc, LexState state, int first, uint32_t markupStart, LexMode mode) {
     Lexer* lexer = doc->lexer;
     truncateText(lexer, markupStart);
     lexer->state = state;
     lexer->txtEnd = lexer->size;
     if (lexer->txtEnd > lexer->txtStart) {
-        if (state == LexEndTag && callMode == LexSkipWhitespace && lexer->textBuffer[lexer->size - 1] == ' ') {
-            truncateText(lexer, lexer->size - 1);
-            lexer->txtEnd = lexer->size;
-        }
         lexer->pendingChar = first;
         return lexer->token = newTextNode(doc);
     }
@@ -327,7 +325,6 @@ Node* lexToken(Document* doc, LexMode mode) {
     InputStream* in = doc->input;
     if (!lexer || !in) return nullptr;
 
-    const LexMode callMode = mode;
     const bool xml = cfgBool(doc, OptInputXml);
     int fixComments = -1;  // decided when a comment needs it
     uint32_t markupStart = lexer->size;  // offset of the '<' in LexMarkupStart
@@ -482,7 +479,7 @@ Node* lexToken(Document* doc, LexMode mode) {
                 if (c == '/') {
                     int next = readChar(in);
                     if (isLetter(next) || (xml && isXmlNameChar(next)))
-                        return startTag(doc, LexEndTag, next, markupStart, mode, callMode);
+                        return startTag(doc, LexEndTag, next, markupStart, mode);
                     // "</" is text, and the character after it is read again as text: a
                     // reference in it is decoded, its white space follows the mode and a
                     // '<' starts markup ("</&amp;" and "</<b>" keep what they say).
@@ -548,7 +545,7 @@ Node* lexToken(Document* doc, LexMode mode) {
                     if (Node* text = textBeforeMarkup(doc, markupStart)) return text;
                     continue;
                 }
-                if (isLetter(c) || (xml && isXmlNameChar(c))) return startTag(doc, LexStartTag, c, markupStart, mode, callMode);
+                if (isLetter(c) || (xml && isXmlNameChar(c))) return startTag(doc, LexStartTag, c, markupStart, mode);
                 // Anything else: the '<' is text, the character is read again as text.
                 ungetChar(in, c);
                 truncateText(lexer, markupStart + 1);

@@ -53,8 +53,9 @@ TEST_F(TokenizerCases, WhiteSpaceFollowsTheMode) {
         {"nbsp stays elsewhere", "a\xC2\xA0" "b", {"text:a\xC2\xA0" "b"}, {}},
         {"leading white dropped", "  \n x", {"text:x"}, {}, {LexSkipWhitespace}},
         {"leading white kept as one space", "  \n x", {"text: x"}, {}},
-        {"space before an end tag dropped", "  x </p>", {"text:x", "end:p"}, {}, {LexSkipWhitespace}},
-        {"space before an end tag kept when mixed", "x </p>", {"text:x ", "end:p"}, {}},
+        // The tree builder trims it where the end tag ends an element; one that ends
+        // nothing goes, and the space is a word boundary.
+        {"space before an end tag kept", "  x </p>", {"text:x ", "end:p"}, {}, {LexSkipWhitespace}},
         {"space before a start tag kept", "x <b>", {"text:x ", "start:b"}, {}, {LexSkipWhitespace}},
         {"trailing space dropped at the end", "x  ", {"text:x"}, {}},
         {"raw text keeps white space", "a  <b>&amp;", {"text:a  <b>&amp;"}, {}, {LexRawText}},
