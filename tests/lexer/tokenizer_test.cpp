@@ -199,6 +199,10 @@ TEST_F(TokenizerCases, Attributes) {
          {{OptUppercaseAttributes, UpperAttrPreserve}}},
         {"percent in a value", "<td width=50% >", {"start:td width=\"50%\""}, {"MISSING_QUOTEMARK_OPEN"}},
         {"server code as value", "<a href=<%= url %>>x", {"start:a href=\"<%= url %>\"", "text:x"}, {}},
+        // Anything else after '<' is an ordinary unquoted value: references decoded, ended by
+        // white space.
+        {"unquoted value starting with lt", "<td n=<m&amp;x\" y>", {"start:td n=\"<m&x\"\" y"},
+         {"MISSING_QUOTEMARK_OPEN"}},
         {"stray quote", "<p \"foo\">", {"start:p"}, {"UNEXPECTED_QUOTEMARK", "MISSING_QUOTEMARK"}},
         {"stray equal sign", "<p =x>", {"start:p x"}, {"UNEXPECTED_EQUALSIGN"}},
         {"invalid name with a value", "<p 1a=\"v\">", {"start:p"}, {"INVALID_ATTRIBUTE"}},

@@ -129,6 +129,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // Doctypes: the first one names the version; each identifier is given once.
         {"<!D T><!D html>", {}},
         {"<!d P \"\"p\n\"\">", {}},
+        {"<td n=<m\" ", {{"input-xml", "yes"}}},                      // a value that starts with '<'
     };
     for (const Case& c : cases) {
         std::string first, second;
