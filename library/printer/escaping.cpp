@@ -129,7 +129,10 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
             if (o.quoteMarks) return addString(p, "&quot;");
             break;
         case '&':
-            if (o.quoteAmpersand && !o.preserveEntities && mode != ModeAttrValue) return addString(p, "&amp;");
+            // Foreign content keeps its references as written, a pre's or a textarea's in
+            // it too.
+            if (o.quoteAmpersand && !o.preserveEntities && mode != ModeAttrValue && !(mode & ModeForeign))
+                return addString(p, "&amp;");
             break;
         case '\'':
             if (o.quoteMarks) return addString(p, "&#39;");

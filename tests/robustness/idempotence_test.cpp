@@ -130,6 +130,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!D T><!D html>", {}},
         {"<!d P \"\"p\n\"\">", {}},
         {"<td n=<m\" ", {{"input-xml", "yes"}}},                      // a value that starts with '<'
+        {"<math><pre>&lt;</pre></math>", {}},                           // a pre ends the math
+        {"<math><mtext><pre>&lt;</pre></mtext></math>", {}},            // but not where HTML is read
     };
     for (const Case& c : cases) {
         std::string first, second;
