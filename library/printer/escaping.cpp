@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dictionaries/entities.h"
+#include "encoding/input_stream.h"
 #include "encoding/utf.h"
 #include "printer/printer_state.h"
 #include "tree/document_record.h"
@@ -159,6 +160,11 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
             break;
     }
 
+    // Big5 and Shift_JIS write the characters read in them as their bytes; any other
+    // character (one a reference stood for) is written as a reference.
+    if ((o.outputEncoding == EncBig5 || o.outputEncoding == EncShiftjis) && c >= 0x80 &&
+        holdsCodePoint(o.outputEncoding, c))
+        return addReference(p, c);
     switch (o.outputEncoding) {
         case EncRaw:
         case EncIso2022:

@@ -132,6 +132,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<td n=<m\" ", {{"input-xml", "yes"}}},                      // a value that starts with '<'
         {"<math><pre>&lt;</pre></math>", {}},                           // a pre ends the math
         {"<math><mtext><pre>&lt;</pre></mtext></math>", {}},            // but not where HTML is read
+        {"'", {{"char-encoding", "big5"}, {"quote-marks", "yes"}}},     // a reference in Big5 is decoded
+        {"&eacute;&#39;", {{"char-encoding", "shiftjis"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
