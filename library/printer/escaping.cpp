@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dictionaries/entities.h"
+#include "encoding/input_stream.h"
 #include "encoding/output_stream.h"
 #include "encoding/utf.h"
 #include "printer/printer_state.h"
@@ -140,7 +141,10 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
             if (o.quoteMarks) return addString(p, "&quot;");
             break;
         case '&':
-            if (o.quoteAmpersand && !o.preserveEntities && mode != ModeAttrValue) return addString(p, "&amp;");
+            // Foreign content keeps its references as written, a pre's or a textarea's in
+            // it too.
+            if (o.quoteAmpersand && !o.preserveEntities && mode != ModeAttrValue && !(mode & ModeForeign))
+                return addString(p, "&amp;");
             break;
         case '\'':
             if (o.quoteMarks) return addString(p, "&#39;");
@@ -163,6 +167,11 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
             break;
     }
 
+    // Big5 and Shift_JIS write the characters read in them as their bytes; any other
+    // character (one a reference stood for) is written as a reference.
+    if ((o.outputEncoding == EncBig5 || o.outputEncoding == EncShiftjis) && c >= 0x80 &&
+        holdsCodePoint(o.outputEncoding, c))
+        return addReference(p, c);
     switch (o.outputEncoding) {
         case EncRaw:
         case EncIso2022:

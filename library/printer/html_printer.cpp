@@ -881,9 +881,9 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     // decode them there), so its ampersands must not be escaped a second time: svg is
     // printed like math.
     if (id == TagMath || id == TagSvg) {
-        printStartTag(doc, ModeAttrValue, indent, node);
-        printChildren(doc, ModeAttrValue, indent, node);
-        printEndTag(doc, ModeAttrValue, indent, node);
+        printStartTag(doc, ModeAttrValue | ModeForeign, indent, node);
+        printChildren(doc, ModeAttrValue | ModeForeign, indent, node);
+        printEndTag(doc, ModeAttrValue | ModeForeign, indent, node);
         return;
     }
     // An empty-element tag of an element that may hold content is written as a start and

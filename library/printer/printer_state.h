@@ -40,6 +40,7 @@ enum PrintMode : unsigned {
     ModeNoWrap = 8,        // a space is a non-breaking space reference, not a wrap point
     ModeCData = 16,        // raw content (script, style, server code): nothing escaped
     ModeMixedContent = 32, // XML printer: inside mixed content, where no line end is added
+    ModeForeign = 64,      // inside svg or math, whose references are kept as written
 };
 
 // Indentation of one line; -1 in any field means "not set".

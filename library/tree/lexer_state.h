@@ -67,6 +67,7 @@ struct Lexer {
     int markupLine;           // position of the '<' of the markup being read
     int markupColumn;
     bool dropNewline;         // a newline right after the last start tag is not content
+    bool doctypeRead;         // a doctype has been read: only the first names the version
     uint32_t endTagsMissing;  // elements read as text whose end tag the rest of the input lacks (bits)
 };
 

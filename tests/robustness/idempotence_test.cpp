@@ -194,6 +194,17 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!DOCTYPE html><title>t</title><p title=\"x&#13;y\">one&#13;two</p>", {}},
         // A style read among text, moved into the head, keeps its first line end.
         {"<!DOCTYPE html><title>t</title><p>a<style>\n\n.x {color:red}\n</style></p>", {}},
+        {"<style<</t", {}},                                              // a style's, too
+        {"<pre>&#9", {}},                                                // a tab from a reference in pre
+        {"<e>&#xa", {{"input-xml", "yes"}}},                             // a line feed from one in XML
+        // Doctypes: the first one names the version; each identifier is given once.
+        {"<!D T><!D html>", {}},
+        {"<!d P \"\"p\n\"\">", {}},
+        {"<td n=<m\" ", {{"input-xml", "yes"}}},                      // a value that starts with '<'
+        {"<math><pre>&lt;</pre></math>", {}},                           // a pre ends the math
+        {"<math><mtext><pre>&lt;</pre></mtext></math>", {}},            // but not where HTML is read
+        {"'", {{"char-encoding", "big5"}, {"quote-marks", "yes"}}},     // a reference in Big5 is decoded
+        {"&eacute;&#39;", {{"char-encoding", "shiftjis"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
