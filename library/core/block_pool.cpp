@@ -49,22 +49,39 @@ void insertPage(BlockPool* pool, uintptr_t page, unsigned cls) {
 
 inline unsigned classOf(const BlockPool* pool, const void* block) { return poolClassOf(pool, block); }
 
-// A fresh chunk: its pages, aligned to the page size, become the pool's free pages. Chunks
-// grow from 8 pages to 64, so that a small document takes little.
+// Each chunk starts with two words: the next chunk of its list and its size in bytes.
+struct ChunkHeader {
+    void* next;
+    size_t bytes;
+};
+inline ChunkHeader* headerOf(void* chunk) { return static_cast<ChunkHeader*>(chunk); }
+
+// The next chunk: a spare when there is one, else a fresh one from the backing allocator.
+// Its pages, aligned to the page size, become the pool's free pages. Fresh chunks grow from
+// 8 pages to 64, so that a small document takes little.
 void addChunk(BlockPool* pool) {
-    unsigned chunkCount = 0;
-    for (void* c = pool->chunks; c && chunkCount < ChunksBeforeLarge; c = *static_cast<void**>(c)) ++chunkCount;
-    unsigned pages = chunkCount >= ChunksBeforeLarge ? LargeChunkPages
-                     : chunkCount >= 3                ? MaxChunkPages
-                                                      : 8u << chunkCount;
-    size_t bytes = (pages + 1) * PageBytes;
-    auto* raw = static_cast<uint8_t*>(allocate(pool->backing, bytes));
-    // The pool fills its chunks page after page, so a large chunk of the process's own heap
-    // is worth backing with large pages; memory of a caller's allocator is left alone.
-    if (pages == LargeChunkPages && pool->backing == defaultAllocator()) platform::adviseLargePages(raw, bytes);
-    *reinterpret_cast<void**>(raw) = pool->chunks;
+    uint8_t* raw;
+    size_t bytes;
+    if (void* spare = pool->spareChunks) {
+        pool->spareChunks = headerOf(spare)->next;
+        raw = static_cast<uint8_t*>(spare);
+        bytes = headerOf(spare)->bytes;
+    } else {
+        unsigned chunkCount = 0;
+        for (void* c = pool->chunks; c && chunkCount < ChunksBeforeLarge; c = headerOf(c)->next) ++chunkCount;
+        unsigned pages = chunkCount >= ChunksBeforeLarge ? LargeChunkPages
+                         : chunkCount >= 3                ? MaxChunkPages
+                                                          : 8u << chunkCount;
+        bytes = (pages + 1) * PageBytes;
+        raw = static_cast<uint8_t*>(allocate(pool->backing, bytes));
+        // The pool fills its chunks page after page, so a large chunk of the process's own
+        // heap is worth backing with large pages; memory of a caller's allocator is left alone.
+        if (pages == LargeChunkPages && pool->backing == defaultAllocator()) platform::adviseLargePages(raw, bytes);
+        headerOf(raw)->bytes = bytes;
+    }
+    headerOf(raw)->next = pool->chunks;
     pool->chunks = raw;
-    uintptr_t first = (reinterpret_cast<uintptr_t>(raw) + sizeof(void*) + PageBytes - 1) & ~uintptr_t(PageBytes - 1);
+    uintptr_t first = (reinterpret_cast<uintptr_t>(raw) + sizeof(ChunkHeader) + PageBytes - 1) & ~uintptr_t(PageBytes - 1);
     uintptr_t end = (reinterpret_cast<uintptr_t>(raw) + bytes) & ~uintptr_t(PageBytes - 1);
     pool->freePage = reinterpret_cast<uint8_t*>(first);
     pool->freePageEnd = reinterpret_cast<uint8_t*>(end);
@@ -102,14 +119,18 @@ void* poolAllocateSlow(BlockPool* pool, size_t size) { return poolAlloc(&pool->b
 
 namespace {
 
-void releaseChunks(BlockPool* pool) {
-    Allocator* backing = pool->backing;
-    for (void* chunk = pool->chunks; chunk;) {
-        void* next = *static_cast<void**>(chunk);
+void releaseChunkList(Allocator* backing, void* chunk) {
+    while (chunk) {
+        void* next = headerOf(chunk)->next;
         release(backing, chunk);
         chunk = next;
     }
-    release(backing, pool->pageKeys);
+}
+
+void releaseChunks(BlockPool* pool) {
+    releaseChunkList(pool->backing, pool->chunks);
+    releaseChunkList(pool->backing, pool->spareChunks);
+    release(pool->backing, pool->pageKeys);
 }
 
 void destroyPool(BlockPool* pool) {
@@ -175,7 +196,18 @@ void releaseBlockPool(BlockPool* pool) {
 
 void emptyBlockPool(BlockPool* pool) {
     if (!pool) return;
-    releaseChunks(pool);
+    // The chunks in use, newest first, go before the spares not reached again, oldest first:
+    // the next pages come from the chunks in the order they were first cut.
+    void* spares = pool->spareChunks;
+    for (void* chunk = pool->chunks; chunk;) {
+        void* next = headerOf(chunk)->next;
+        headerOf(chunk)->next = spares;
+        spares = chunk;
+        chunk = next;
+    }
+    uintptr_t* pageKeys = pool->pageKeys;
+    uint32_t pageSlots = pool->pageSlots;
+    if (pageKeys) memset(pageKeys, 0, pageSlots * sizeof(uintptr_t));
     Allocator base = pool->base;
     Allocator* backing = pool->backing;
     BlockPool* sibling = pool->sibling;
@@ -183,6 +215,29 @@ void emptyBlockPool(BlockPool* pool) {
     pool->base = base;
     pool->backing = backing;
     pool->sibling = sibling;
+    pool->spareChunks = spares;
+    pool->pageKeys = pageKeys;
+    pool->pageSlots = pageSlots;
+}
+
+void trimBlockPool(BlockPool* pool) {
+    if (!pool) return;
+    releaseChunkList(pool->backing, pool->spareChunks);
+    pool->spareChunks = nullptr;
+}
+
+void moveSpareChunks(BlockPool* to, BlockPool* from) {
+    if (!to || !from || to == from) return;
+    void** tail = &to->spareChunks;
+    while (*tail) tail = &headerOf(*tail)->next;
+    *tail = from->spareChunks;
+    from->spareChunks = nullptr;
+    if (!to->pageKeys && from->pageKeys && from->pageCount == 0) {
+        to->pageKeys = from->pageKeys;
+        to->pageSlots = from->pageSlots;
+        from->pageKeys = nullptr;
+        from->pageSlots = 0;
+    }
 }
 
 void linkBlockPools(BlockPool* a, BlockPool* b) {

@@ -7,6 +7,9 @@
 // Blocks of up to PoolMaxBlock bytes come from 16 KiB pages, each page holding blocks of one
 // size class (multiples of 8 bytes), with a free list per class. Pages are carved from
 // chunks taken from the backing allocator and go back to it only when the pool is freed.
+// Emptying the pool keeps its chunks as spares, which its next pages are cut from before any
+// new chunk is asked for: a pool that holds one tree after another (or, moved from pool to
+// pool, one worker's trees) touches memory it has touched before instead of fresh pages.
 // Small blocks are aligned to 8 bytes, all that any record of the library needs (none holds a
 // type of wider alignment). Larger blocks, and any block the pool did not make, go to the
 // backing allocator unchanged: the pool knows its own blocks by the page they lie in (a hash
@@ -44,6 +47,7 @@ struct BlockPool {
     uint8_t* freePage;                 // next page not yet given to a class, in the newest chunk
     uint8_t* freePageEnd;
     void* chunks;                      // raw chunks from the backing allocator, linked through their first word
+    void* spareChunks;                 // chunks emptied, not yet cut into pages again: the order to reuse them in
     uintptr_t* pageKeys;               // open-addressed set of the page numbers of every page given out
     uint32_t pageSlots;                // size of the set, a power of two
     uint32_t pageCount;                // pages in it
@@ -63,9 +67,14 @@ void releaseBlockPool(BlockPool* pool);
 // True when the pointer lies in a page of the pool. Inline: releasing a tree asks it for
 // every block the tree holds.
 inline bool poolOwns(const BlockPool* pool, const void* block);
-// Gives every chunk back and forgets every block at once, live or not; the pool stays
-// usable. For a pool whose blocks all belong to one structure that is dropped whole.
+// Forgets every block at once, live or not; the pool stays usable, its chunks kept as spares
+// for its next pages. For a pool whose blocks all belong to one structure that is dropped whole.
 void emptyBlockPool(BlockPool* pool);
+// Gives the spare chunks back to the backing allocator.
+void trimBlockPool(BlockPool* pool);
+// Hands the spare chunks of one pool to another over the same backing allocator (after its
+// own), and the room of an empty pool's page set when the other has none.
+void moveSpareChunks(BlockPool* to, BlockPool* from);
 // Two pools whose blocks may each be freed (or grown) through the other: a block that is not
 // a pool's own is first looked for in its sibling. Unlink them (nothing) before either goes.
 void linkBlockPools(BlockPool* a, BlockPool* b);

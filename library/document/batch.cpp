@@ -32,8 +32,8 @@
 #include "encoding/output_stream.h"
 #include "lexer/lexer.h"
 #include "platform/platform.h"
-#include "tree/anchors.h"
 #include "tree/document_record.h"
+#include "tree/node.h"
 
 namespace vesk {
 
@@ -122,7 +122,8 @@ struct Item {
 class Batch {
 public:
     Batch(Document* main, unsigned count, unsigned threads, const BatchCallbacks& callbacks)
-        : main(main), count(count), ahead(count - 1), callbacks(callbacks), items(count - 1) {
+        : main(main), count(count), ahead(count - 1), callbacks(callbacks), items(count - 1),
+          heldBlocks(main->pool ? main->pool->backing : main->allocator) {
         workers = std::min(threads, ahead);
         window = 4 * workers + 8;
     }
@@ -152,6 +153,7 @@ private:
     BatchCallbacks callbacks;
     std::vector<Item> items;
     ReadGate gate;
+    HeldBlockStore heldBlocks;  // of every recording; the documents all go before the batch does
     unsigned workers = 0;
     unsigned window = 0;  // how far ahead of the turn items may run
 
@@ -202,6 +204,10 @@ private:
     }
 
     void workerLoop() {
+        // The chunks of the worker's last tree, for the tree of its next item: each tree is
+        // built in memory the worker has touched before rather than in fresh pages, which
+        // threads asking for at once wait for each other to get.
+        BlockPool* treeChunks = main->pool ? newBlockPool(main->pool->backing) : nullptr;
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
             if (!finished.empty()) {
@@ -213,7 +219,7 @@ private:
                 if (pool) sparePools.push_back(pool);
                 continue;
             }
-            if (stopping) return;
+            if (stopping) break;
             if (nextItem < ahead && nextItem < turn + window) {
                 unsigned k = nextItem++;
                 Template* from = current;
@@ -228,7 +234,7 @@ private:
                 guard.lock();
                 --from->copying;
                 guard.unlock();
-                processAhead(k, doc);
+                processAhead(k, doc, treeChunks);
                 guard.lock();
                 items[k].done.store(true, std::memory_order_release);
                 if (k == turn) ready.notify_one();  // the main thread waits for this one only
@@ -238,21 +244,26 @@ private:
             wake.wait(guard);
             --idle;
         }
+        guard.unlock();
+        releaseBlockPool(treeChunks);
     }
 
-    void processAhead(unsigned k, Document* doc) {
-        startRecording(doc, &gate);
+    void processAhead(unsigned k, Document* doc, BlockPool* treeChunks) {
+        if (treeChunks && doc->treePool) moveSpareChunks(doc->treePool, treeChunks);
+        startRecording(doc, &gate, &heldBlocks);
         if (callbacks.prepare) callbacks.prepare(doc, k, callbacks.data);
         items[k].start = static_cast<Start*>(allocate(doc->allocator, sizeof(Start)));
         noteStart(doc, items[k].start);
         callbacks.work(doc, k, callbacks.data);
         if (doc->messageStream) deliverOutputStream(doc->messageStream);
-        // What the turn needs is held back or counted: the tree and the lexer go now, so that
-        // the items waiting for their turn hold no more than their output.
-        clearAnchors(doc);
-        freeNode(doc, asNode(doc));
+        // What the turn needs is held back or counted: the lexer and the tree go now (the
+        // lexer first: the tokens it holds are the tree's), so that the items waiting for
+        // their turn hold no more than their output, and the tree's chunks go back to the
+        // worker for its next item.
         freeLexer(doc, doc->lexer);
         doc->lexer = nullptr;
+        releaseTree(doc);
+        if (treeChunks && doc->treePool) moveSpareChunks(treeChunks, doc->treePool);
         items[k].doc = doc;
     }
 

@@ -147,7 +147,8 @@ int replaceFile(Document* doc, const char* path, int64_t accessTime, int64_t mod
 // the write itself happens at the item's turn (replayRecording).
 int holdBackWrite(Document* doc, HeldWriteTarget target, const char* path) {
     HeldWrite* held = beginHeldWrite(doc, target, path);
-    OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &held->bytes, currentOutputEncoding(doc), currentNewline(doc));
+    ByteSink sink = heldWriteSink(held);
+    OutputStream* out = newOutputStreamOverSink(streamAllocator(doc), &sink, currentOutputEncoding(doc), currentNewline(doc));
     int status = writeDocument(doc, out);
     freeOutputStream(out);
     if (target == HeldWriteTarget::File && status >= 0) {
@@ -185,11 +186,10 @@ int writeToFile(Document* doc, const char* path) {
     return status;
 }
 
-int writeHeldToFile(Document* doc, const char* path, const Buffer& bytes, int64_t accessTime, int64_t modifyTime,
+int writeHeldToFile(Document* doc, const char* path, const HeldBytes& bytes, int64_t accessTime, int64_t modifyTime,
                     bool reportFailure) {
     return replaceFile(doc, path, accessTime, modifyTime, reportFailure, [&bytes](FILE* file) {
-        if (bytes.size && fwrite(bytes.bytes, 1, bytes.size, file) != bytes.size) return int(StatusNoFile);
-        return int(StatusOk);
+        return writeHeldBytes(bytes, file) ? int(StatusOk) : int(StatusNoFile);
     });
 }
 
@@ -213,10 +213,10 @@ int writeToStdout(Document* doc) {
     return status;
 }
 
-int writeHeldToStandardOutput(const Buffer& bytes) {
+int writeHeldToStandardOutput(const HeldBytes& bytes) {
     fflush(stderr);
     platform::StreamModes modes = platform::setBinaryStandardStreams();
-    if (bytes.size) fwrite(bytes.bytes, 1, bytes.size, stdout);
+    writeHeldBytes(bytes, stdout);
     fflush(stdout);
     fflush(stderr);
     platform::restoreStandardStreams(modes);

@@ -35,7 +35,9 @@ struct MappedFile {
 // Opens an existing file for reading, and takes its stamp. false when it cannot be opened.
 // The file may be replaced or removed while it is open (what is mapped stays as it was).
 bool openForMapping(const char* path, MappedFile* file);
-// Maps length bytes at offset (a multiple of mappingGranularity()) read-only; nothing on failure.
+// Makes length bytes at offset (a multiple of mappingGranularity()) readable: mapped
+// read-only, or, where the platform finds that cheaper, read into a buffer of the calling
+// thread's; nothing on failure. The window is given back with the same length.
 const uint8_t* mapWindow(MappedFile* file, uint64_t offset, size_t length);
 void unmapWindow(const uint8_t* view, size_t length);
 void closeMapped(MappedFile* file);

@@ -160,5 +160,49 @@ TEST_F(BlockPoolTest, SiblingsFreeEachOthersBlocksAndEmptyingForgetsAll) {
     EXPECT_EQ(backing.live, 0);
 }
 
+// Emptying keeps the chunks: the same blocks again take nothing new from the backing
+// allocator and lie where the first ones lay; the spares move to another pool whole, and
+// trimming gives them back.
+TEST_F(BlockPoolTest, EmptiedChunksAreReusedMovedAndTrimmed) {
+    auto fill = [](Allocator* to, std::set<uintptr_t>* pages) {
+        for (int i = 0; i < 20000; ++i) {
+            void* p = allocate(to, size_t(8 + i % 120));
+            memset(p, 3, 8);
+            pages->insert(reinterpret_cast<uintptr_t>(p) >> 14);
+        }
+    };
+    std::set<uintptr_t> first, second, moved;
+    fill(a, &first);
+    long calls = backing.calls, live = backing.live;
+    emptyBlockPool(pool);
+    EXPECT_EQ(backing.live, live);
+    fill(a, &second);
+    EXPECT_EQ(backing.calls, calls);
+    EXPECT_EQ(second, first);
+
+    emptyBlockPool(pool);
+    BlockPool* other = newBlockPool(&backing.base);
+    moveSpareChunks(other, pool);
+    calls = backing.calls;
+    fill(&other->base, &moved);
+    EXPECT_EQ(backing.calls, calls);
+    EXPECT_EQ(moved, first);
+    void* fresh = allocate(a, 40);  // the first pool has nothing left to reuse
+    EXPECT_EQ(first.count(reinterpret_cast<uintptr_t>(fresh) >> 14), 0u);
+    release(a, fresh);
+
+    emptyBlockPool(other);
+    live = backing.live;
+    trimBlockPool(other);
+    EXPECT_LT(backing.live, live);
+    calls = backing.calls;
+    allocate(&other->base, 40);  // a fresh chunk again
+    EXPECT_GT(backing.calls, calls);
+    emptyBlockPool(other);
+    releaseBlockPool(other);
+    releaseBlockPool(pool);
+    EXPECT_EQ(backing.live, 0);
+}
+
 }  // namespace
 }  // namespace vesk::test

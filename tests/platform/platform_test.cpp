@@ -1,6 +1,7 @@
 // The platform layer's promises that the rest of the system builds on: a safe write never
-// leaves a half-written target or a stray temporary file, and (where the platform has one)
-// the console code page is UTF-8 for the run and what it was after it.
+// leaves a half-written target or a stray temporary file, windows of files hold the files'
+// bytes, and (where the platform has one) the console code page is UTF-8 for the run and
+// what it was after it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,6 +41,41 @@ struct SafeWriteTest : testing::Test {
 };
 
 }  // namespace
+
+// Windows of files: two open at once on one thread hold their own bytes, and a file cut
+// short after it was opened reads as zeros past its new end instead of faulting.
+struct WindowTest : testing::Test {
+    fs::path folder = test::makeTempFolder("windows");
+    void TearDown() override { fs::remove_all(folder); }
+};
+
+TEST_F(WindowTest, TwoAtOnceHoldTheirOwnBytesAndACutFileReadsAsZeros) {
+    size_t length = 3 * platform::mappingGranularity();
+    std::string a(length, 'a'), b(length, 'b');
+    fs::path pathA = folder / "a.html", pathB = folder / "b.html";
+    std::ofstream(pathA, std::ios::binary) << a;
+    std::ofstream(pathB, std::ios::binary) << b;
+    platform::MappedFile fileA, fileB;
+    ASSERT_TRUE(platform::openForMapping(pathA.string().c_str(), &fileA));
+    ASSERT_TRUE(platform::openForMapping(pathB.string().c_str(), &fileB));
+    for (int round = 0; round < 2; ++round) {
+        const uint8_t* viewA = platform::mapWindow(&fileA, 0, length);
+        const uint8_t* viewB = platform::mapWindow(&fileB, 0, length);
+        ASSERT_TRUE(viewA && viewB);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(viewA), length), a);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(viewB), length), b);
+        platform::unmapWindow(viewA, length);
+        platform::unmapWindow(viewB, length);
+    }
+    fs::resize_file(pathB, 100);
+    const uint8_t* view = platform::mapWindow(&fileB, 0, length);
+    ASSERT_TRUE(view);
+    std::string expected = b.substr(0, 100) + std::string(length - 100, '\0');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), length), expected);
+    platform::unmapWindow(view, length);
+    platform::closeMapped(&fileA);
+    platform::closeMapped(&fileB);
+}
 
 TEST_F(SafeWriteTest, TheTargetChangesOnlyWhenTheWriteIsCommitted) {
     fs::path target = folder / "page.html";
