@@ -2,6 +2,7 @@
 #include "core/block_pool.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/platform.h"
 
@@ -56,12 +57,75 @@ struct ChunkHeader {
 };
 inline ChunkHeader* headerOf(void* chunk) { return static_cast<ChunkHeader*>(chunk); }
 
-// The next chunk: a spare when there is one, else a fresh one from the backing allocator.
-// Its pages, aligned to the page size, become the pool's free pages. Fresh chunks grow from
-// 8 pages to 64, so that a small document takes little.
+// The sizes of chunk there are, in pages (one more page of each chunk goes to alignment).
+constexpr unsigned ChunkSizes[] = {8, 16, 32, MaxChunkPages, LargeChunkPages};
+constexpr unsigned ChunkSizeCount = sizeof ChunkSizes / sizeof ChunkSizes[0];
+
+inline unsigned chunkSizeIndex(size_t bytes) {
+    unsigned i = 0;
+    while (i + 1 < ChunkSizeCount && (ChunkSizes[i] + 1) * PageBytes < bytes) ++i;
+    return i;
+}
+
+}  // namespace
+
+struct ChunkReservoir {
+    std::mutex lock;
+    Allocator* backing;
+    void* spare[ChunkSizeCount];  // chunks of each size, linked through their first word
+    unsigned pools;               // attached and not yet freed
+    bool released;
+};
+
+namespace {
+
+void releaseChunkList(Allocator* backing, void* chunk) {
+    while (chunk) {
+        void* next = headerOf(chunk)->next;
+        release(backing, chunk);
+        chunk = next;
+    }
+}
+
+void destroyReservoir(ChunkReservoir* r) {
+    for (void* list : r->spare) releaseChunkList(r->backing, list);
+    Allocator* backing = r->backing;
+    r->~ChunkReservoir();
+    release(backing, r);
+}
+
+// Gives a list of chunks to the reservoir; with leaving, the pool giving them is gone.
+void giveToReservoir(ChunkReservoir* r, void* chunks, bool leaving) {
+    bool destroy;
+    {
+        std::lock_guard<std::mutex> guard(r->lock);
+        while (chunks) {
+            void* next = headerOf(chunks)->next;
+            unsigned i = chunkSizeIndex(headerOf(chunks)->bytes);
+            headerOf(chunks)->next = r->spare[i];
+            r->spare[i] = chunks;
+            chunks = next;
+        }
+        if (leaving) --r->pools;
+        destroy = r->released && r->pools == 0;
+    }
+    if (destroy) destroyReservoir(r);
+}
+
+void* takeFromReservoir(ChunkReservoir* r, unsigned pages) {
+    std::lock_guard<std::mutex> guard(r->lock);
+    void*& list = r->spare[chunkSizeIndex((pages + 1) * PageBytes)];
+    void* chunk = list;
+    if (chunk) list = headerOf(chunk)->next;
+    return chunk;
+}
+
+// The next chunk: a spare when there is one, else one of the reservoir's, else a fresh one
+// from the backing allocator. Its pages, aligned to the page size, become the pool's free
+// pages. Chunks grow from 8 pages to 64, so that a small document takes little.
 void addChunk(BlockPool* pool) {
-    uint8_t* raw;
-    size_t bytes;
+    uint8_t* raw = nullptr;
+    size_t bytes = 0;
     if (void* spare = pool->spareChunks) {
         pool->spareChunks = headerOf(spare)->next;
         raw = static_cast<uint8_t*>(spare);
@@ -72,12 +136,17 @@ void addChunk(BlockPool* pool) {
         unsigned pages = chunkCount >= ChunksBeforeLarge ? LargeChunkPages
                          : chunkCount >= 3                ? MaxChunkPages
                                                           : 8u << chunkCount;
-        bytes = (pages + 1) * PageBytes;
-        raw = static_cast<uint8_t*>(allocate(pool->backing, bytes));
-        // The pool fills its chunks page after page, so a large chunk of the process's own
-        // heap is worth backing with large pages; memory of a caller's allocator is left alone.
-        if (pages == LargeChunkPages && pool->backing == defaultAllocator()) platform::adviseLargePages(raw, bytes);
-        headerOf(raw)->bytes = bytes;
+        if (pool->reservoir) raw = static_cast<uint8_t*>(takeFromReservoir(pool->reservoir, pages));
+        if (raw) {
+            bytes = headerOf(raw)->bytes;
+        } else {
+            bytes = (pages + 1) * PageBytes;
+            raw = static_cast<uint8_t*>(allocate(pool->backing, bytes));
+            // The pool fills its chunks page after page, so a large chunk of the process's own
+            // heap is worth backing with large pages; memory of a caller's allocator is left alone.
+            if (pages == LargeChunkPages && pool->backing == defaultAllocator()) platform::adviseLargePages(raw, bytes);
+            headerOf(raw)->bytes = bytes;
+        }
     }
     headerOf(raw)->next = pool->chunks;
     pool->chunks = raw;
@@ -119,22 +188,28 @@ void* poolAllocateSlow(BlockPool* pool, size_t size) { return poolAlloc(&pool->b
 
 namespace {
 
-void releaseChunkList(Allocator* backing, void* chunk) {
-    while (chunk) {
+// The chunks in use, newest first, put before the spares not reached again, oldest first:
+// the next pages come from the chunks in the order they were first cut.
+void* allChunksInOrder(BlockPool* pool) {
+    void* spares = pool->spareChunks;
+    for (void* chunk = pool->chunks; chunk;) {
         void* next = headerOf(chunk)->next;
-        release(backing, chunk);
+        headerOf(chunk)->next = spares;
+        spares = chunk;
         chunk = next;
     }
-}
-
-void releaseChunks(BlockPool* pool) {
-    releaseChunkList(pool->backing, pool->chunks);
-    releaseChunkList(pool->backing, pool->spareChunks);
-    release(pool->backing, pool->pageKeys);
+    pool->chunks = pool->spareChunks = nullptr;
+    return spares;
 }
 
 void destroyPool(BlockPool* pool) {
-    releaseChunks(pool);
+    if (pool->reservoir) {
+        giveToReservoir(pool->reservoir, allChunksInOrder(pool), true);
+    } else {
+        releaseChunkList(pool->backing, pool->chunks);
+        releaseChunkList(pool->backing, pool->spareChunks);
+    }
+    release(pool->backing, pool->pageKeys);
     release(pool->backing, pool);
 }
 
@@ -196,14 +271,10 @@ void releaseBlockPool(BlockPool* pool) {
 
 void emptyBlockPool(BlockPool* pool) {
     if (!pool) return;
-    // The chunks in use, newest first, go before the spares not reached again, oldest first:
-    // the next pages come from the chunks in the order they were first cut.
-    void* spares = pool->spareChunks;
-    for (void* chunk = pool->chunks; chunk;) {
-        void* next = headerOf(chunk)->next;
-        headerOf(chunk)->next = spares;
-        spares = chunk;
-        chunk = next;
+    void* spares = allChunksInOrder(pool);
+    if (pool->reservoir) {
+        giveToReservoir(pool->reservoir, spares, false);
+        spares = nullptr;
     }
     uintptr_t* pageKeys = pool->pageKeys;
     uint32_t pageSlots = pool->pageSlots;
@@ -211,10 +282,12 @@ void emptyBlockPool(BlockPool* pool) {
     Allocator base = pool->base;
     Allocator* backing = pool->backing;
     BlockPool* sibling = pool->sibling;
+    ChunkReservoir* reservoir = pool->reservoir;
     memset(static_cast<void*>(pool), 0, sizeof *pool);
     pool->base = base;
     pool->backing = backing;
     pool->sibling = sibling;
+    pool->reservoir = reservoir;
     pool->spareChunks = spares;
     pool->pageKeys = pageKeys;
     pool->pageSlots = pageSlots;
@@ -226,18 +299,30 @@ void trimBlockPool(BlockPool* pool) {
     pool->spareChunks = nullptr;
 }
 
-void moveSpareChunks(BlockPool* to, BlockPool* from) {
-    if (!to || !from || to == from) return;
-    void** tail = &to->spareChunks;
-    while (*tail) tail = &headerOf(*tail)->next;
-    *tail = from->spareChunks;
-    from->spareChunks = nullptr;
-    if (!to->pageKeys && from->pageKeys && from->pageCount == 0) {
-        to->pageKeys = from->pageKeys;
-        to->pageSlots = from->pageSlots;
-        from->pageKeys = nullptr;
-        from->pageSlots = 0;
+ChunkReservoir* newChunkReservoir(Allocator* backing) {
+    if (!backing) backing = defaultAllocator();
+    void* block = allocate(backing, sizeof(ChunkReservoir));
+    auto* r = new (block) ChunkReservoir();
+    r->backing = backing;
+    return r;
+}
+
+void releaseChunkReservoir(ChunkReservoir* r) {
+    if (!r) return;
+    bool destroy;
+    {
+        std::lock_guard<std::mutex> guard(r->lock);
+        r->released = true;
+        destroy = r->pools == 0;
     }
+    if (destroy) destroyReservoir(r);
+}
+
+void attachChunkReservoir(BlockPool* pool, ChunkReservoir* r) {
+    if (!pool || !r || pool->reservoir) return;
+    std::lock_guard<std::mutex> guard(r->lock);
+    ++r->pools;
+    pool->reservoir = r;
 }
 
 void linkBlockPools(BlockPool* a, BlockPool* b) {

@@ -8,8 +8,10 @@
 // size class (multiples of 8 bytes), with a free list per class. Pages are carved from
 // chunks taken from the backing allocator and go back to it only when the pool is freed.
 // Emptying the pool keeps its chunks as spares, which its next pages are cut from before any
-// new chunk is asked for: a pool that holds one tree after another (or, moved from pool to
-// pool, one worker's trees) touches memory it has touched before instead of fresh pages.
+// new chunk is asked for: a pool that holds one tree after another touches memory it has
+// touched before instead of fresh pages. Pools that come and go by the hundred on several
+// threads at once (a batch) share a chunk reservoir instead, which takes their chunks back
+// when they are emptied or freed and hands them to the next pools that need chunks.
 // Small blocks are aligned to 8 bytes, all that any record of the library needs (none holds a
 // type of wider alignment). Larger blocks, and any block the pool did not make, go to the
 // backing allocator unchanged: the pool knows its own blocks by the page they lie in (a hash
@@ -30,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "vesk/core.h"
 
@@ -37,6 +40,8 @@ namespace vesk {
 
 constexpr size_t PoolMaxBlock = 256;
 constexpr unsigned PoolClasses = PoolMaxBlock / 8 + 1;  // class n holds blocks of 8n bytes; 0 unused
+
+struct ChunkReservoir;
 
 struct BlockPool {
     Allocator base;                    // first, so that the pool is an Allocator
@@ -55,6 +60,7 @@ struct BlockPool {
     bool released;                     // the owner is done with it: it goes when live reaches 0
     BlockPool* sibling;                // another pool in front of the same backing allocator
                                        // whose blocks may be freed through this one, or nothing
+    ChunkReservoir* reservoir;         // where its chunks come from and go back to, or nothing
 };
 
 // A new pool over a backing allocator, allocated from it; takes no chunk yet.
@@ -68,13 +74,20 @@ void releaseBlockPool(BlockPool* pool);
 // every block the tree holds.
 inline bool poolOwns(const BlockPool* pool, const void* block);
 // Forgets every block at once, live or not; the pool stays usable, its chunks kept as spares
-// for its next pages. For a pool whose blocks all belong to one structure that is dropped whole.
+// for its next pages (or given to its reservoir). For a pool whose blocks all belong to one
+// structure that is dropped whole.
 void emptyBlockPool(BlockPool* pool);
 // Gives the spare chunks back to the backing allocator.
 void trimBlockPool(BlockPool* pool);
-// Hands the spare chunks of one pool to another over the same backing allocator (after its
-// own), and the room of an empty pool's page set when the other has none.
-void moveSpareChunks(BlockPool* to, BlockPool* from);
+
+// A reservoir of chunks over a backing allocator, for pools on any thread: a pool attached
+// to it takes its next chunk from it, of the size the pool would ask the backing allocator
+// for, and gives every chunk back to it when emptied or freed. The reservoir goes, with its
+// chunks, once released and left by the last pool attached to it.
+ChunkReservoir* newChunkReservoir(Allocator* backing);
+void releaseChunkReservoir(ChunkReservoir* reservoir);
+// Attaches a pool over the same backing allocator.
+void attachChunkReservoir(BlockPool* pool, ChunkReservoir* reservoir);
 // Two pools whose blocks may each be freed (or grown) through the other: a block that is not
 // a pool's own is first looked for in its sibling. Unlink them (nothing) before either goes.
 void linkBlockPools(BlockPool* a, BlockPool* b);
