@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <mutex>
 
+#include "encoding/output_stream.h"
 #include "platform/platform.h"
 #include "vesk/core.h"
 
 namespace vesk {
 
 struct Document;
-struct OutputStream;
 
 enum class HeldWriteTarget : uint8_t { StandardOutput, File };
 
@@ -23,7 +23,7 @@ enum class HeldWriteTarget : uint8_t { StandardOutput, File };
 // a batch hands out and takes back: a held document or message sequence grows without
 // reallocation and copies, and the blocks an item gives back, already touched, hold the
 // next items' bytes instead of fresh memory.
-constexpr size_t HeldBlockBytes = 64 * 1024 - 2 * sizeof(void*);
+constexpr size_t HeldBlockBytes = OutputBlockSize;  // an output stream's block fills one
 
 struct HeldBlock {
     HeldBlock* next;

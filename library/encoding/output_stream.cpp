@@ -279,16 +279,38 @@ inline size_t plainAsciiRun(const uint8_t* s, const uint8_t* end) {
     const uint8_t* p = s;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
+    auto stops = [&](const uint8_t* at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, lf))));
+    };
     while (end - p >= 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (int mask = _mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, lf))))
-            return size_t(p - s) + unsigned(__builtin_ctz(unsigned(mask)));
+        if (unsigned mask = stops(p)) return size_t(p - s) + unsigned(__builtin_ctz(mask));
         p += 16;
     }
+    // The rest of a run of 16 bytes or more in one more step, the last 16 bytes, of which
+    // those already looked at count for nothing.
+    if (p > s && p < end) {
+        size_t seen = size_t(16 - (end - p));
+        if (unsigned mask = stops(end - 16) >> seen) return size_t(p - s) + unsigned(__builtin_ctz(mask));
+        return size_t(end - s);
+    }
 #endif
+    // Short runs: eight bytes at a time while eight are there.
+    while (end - p >= 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        uint64_t x = w ^ 0x0A0A0A0A0A0A0A0Aull;  // a zero byte where there is a line feed
+        uint64_t special = (w | ((x - 0x0101010101010101ull) & ~x)) & 0x8080808080808080ull;
+        if (special) break;
+        p += 8;
+    }
     while (p < end && *p < 0x80 && *p != '\n') ++p;
     return size_t(p - s);
 }
+
+// Whether UTF-8 output carries the character as the line buffer holds it, byte for byte:
+// what encoding it again would write.
+inline bool keptAsItIs(uint32_t c) { return c >= 0x80 && c <= 0x10FFFF && c != 0xFFFE && c != 0xFFFF; }
 
 }  // namespace
 
@@ -299,19 +321,27 @@ void putCharsUtf8(OutputStream* out, const uint8_t* bytes, size_t n) {
     const bool utf8 = out->encoding == EncUtf8;
     while (s < end) {
         if (direct) {
-            if (size_t run = plainAsciiRun(s, end)) {
-                writeBytes(out, s, run);
-                s += run;
+            // The longest run of bytes that are the output's own, copied into the block in
+            // one step: ASCII but the line feed and, in UTF-8 output, the sequence of every
+            // character UTF-8 carries. A finished line of plain text is one run.
+            const uint8_t* run = s + plainAsciiRun(s, end);
+            if (utf8) {
+                while (run < end && *run >= 0x80) {
+                    uint32_t c;
+                    const uint8_t* next = takeExtendedUtf8(run, &c);
+                    if (!keptAsItIs(c)) break;
+                    run = next + plainAsciiRun(next, end);
+                }
+            }
+            if (run > s) {
+                writeBytes(out, s, size_t(run - s));
+                s = run;
                 if (s == end) return;
             }
         }
         uint32_t c;
-        const uint8_t* next = takeExtendedUtf8(s, &c);
-        if (utf8 && c >= 0x80 && c <= 0x10FFFF && c != 0xFFFE && c != 0xFFFF)
-            writeBytes(out, s, size_t(next - s));  // what encoding it again would write
-        else
-            putChar(out, c);
-        s = next;
+        s = takeExtendedUtf8(s, &c);
+        putChar(out, c);
     }
 }
 

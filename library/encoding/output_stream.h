@@ -27,7 +27,7 @@ enum OutputSinkKind : int {
     OutputToSink = 2,
 };
 
-constexpr size_t OutputBlockSize = 16 * 1024;
+constexpr size_t OutputBlockSize = 64 * 1024;
 
 struct OutputStream {
     CharEncoding encoding;   // of the bytes written

@@ -10,6 +10,7 @@
 
 #include "encoding/input_stream.h"
 #include "encoding/output_stream.h"
+#include "encoding/utf.h"
 #include "messages/document_streams.h"
 #include "tree/document_record.h"
 #include "vesk/document.h"
@@ -72,6 +73,46 @@ TEST(OutputStreamEncode, Table) {
     }
 }
 
+// A line as the printer's line buffer holds it (extended UTF-8) leaves as its characters
+// would one by one, whatever the runs of plain bytes around the one that is not: at every
+// place in lines of every length about the sixteen-byte and eight-byte steps, and in a line
+// longer than a block.
+TEST(OutputStreamEncode, LinesLeaveAsTheirCharactersWould) {
+    auto viaLine = [](CharEncoding enc, NewlineStyle nl, const Chars& chars) {
+        Bytes line;
+        for (uint32_t c : chars) {
+            uint8_t form[MaxExtendedUtf8];
+            line.insert(line.end(), form, putExtendedUtf8(form, c));
+        }
+        Buffer buf;
+        bufferInit(&buf, defaultAllocator());
+        OutputStream* out = newOutputStreamOverBuffer(nullptr, &buf, enc, nl);
+        putCharsUtf8(out, line.data(), line.size());
+        freeOutputStream(out);
+        Bytes result(buf.bytes, buf.bytes + buf.size);
+        bufferFree(&buf);
+        return result;
+    };
+    const uint32_t odd[] = {'\n', 0xE9, 0x20AC, 0x1F600, 0xFFFE, 0x110000, 0xD800, 0x7F};
+    const std::pair<CharEncoding, NewlineStyle> outputs[] = {
+        {EncUtf8, NewlineLF}, {EncUtf8, NewlineCRLF}, {EncLatin1, NewlineLF}, {EncAscii, NewlineCR},
+        {EncWin1252, NewlineLF}, {EncUtf16le, NewlineLF}};
+    for (auto [enc, nl] : outputs)
+        for (uint32_t c : odd)
+            for (size_t length = 0; length <= 40; ++length)
+                for (size_t at = 0; at <= length; ++at) {
+                    Chars chars;
+                    for (size_t i = 0; i < length; ++i) chars.push_back(i == at ? c : 'a' + i % 26);
+                    if (at == length) chars.push_back(c);
+                    chars.push_back(0xE9);  // a second one, after a run
+                    ASSERT_EQ(viaLine(enc, nl, chars), written(enc, nl, chars))
+                        << "encoding " << enc << ", character " << c << ", line " << length << ", at " << at;
+                }
+    Chars longLine;
+    for (size_t i = 0; i < 3 * OutputBlockSize; ++i) longLine.push_back(i % 1000 == 999 ? 0x20AC : i % 7 == 6 ? ' ' : 'x');
+    EXPECT_EQ(viaLine(EncUtf8, NewlineLF, longLine), written(EncUtf8, NewlineLF, longLine));
+}
+
 TEST(OutputStreamEncode, ByteOrderMark) {
     EXPECT_EQ(written(EncUtf8, NewlineLF, {'a'}, true), (Bytes{0xEF, 0xBB, 0xBF, 'a'}));
     EXPECT_EQ(written(EncUtf16le, NewlineLF, {}, true), (Bytes{0xFF, 0xFE}));
@@ -123,7 +164,7 @@ TEST(OutputStreamSinks, BytesGoOutInBlocks) {
         expected += "\xE2\x82\xAC";
     }
     EXPECT_LT(rec.bytes.size(), expected.size());  // not everything is out before the flush
-    const std::string longText(40000, 'm');  // larger than a block: passed straight through
+    const std::string longText(OutputBlockSize + 4000, 'm');  // larger than a block: passed straight through
     putMessageText(out, longText.data(), longText.size());
     expected += longText;
     flushOutputStream(out);
