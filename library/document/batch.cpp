@@ -32,6 +32,7 @@
 #include "encoding/output_stream.h"
 #include "lexer/lexer.h"
 #include "platform/platform.h"
+#include "printer/printer.h"
 #include "tree/document_record.h"
 #include "tree/node.h"
 
@@ -318,14 +319,19 @@ private:
         items[k].start = static_cast<Start*>(allocate(doc->allocator, sizeof(Start)));
         noteStart(doc, items[k].start);
         callbacks.work(doc, k, callbacks.data);
-        if (doc->messageStream) deliverOutputStream(doc->messageStream);
         // What the turn needs is held back or counted: the lexer and the tree go now (the
-        // lexer first: the tokens it holds are the tree's), so that the items waiting for
-        // their turn hold no more than their output, and the tree's chunks go back to the
-        // reservoir for the next items.
+        // lexer first: the tokens it holds are the tree's), and so do the recording's stream,
+        // the printer and the message texts, so that the items waiting for their turn hold
+        // no more than their output and messages, and the tree's chunks go back to the
+        // reservoir for the next items. Memory a worker frees for its next item is memory
+        // its share of the heap need not grow by, which every thread waits for.
+        finishRecordingMessages(doc);
         freeLexer(doc, doc->lexer);
         doc->lexer = nullptr;
         releaseTree(doc);
+        freePrinter(doc);
+        release(doc->allocator, doc->spareMessageTexts);
+        doc->spareMessageTexts = nullptr;
         items[k].doc = doc;
     }
 

@@ -10,48 +10,73 @@
 namespace vesk {
 
 HeldBlockStore::~HeldBlockStore() {
-    while (HeldBlock* b = spare) {
-        spare = b->next;
-        release(allocator, b);
+    while (void* slab = slabs) {
+        slabs = *static_cast<void**>(slab);
+        release(allocator, slab);
     }
 }
 
-HeldBlock* HeldBlockStore::take() {
-    HeldBlock* b = nullptr;
+HeldBlock* HeldBlockStore::take(size_t capacity) {
+    constexpr size_t SlabBlocks = 16;
+    const bool large = capacity == LargeHeldBlock;
+    const size_t blockBytes = sizeof(HeldBlock) + capacity;
+    const size_t perSlab = large ? SlabBlocks : SlabBlocks * 16;
+    HeldBlock* b;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if ((b = spare)) spare = b->next;
+        if (!spare[large]) {
+            // A slab: its first word links the slabs, its blocks follow, aligned as the first.
+            auto* slab = static_cast<uint8_t*>(allocate(allocator, alignof(HeldBlock) + perSlab * blockBytes));
+            *reinterpret_cast<void**>(slab) = slabs;
+            slabs = slab;
+            for (size_t i = perSlab; i-- > 0;) {
+                auto* cut = reinterpret_cast<HeldBlock*>(slab + alignof(HeldBlock) + i * blockBytes);
+                cut->capacity = capacity;
+                cut->next = spare[large];
+                spare[large] = cut;
+            }
+        }
+        b = spare[large];
+        spare[large] = b->next;
     }
-    if (!b) b = static_cast<HeldBlock*>(allocate(allocator, sizeof(HeldBlock)));
     b->next = nullptr;
     b->used = 0;
     return b;
 }
 
 void HeldBlockStore::giveBack(HeldBlock* first) {
-    if (!first) return;
-    HeldBlock* last = first;
-    while (last->next) last = last->next;
     std::lock_guard<std::mutex> guard(lock);
-    last->next = spare;
-    spare = first;
+    while (HeldBlock* b = first) {
+        first = b->next;
+        HeldBlock*& list = spare[b->capacity == LargeHeldBlock];
+        b->next = list;
+        list = b;
+    }
 }
+
+namespace {
+
+// A new block at the end of the sequence: a small one to start with.
+HeldBlock* addHeldBlock(HeldBytes* held, size_t capacity) {
+    HeldBlock* b = held->store->take(capacity);
+    if (held->last)
+        held->last->next = b;
+    else
+        held->first = b;
+    held->last = b;
+    return b;
+}
+
+}  // namespace
 
 void appendHeldBytes(HeldBytes* held, const uint8_t* bytes, size_t length) {
     held->size += length;
     while (length) {
         HeldBlock* b = held->last;
-        if (!b || b->used == HeldBlockBytes) {
-            b = held->store->take();
-            if (held->last)
-                held->last->next = b;
-            else
-                held->first = b;
-            held->last = b;
-        }
-        size_t n = HeldBlockBytes - b->used;
+        if (!b || b->used == b->capacity) b = addHeldBlock(held, b ? LargeHeldBlock : SmallHeldBlock);
+        size_t n = b->capacity - b->used;
         if (n > length) n = length;
-        memcpy(b->bytes + b->used, bytes, n);
+        memcpy(b->bytes() + b->used, bytes, n);
         b->used += n;
         bytes += n;
         length -= n;
@@ -60,7 +85,7 @@ void appendHeldBytes(HeldBytes* held, const uint8_t* bytes, size_t length) {
 
 bool writeHeldBytes(const HeldBytes& bytes, FILE* file) {
     for (const HeldBlock* b = bytes.first; b; b = b->next)
-        if (b->used && fwrite(b->bytes, 1, b->used, file) != b->used) return false;
+        if (b->used && fwrite(b->bytes(), 1, b->used, file) != b->used) return false;
     return true;
 }
 
@@ -73,16 +98,25 @@ void initHeldBytes(HeldBytes* held, HeldBlockStore* store) {
 }
 
 void freeHeldBytes(HeldBytes* held) {
-    if (held->store) held->store->giveBack(held->first);
+    if (held->store && held->first) held->store->giveBack(held->first);
     held->first = held->last = nullptr;
     held->size = 0;
 }
 
-void holdBytes(void* data, const uint8_t* bytes, size_t length) {
-    appendHeldBytes(static_cast<HeldBytes*>(data), bytes, length);
+// The rooms of a held write: the rest of its last block, or a new block of the size of an
+// output stream's block.
+uint8_t* nextHeldRoom(void* data, uint8_t* room, size_t written, size_t* size) {
+    auto* held = static_cast<HeldBytes*>(data);
+    if (room) {
+        held->last->used += written;
+        held->size += written;
+    }
+    if (!size) return nullptr;
+    HeldBlock* b = held->last;
+    if (!b || b->capacity - b->used < MinOutputRoom) b = addHeldBlock(held, LargeHeldBlock);
+    *size = b->capacity - b->used;
+    return b->bytes() + b->used;
 }
-
-void holdByte(void* data, uint8_t byte) { holdBytes(data, &byte, 1); }
 
 void recordMessageBytes(void* data, const uint8_t* bytes, size_t length) {
     auto* r = static_cast<BatchRecording*>(data);
@@ -108,7 +142,7 @@ struct HeldReader {
         if (!block) return 0;
         size_t n = block->used - offset;
         if (n > most) n = size_t(most);
-        *bytes = block->bytes + offset;
+        *bytes = block->bytes() + offset;
         offset += n;
         return n;
     }
@@ -178,6 +212,11 @@ void stopRecording(Document* doc) {
     doc->recording = nullptr;
 }
 
+void finishRecordingMessages(Document* doc) {
+    if (doc->messageStream) freeOutputStream(doc->messageStream);  // hands over what it has
+    doc->messageStream = nullptr;
+}
+
 HeldWrite* beginHeldWrite(Document* doc, HeldWriteTarget target, const char* path) {
     auto* w = static_cast<HeldWrite*>(allocate(doc->allocator, sizeof(HeldWrite)));
     memset(static_cast<void*>(w), 0, sizeof *w);
@@ -187,7 +226,7 @@ HeldWrite* beginHeldWrite(Document* doc, HeldWriteTarget target, const char* pat
     return w;
 }
 
-ByteSink heldWriteSink(HeldWrite* write) { return ByteSink{&write->bytes, holdByte, holdBytes}; }
+OutputRooms heldWriteRooms(HeldWrite* write) { return OutputRooms{&write->bytes, nextHeldRoom}; }
 
 void endHeldWrite(Document* doc, HeldWrite* w) {
     BatchRecording* r = doc->recording;

@@ -19,17 +19,23 @@ struct Document;
 
 enum class HeldWriteTarget : uint8_t { StandardOutput, File };
 
-// Bytes held back are kept in blocks of one size, which a store shared by the documents of
-// a batch hands out and takes back: a held document or message sequence grows without
-// reallocation and copies, and the blocks an item gives back, already touched, hold the
-// next items' bytes instead of fresh memory.
-constexpr size_t HeldBlockBytes = OutputBlockSize;  // an output stream's block fills one
-
+// Bytes held back are kept in blocks, which a store shared by the documents of a batch
+// hands out and takes back: a held document or message sequence grows without reallocation
+// and copies, and the blocks an item gives back, already touched, hold the next items'
+// bytes instead of fresh memory. A sequence starts in a small block (an item's messages
+// are often a few lines) and goes on in blocks of an output stream's block size; a held
+// document is written straight into its blocks. The store cuts its blocks from slabs of a
+// megabyte or so, taken whole from the allocator: a heap that many threads share grows in
+// steps that each make the other threads wait.
 struct HeldBlock {
     HeldBlock* next;
     size_t used;
-    uint8_t bytes[HeldBlockBytes];
+    size_t capacity;  // bytes after the header
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this + 1); }
 };
+constexpr size_t SmallHeldBlock = 4096 - sizeof(HeldBlock);
+constexpr size_t LargeHeldBlock = OutputBlockSize;
 
 class HeldBlockStore {
 public:
@@ -37,13 +43,14 @@ public:
     ~HeldBlockStore();
     HeldBlockStore(const HeldBlockStore&) = delete;
     HeldBlockStore& operator=(const HeldBlockStore&) = delete;
-    HeldBlock* take();
-    void giveBack(HeldBlock* first);  // a chain linked through next
+    HeldBlock* take(size_t capacity);  // SmallHeldBlock or LargeHeldBlock
+    void giveBack(HeldBlock* first);   // a chain linked through next
 
 private:
     std::mutex lock;
     Allocator* allocator;
-    HeldBlock* spare = nullptr;
+    HeldBlock* spare[2] = {};  // small, large
+    void* slabs = nullptr;     // where the blocks were cut from, linked through their first word
 };
 
 // A sequence of held bytes: blocks of the store in order.
@@ -108,11 +115,14 @@ struct BatchRecording {
 void startRecording(Document* doc, ReadGate* gate, HeldBlockStore* store);
 // Frees the recording and everything it holds; the message stream goes with it.
 void stopRecording(Document* doc);
+// Once the item is processed: its messages are all held, and the recording's stream goes
+// (the document has no message stream until its turn lends it one).
+void finishRecordingMessages(Document* doc);
 
 // A write held back: the write to render the document into (through a stream over
-// heldWriteSink), then the end of the write.
+// heldWriteRooms, straight into the held blocks), then the end of the write.
 HeldWrite* beginHeldWrite(Document* doc, HeldWriteTarget target, const char* path);
-ByteSink heldWriteSink(HeldWrite* write);
+OutputRooms heldWriteRooms(HeldWrite* write);
 void endHeldWrite(Document* doc, HeldWrite* write);
 // Notes a file as read, with the stamp of the open file.
 void noteFileRead(Document* doc, const char* path, const platform::MappedFile* file);

@@ -147,8 +147,8 @@ int replaceFile(Document* doc, const char* path, int64_t accessTime, int64_t mod
 // the write itself happens at the item's turn (replayRecording).
 int holdBackWrite(Document* doc, HeldWriteTarget target, const char* path) {
     HeldWrite* held = beginHeldWrite(doc, target, path);
-    ByteSink sink = heldWriteSink(held);
-    OutputStream* out = newOutputStreamOverSink(streamAllocator(doc), &sink, currentOutputEncoding(doc), currentNewline(doc));
+    OutputRooms rooms = heldWriteRooms(held);
+    OutputStream* out = newOutputStreamOverRooms(streamAllocator(doc), &rooms, currentOutputEncoding(doc), currentNewline(doc));
     int status = writeDocument(doc, out);
     freeOutputStream(out);
     if (target == HeldWriteTarget::File && status >= 0) {

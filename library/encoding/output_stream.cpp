@@ -29,30 +29,44 @@ bool isAsciiDirect(CharEncoding e) {
     }
 }
 
+// The block bytes collect in from now on.
+inline void setBlock(OutputStream* out, uint8_t* block, size_t size) {
+    out->block = out->pos = block;
+    out->limit = block + size;
+    out->fastLimit = isAsciiDirect(out->encoding) ? out->limit : block;
+}
+
 void initStream(OutputStream* out, Allocator* a, CharEncoding encoding, NewlineStyle nl,
-                OutputSinkKind kind) {
+                OutputSinkKind kind, uint8_t* block) {
     out->encoding = encoding;
     out->iso2022State = 0;
     out->newline = nl;
     out->kind = kind;
     out->sink = ByteSink{nullptr, nullptr, nullptr};
-    out->pos = out->block;
-    out->limit = out->block + OutputBlockSize;
-    out->fastLimit = isAsciiDirect(encoding) ? out->limit : out->block;
+    out->rooms = OutputRooms{nullptr, nullptr};
+    setBlock(out, block, block ? OutputBlockSize : 0);
     out->lineFlush = false;
     out->permanent = false;
     out->file = nullptr;
     out->allocator = a;
 }
 
+// A stream with its block after it in the same allocation, or without one (over rooms).
 OutputStream* newStream(Allocator* allocator, CharEncoding encoding, NewlineStyle nl, OutputSinkKind kind) {
     Allocator* a = allocator ? allocator : defaultAllocator();
-    auto* out = static_cast<OutputStream*>(allocate(a, sizeof(OutputStream)));
-    initStream(out, a, encoding, nl, kind);
+    size_t blockBytes = kind == OutputToRooms ? 0 : OutputBlockSize;
+    auto* out = static_cast<OutputStream*>(allocate(a, sizeof(OutputStream) + blockBytes));
+    initStream(out, a, encoding, nl, kind, blockBytes ? reinterpret_cast<uint8_t*>(out + 1) : nullptr);
     return out;
 }
 
 void handOver(OutputStream* out) {
+    if (out->kind == OutputToRooms) {
+        size_t size = 0;
+        uint8_t* room = out->rooms.next(out->rooms.data, out->block, size_t(out->pos - out->block), &size);
+        setBlock(out, room, size);
+        return;
+    }
     if (out->pos > out->block) {
         sinkWrite(&out->sink, out->block, size_t(out->pos - out->block));
         out->pos = out->block;
@@ -144,9 +158,18 @@ void encodeOne(OutputStream* out, uint32_t c) {
 void writeBytes(OutputStream* out, const uint8_t* bytes, size_t n) {
     if (size_t(out->limit - out->pos) < n) {
         handOver(out);
-        if (n >= OutputBlockSize) {
+        if (out->kind != OutputToRooms && n >= OutputBlockSize) {
             sinkWrite(&out->sink, bytes, n);
             return;
+        }
+        // Rooms are filled one after another.
+        while (size_t(out->limit - out->pos) < n) {
+            size_t room = size_t(out->limit - out->pos);
+            memcpy(out->pos, bytes, room);
+            out->pos += room;
+            bytes += room;
+            n -= room;
+            handOver(out);
         }
     }
     memcpy(out->pos, bytes, n);
@@ -157,6 +180,7 @@ void writeBytes(OutputStream* out, const uint8_t* bytes, size_t n) {
 // usable to the very end of the process; being line-flushed, it holds nothing back once a
 // line is complete.
 OutputStream standardError;
+uint8_t standardErrorBlock[OutputBlockSize];
 // Documents on several threads may share it: each message goes out whole, and a flush
 // never meets a message half written. Recursive, since a line end in a message flushes.
 std::recursive_mutex standardErrorLock;
@@ -177,7 +201,7 @@ struct SharedStreamLock {
 OutputStream* makeStandardErrorStream() {
     // LF everywhere: where the platform's line end is CRLF, standard error is a text
     // stream that makes one of each LF; a CRLF written here would come out as CR CR LF.
-    initStream(&standardError, nullptr, EncAscii, NewlineLF, OutputToStdio);
+    initStream(&standardError, nullptr, EncAscii, NewlineLF, OutputToStdio, standardErrorBlock);
     makeStdioSink(&standardError.sink, stderr);
     standardError.file = stderr;
     standardError.lineFlush = true;
@@ -209,8 +233,33 @@ OutputStream* newOutputStreamOverSink(Allocator* allocator, const ByteSink* sink
     return out;
 }
 
+OutputStream* newOutputStreamOverRooms(Allocator* allocator, const OutputRooms* rooms, CharEncoding encoding, NewlineStyle nl) {
+    if (!rooms || !rooms->next) return nullptr;
+    OutputStream* out = newStream(allocator, encoding, nl, OutputToRooms);
+    out->rooms = *rooms;
+    size_t size = 0;
+    uint8_t* room = rooms->next(rooms->data, nullptr, 0, &size);
+    setBlock(out, room, size);
+    return out;
+}
+
+namespace {
+
+// The last hand-over of a stream over rooms: the bytes written, and no room wanted.
+void closeRooms(OutputStream* out) {
+    out->rooms.next(out->rooms.data, out->block, size_t(out->pos - out->block), nullptr);
+    out->block = out->pos = out->limit = out->fastLimit = nullptr;
+}
+
+}  // namespace
+
 void freeOutputStream(OutputStream* out) {
     if (!out) return;
+    if (out->kind == OutputToRooms) {
+        closeRooms(out);
+        release(out->allocator, out);
+        return;
+    }
     flushOutputStream(out);
     if (out->permanent) return;
     if (out->kind == OutputToStdio && out->file) fclose(out->file);
@@ -219,6 +268,11 @@ void freeOutputStream(OutputStream* out) {
 
 void freeOutputStreamKeepFile(OutputStream* out) {
     if (!out) return;
+    if (out->kind == OutputToRooms) {
+        closeRooms(out);
+        release(out->allocator, out);
+        return;
+    }
     flushOutputStream(out);
     if (out->permanent) return;
     release(out->allocator, out);

@@ -184,6 +184,56 @@ TEST(OutputStreamSinks, BytesGoOutInBlocks) {
     EXPECT_EQ(newOutputStreamOverSink(nullptr, nullptr, EncUtf8, NewlineLF), nullptr);
 }
 
+// A stream over rooms writes where its owner says, room after room of any size, and hands
+// back exactly what a stream with a block of its own would have written.
+TEST(OutputStreamSinks, RoomsHoldWhatABlockWould) {
+    struct Owner {
+        std::vector<std::vector<uint8_t>> rooms;
+        std::string bytes;
+        bool closed = false;
+        static uint8_t* next(void* data, uint8_t* room, size_t written, size_t* size) {
+            auto* o = static_cast<Owner*>(data);
+            if (room) o->bytes.append(reinterpret_cast<const char*>(room), written);
+            if (!size) {
+                o->closed = true;
+                return nullptr;
+            }
+            o->rooms.emplace_back(MinOutputRoom + o->rooms.size() % 50);
+            *size = o->rooms.back().size();
+            return o->rooms.back().data();
+        }
+    };
+    auto writeAll = [](OutputStream* out) {
+        const std::string text(3 * OutputBlockSize, 'm');
+        for (int i = 0; i < 2000; ++i) {
+            putChar(out, 'a' + i % 26);
+            putChar(out, i % 7 ? 0x20AC : '\n');
+        }
+        putMessageText(out, text.data(), text.size());
+        const uint8_t line[] = "caf\xC3\xA9 au lait\n";
+        putCharsUtf8(out, line, sizeof line - 1);
+        flushOutputStream(out);
+        putChar(out, 'z');
+    };
+    for (CharEncoding enc : {EncUtf8, EncLatin1, EncUtf16le}) {
+        Owner owner;
+        OutputRooms rooms{&owner, Owner::next};
+        OutputStream* out = newOutputStreamOverRooms(nullptr, &rooms, enc, NewlineCRLF);
+        ASSERT_EQ(outputSinkKind(out), OutputToRooms);
+        writeAll(out);
+        freeOutputStream(out);
+        EXPECT_TRUE(owner.closed);
+
+        Buffer buf;
+        bufferInit(&buf, defaultAllocator());
+        out = newOutputStreamOverBuffer(nullptr, &buf, enc, NewlineCRLF);
+        writeAll(out);
+        freeOutputStream(out);
+        EXPECT_EQ(owner.bytes, std::string(reinterpret_cast<char*>(buf.bytes), buf.size)) << enc;
+        bufferFree(&buf);
+    }
+}
+
 std::string fileContents(FILE* f) {
     rewind(f);
     std::string s;
