@@ -155,23 +155,28 @@ void encodeOne(OutputStream* out, uint32_t c) {
     }
 }
 
-void writeBytes(OutputStream* out, const uint8_t* bytes, size_t n) {
-    if (size_t(out->limit - out->pos) < n) {
-        handOver(out);
-        if (out->kind != OutputToRooms && n >= OutputBlockSize) {
-            sinkWrite(&out->sink, bytes, n);
-            return;
-        }
-        // Rooms are filled one after another.
-        while (size_t(out->limit - out->pos) < n) {
-            size_t room = size_t(out->limit - out->pos);
-            memcpy(out->pos, bytes, room);
-            out->pos += room;
-            bytes += room;
-            n -= room;
-            handOver(out);
-        }
+// writeBytes when the bytes do not fit the room left: the block goes first, and bytes of
+// a block or more pass straight to the sink, or fill one room after another.
+[[gnu::noinline]] void writeBytesSlow(OutputStream* out, const uint8_t* bytes, size_t n) {
+    handOver(out);
+    if (out->kind != OutputToRooms && n >= OutputBlockSize) {
+        sinkWrite(&out->sink, bytes, n);
+        return;
     }
+    while (size_t(out->limit - out->pos) < n) {
+        size_t room = size_t(out->limit - out->pos);
+        memcpy(out->pos, bytes, room);
+        out->pos += room;
+        bytes += room;
+        n -= room;
+        handOver(out);
+    }
+    memcpy(out->pos, bytes, n);
+    out->pos += n;
+}
+
+inline void writeBytes(OutputStream* out, const uint8_t* bytes, size_t n) {
+    if (size_t(out->limit - out->pos) < n) return writeBytesSlow(out, bytes, n);
     memcpy(out->pos, bytes, n);
     out->pos += n;
 }
