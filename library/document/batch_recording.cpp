@@ -85,7 +85,7 @@ void appendHeldBytes(HeldBytes* held, const uint8_t* bytes, size_t length) {
 
 bool writeHeldBytes(const HeldBytes& bytes, FILE* file) {
     for (const HeldBlock* b = bytes.first; b; b = b->next)
-        if (b->used && fwrite(b->bytes(), 1, b->used, file) != b->used) return false;
+        if (b->used && !platform::writeThrough(file, b->bytes(), b->used)) return false;
     return true;
 }
 

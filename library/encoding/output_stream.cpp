@@ -8,6 +8,7 @@
 #include "encoding/code_pages.h"
 #include "encoding/iso2022.h"
 #include "encoding/utf.h"
+#include "platform/platform.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -60,6 +61,16 @@ OutputStream* newStream(Allocator* allocator, CharEncoding encoding, NewlineStyl
     return out;
 }
 
+// A stdio stream's file takes blocks of this size or more straight from the block.
+constexpr size_t WriteThroughBytes = 16 * 1024;
+
+void sendBytes(OutputStream* out, const uint8_t* bytes, size_t n) {
+    if (out->kind == OutputToStdio && n >= WriteThroughBytes)
+        platform::writeThrough(out->file, bytes, n);
+    else
+        sinkWrite(&out->sink, bytes, n);
+}
+
 void handOver(OutputStream* out) {
     if (out->kind == OutputToRooms) {
         size_t size = 0;
@@ -68,7 +79,7 @@ void handOver(OutputStream* out) {
         return;
     }
     if (out->pos > out->block) {
-        sinkWrite(&out->sink, out->block, size_t(out->pos - out->block));
+        sendBytes(out, out->block, size_t(out->pos - out->block));
         out->pos = out->block;
     }
 }
@@ -160,7 +171,7 @@ void encodeOne(OutputStream* out, uint32_t c) {
 [[gnu::noinline]] void writeBytesSlow(OutputStream* out, const uint8_t* bytes, size_t n) {
     handOver(out);
     if (out->kind != OutputToRooms && n >= OutputBlockSize) {
-        sinkWrite(&out->sink, bytes, n);
+        sendBytes(out, bytes, n);
         return;
     }
     while (size_t(out->limit - out->pos) < n) {

@@ -90,6 +90,12 @@ void switchConsoleToUtf8();
 // Whether the stream is a terminal (a console window), rather than a file or a pipe.
 bool isTerminal(FILE* stream);
 
+// Writes a large block to a stdio stream, after the bytes the stream holds: straight to its
+// file where the platform allows (one system call and no copy into the stream's buffer,
+// which a block far larger than it would otherwise be split around), else through the
+// stream. false when not every byte could be written; the stream is then marked in error.
+bool writeThrough(FILE* stream, const void* bytes, size_t length);
+
 // Asks for large pages behind a big block of fresh memory that will be filled soon, so that
 // touching it costs one fault per large page instead of one per small page. Only a hint:
 // nothing happens where the platform has no such thing or declines.

@@ -243,6 +243,23 @@ void switchConsoleToUtf8() {}
 
 bool isTerminal(FILE* stream) { return isatty(fileno(stream)) == 1; }
 
+bool writeThrough(FILE* stream, const void* bytes, size_t length) {
+    const auto* p = static_cast<const char*>(bytes);
+    if (fflush(stream) == 0) {
+        int fd = fileno(stream);
+        while (length > 0) {
+            ssize_t n = write(fd, p, length);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            p += n;
+            length -= size_t(n);
+        }
+    }
+    // What could not be written directly goes through the stream, which then fails (or
+    // succeeds) as it would have, and keeps its error mark for whoever checks it.
+    return length == 0 || fwrite(p, 1, length, stream) == length;
+}
+
 void adviseLargePages(void* block, size_t length) {
 #if defined(MADV_HUGEPAGE)
     constexpr uintptr_t Large = uintptr_t(2) << 20;

@@ -1,7 +1,7 @@
 // The platform layer's promises that the rest of the system builds on: a safe write never
 // leaves a half-written target or a stray temporary file, windows of files hold the files'
-// bytes, and (where the platform has one) the console code page is UTF-8 for the run and
-// what it was after it.
+// bytes, a block written through a stream keeps its place, and (where the platform has one)
+// the console code page is UTF-8 for the run and what it was after it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -44,12 +44,12 @@ struct SafeWriteTest : testing::Test {
 
 // Windows of files: two open at once on one thread hold their own bytes, and a file cut
 // short after it was opened reads as zeros past its new end instead of faulting.
-struct WindowTest : testing::Test {
-    fs::path folder = test::makeTempFolder("windows");
+struct FileTest : testing::Test {
+    fs::path folder = test::makeTempFolder("files");
     void TearDown() override { fs::remove_all(folder); }
 };
 
-TEST_F(WindowTest, TwoAtOnceHoldTheirOwnBytesAndACutFileReadsAsZeros) {
+TEST_F(FileTest, TwoAtOnceHoldTheirOwnBytesAndACutFileReadsAsZeros) {
     size_t length = 3 * platform::mappingGranularity();
     std::string a(length, 'a'), b(length, 'b');
     fs::path pathA = folder / "a.html", pathB = folder / "b.html";
@@ -75,6 +75,20 @@ TEST_F(WindowTest, TwoAtOnceHoldTheirOwnBytesAndACutFileReadsAsZeros) {
     platform::unmapWindow(view, length);
     platform::closeMapped(&fileA);
     platform::closeMapped(&fileB);
+}
+
+// A block written through a stream comes after what the stream held and before what it is
+// given next.
+TEST_F(FileTest, AWriteThroughKeepsItsPlaceAmongTheStreamsBytes) {
+    fs::path path = folder / "out.txt";
+    FILE* file = fopen(path.string().c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::string block(40000, 'b');
+    fputs("head", file);
+    EXPECT_TRUE(platform::writeThrough(file, block.data(), block.size()));
+    fputs("tail", file);
+    fclose(file);
+    EXPECT_EQ(contentOf(path), "head" + block + "tail");
 }
 
 TEST_F(SafeWriteTest, TheTargetChangesOnlyWhenTheWriteIsCommitted) {
