@@ -2,6 +2,7 @@
 #include "core/block_pool.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "platform/platform.h"
@@ -291,12 +292,6 @@ void emptyBlockPool(BlockPool* pool) {
     pool->spareChunks = spares;
     pool->pageKeys = pageKeys;
     pool->pageSlots = pageSlots;
-}
-
-void trimBlockPool(BlockPool* pool) {
-    if (!pool) return;
-    releaseChunkList(pool->backing, pool->spareChunks);
-    pool->spareChunks = nullptr;
 }
 
 ChunkReservoir* newChunkReservoir(Allocator* backing) {

@@ -32,7 +32,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 #include "vesk/core.h"
 
@@ -77,8 +76,6 @@ inline bool poolOwns(const BlockPool* pool, const void* block);
 // for its next pages (or given to its reservoir). For a pool whose blocks all belong to one
 // structure that is dropped whole.
 void emptyBlockPool(BlockPool* pool);
-// Gives the spare chunks back to the backing allocator.
-void trimBlockPool(BlockPool* pool);
 
 // A reservoir of chunks over a backing allocator, for pools on any thread: a pool attached
 // to it takes its next chunk from it, of the size the pool would ask the backing allocator

@@ -172,8 +172,8 @@ void fill(Allocator* to, std::set<uintptr_t>* pages) {
 }
 
 // Emptying keeps the chunks: the same blocks again take nothing new from the backing
-// allocator and lie where the first ones lay; trimming gives the spares back.
-TEST_F(BlockPoolTest, EmptiedChunksAreReusedAndTrimmed) {
+// allocator and lie where the first ones lay; the pool gives them back when it goes.
+TEST_F(BlockPoolTest, EmptiedChunksAreReused) {
     std::set<uintptr_t> first, second;
     fill(a, &first);
     long calls = backing.calls, live = backing.live;
@@ -182,13 +182,6 @@ TEST_F(BlockPoolTest, EmptiedChunksAreReusedAndTrimmed) {
     fill(a, &second);
     EXPECT_EQ(backing.calls, calls);
     EXPECT_EQ(second, first);
-
-    emptyBlockPool(pool);
-    trimBlockPool(pool);
-    EXPECT_LT(backing.live, live);
-    calls = backing.calls;
-    allocate(a, 40);  // a fresh chunk again
-    EXPECT_GT(backing.calls, calls);
     emptyBlockPool(pool);
     releaseBlockPool(pool);
     EXPECT_EQ(backing.live, 0);
