@@ -294,6 +294,20 @@ void emptyBlockPool(BlockPool* pool) {
     pool->pageSlots = pageSlots;
 }
 
+void moveSpareChunks(BlockPool* to, BlockPool* from) {
+    if (!to || !from || to == from) return;
+    void** tail = &to->spareChunks;
+    while (*tail) tail = &headerOf(*tail)->next;
+    *tail = from->spareChunks;
+    from->spareChunks = nullptr;
+    if (!to->pageKeys && from->pageKeys && from->pageCount == 0) {
+        to->pageKeys = from->pageKeys;
+        to->pageSlots = from->pageSlots;
+        from->pageKeys = nullptr;
+        from->pageSlots = 0;
+    }
+}
+
 ChunkReservoir* newChunkReservoir(Allocator* backing) {
     if (!backing) backing = defaultAllocator();
     void* block = allocate(backing, sizeof(ChunkReservoir));

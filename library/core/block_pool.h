@@ -9,9 +9,10 @@
 // chunks taken from the backing allocator and go back to it only when the pool is freed.
 // Emptying the pool keeps its chunks as spares, which its next pages are cut from before any
 // new chunk is asked for: a pool that holds one tree after another touches memory it has
-// touched before instead of fresh pages. Pools that come and go by the hundred on several
-// threads at once (a batch) share a chunk reservoir instead, which takes their chunks back
-// when they are emptied or freed and hands them to the next pools that need chunks.
+// touched before instead of fresh pages, and the spares can move on to another pool (the
+// next tree of a thread). Pools that come and go by the hundred on several threads at once
+// (a batch) can share a chunk reservoir instead, which takes their chunks back when they are
+// emptied or freed and hands them to the next pools that need chunks.
 // Small blocks are aligned to 8 bytes, all that any record of the library needs (none holds a
 // type of wider alignment). Larger blocks, and any block the pool did not make, go to the
 // backing allocator unchanged: the pool knows its own blocks by the page they lie in (a hash
@@ -76,6 +77,9 @@ inline bool poolOwns(const BlockPool* pool, const void* block);
 // for its next pages (or given to its reservoir). For a pool whose blocks all belong to one
 // structure that is dropped whole.
 void emptyBlockPool(BlockPool* pool);
+// Hands the spare chunks of one pool to another over the same backing allocator (after its
+// own), and the room of an empty pool's page set when the other has none.
+void moveSpareChunks(BlockPool* to, BlockPool* from);
 
 // A reservoir of chunks over a backing allocator, for pools on any thread: a pool attached
 // to it takes its next chunk from it, of the size the pool would ask the backing allocator

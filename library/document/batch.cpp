@@ -170,9 +170,9 @@ private:
     std::vector<Item> items;
     ReadGate gate;
     HeldBlockStore heldBlocks;  // of every recording; the documents all go before the batch does
-    // The chunks of the pools of the documents processed ahead: each document is built in
-    // memory that a document before it touched rather than in fresh pages, which threads
-    // asking for at once wait for each other to get.
+    // The chunks of the pools of the documents processed ahead (but for their trees'): each
+    // document is built in memory that a document before it touched rather than in fresh
+    // pages, which threads asking for at once wait for each other to get.
     ChunkReservoir* chunks = nullptr;
     unsigned workers = 0;
     unsigned window = 0;  // how far ahead of the turn items may run
@@ -229,6 +229,10 @@ private:
 
     // What a worker keeps between items.
     struct Worker {
+        // The chunks of the worker's last tree, for the tree of its next item: a tree is
+        // built in memory that this core has just touched, and still holds in its caches,
+        // rather than in memory another core gave back (or in fresh pages).
+        BlockPool* treeChunks = nullptr;
         std::vector<unsigned> processed;  // its items whose documents are not released yet, in order
         size_t released = 0;              // of them
     };
@@ -283,8 +287,9 @@ private:
             std::lock_guard<std::mutex> guard(lock);
             --from->copying;
         }
-        attachChunkReservoir(doc->treePool, chunks);
+        if (w->treeChunks && doc->treePool) moveSpareChunks(doc->treePool, w->treeChunks);
         processAhead(k, doc);
+        if (w->treeChunks && doc->treePool) moveSpareChunks(w->treeChunks, doc->treePool);
         w->processed.push_back(k);
         items[k].done.store(true);
         if (waitingFor.load() == k) {
@@ -297,6 +302,7 @@ private:
 
     void workerLoop() {
         Worker w;
+        if (main->pool) w.treeChunks = newBlockPool(main->pool->backing);
         for (;;) {
             unsigned seen = signal.load();
             if (doSomething(&w)) continue;
@@ -311,6 +317,7 @@ private:
             }
             idle.fetch_sub(1);
         }
+        releaseBlockPool(w.treeChunks);
     }
 
     void processAhead(unsigned k, Document* doc) {
@@ -323,8 +330,8 @@ private:
         // lexer first: the tokens it holds are the tree's), and so do the recording's stream,
         // the printer and the message texts, so that the items waiting for their turn hold
         // no more than their output and messages, and the tree's chunks go back to the
-        // reservoir for the next items. Memory a worker frees for its next item is memory
-        // its share of the heap need not grow by, which every thread waits for.
+        // worker for its next item. Memory a worker frees for its next item is memory its
+        // share of the heap need not grow by, which every thread waits for.
         finishRecordingMessages(doc);
         freeLexer(doc, doc->lexer);
         doc->lexer = nullptr;

@@ -172,9 +172,10 @@ void fill(Allocator* to, std::set<uintptr_t>* pages) {
 }
 
 // Emptying keeps the chunks: the same blocks again take nothing new from the backing
-// allocator and lie where the first ones lay; the pool gives them back when it goes.
-TEST_F(BlockPoolTest, EmptiedChunksAreReused) {
-    std::set<uintptr_t> first, second;
+// allocator and lie where the first ones lay, in this pool or in another the spares move
+// to; the pools give them back when they go.
+TEST_F(BlockPoolTest, EmptiedChunksAreReusedHereOrWhereTheyMove) {
+    std::set<uintptr_t> first, second, moved;
     fill(a, &first);
     long calls = backing.calls, live = backing.live;
     emptyBlockPool(pool);
@@ -182,7 +183,20 @@ TEST_F(BlockPoolTest, EmptiedChunksAreReused) {
     fill(a, &second);
     EXPECT_EQ(backing.calls, calls);
     EXPECT_EQ(second, first);
+
     emptyBlockPool(pool);
+    BlockPool* other = newBlockPool(&backing.base);
+    moveSpareChunks(other, pool);
+    calls = backing.calls;
+    fill(&other->base, &moved);
+    EXPECT_EQ(backing.calls, calls);  // the page set moved along
+    EXPECT_EQ(moved, first);
+    long chunks = backing.chunks;
+    allocate(a, 40);  // the first pool has nothing left to reuse
+    EXPECT_EQ(backing.chunks, chunks + 1);
+    emptyBlockPool(pool);
+    emptyBlockPool(other);
+    releaseBlockPool(other);
     releaseBlockPool(pool);
     EXPECT_EQ(backing.live, 0);
 }
