@@ -136,7 +136,10 @@ public:
         : main(main), count(count), ahead(count - 1), callbacks(callbacks), items(count - 1),
           heldBlocks(main->pool ? main->pool->backing : main->allocator) {
         workers = std::min(threads, ahead);
-        window = 4 * workers + 8;
+        // Far enough ahead that, while one worker takes an item ten times as long as most
+        // (a large page among small ones), the others do not run out of items; what the
+        // items waiting for their turn hold is small (their output and messages).
+        window = 8 * workers + 16;
         if (main->pool) chunks = newChunkReservoir(main->pool->backing);
     }
 
