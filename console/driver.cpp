@@ -19,8 +19,6 @@ namespace vesk::console {
 
 namespace {
 
-bool acceptEveryMessage(MessageRecord*) { return true; }
-
 bool sameWord(const char* a, const char* b) {
     for (;; ++a, ++b) {
         char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
@@ -479,8 +477,9 @@ struct Driver {
 
     int run(int argc, char** args) {
         argv = args;
+        // No message callback: one that accepts every message changes nothing but makes the
+        // library build a record of every message, shown or not, to hand to it.
         doc = createDocument();
-        setMessageCallback(doc, acceptEveryMessage);
         messages = stderr;
         switchConsoleToUtf8();
         bufferStandardError();

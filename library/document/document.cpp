@@ -125,7 +125,10 @@ void bufferStandardError() {
     static bool buffered = false;
     if (buffered || platform::isTerminal(stderr)) return;
     buffered = true;
-    setvbuf(stderr, nullptr, _IOFBF, size_t(64) << 10);
+    // A buffer of our own: given none, the C library may keep its own size (a page) and
+    // write every 4 KiB of messages at once.
+    static char buffer[size_t(64) << 10];
+    setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
     // Each message still reaches the stream of standard error whole; only the stream's own
     // flush at every line end, which would write each line at once, is left out.
     setOutputLineFlush(standardErrorStream(), false);

@@ -158,11 +158,20 @@ int replaceFile(Document* doc, const char* path, int64_t accessTime, int64_t mod
 // the write itself happens at the item's turn (replayRecording).
 int holdBackWrite(Document* doc, HeldWriteTarget target, const char* path, bool overInput = false) {
     HeldWrite* held = beginHeldWrite(doc, target, path);
-    OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &held->bytes, currentOutputEncoding(doc), currentNewline(doc));
+    OutputRooms rooms = heldWriteRooms(held);
+    OutputStream* out = newOutputStreamOverRooms(streamAllocator(doc), &rooms, currentOutputEncoding(doc), currentNewline(doc));
     bool printed = false;
     int status = writeDocument(doc, out, &printed);
     freeOutputStream(out);
-    if (overInput && printed) doc->wouldChange = differsFromInput(doc, held->bytes, false);
+    if (overInput && printed) {
+        // The held blocks in one piece, to compare with the input as it is read again.
+        Buffer whole;
+        bufferInit(&whole, doc->allocator);
+        for (const HeldBlock* block = held->bytes.first; block; block = block->next)
+            bufferAppend(&whole, block->bytes(), uint32_t(block->used));
+        doc->wouldChange = differsFromInput(doc, whole, false);
+        bufferFree(&whole);
+    }
     if (target == HeldWriteTarget::File && status >= 0) {
         held->accessTime = doc->savedAccessTime;
         held->modifyTime = doc->savedModifyTime;
@@ -198,7 +207,10 @@ int writeToFile(Document* doc, const char* path) {
         int written = writeDocument(doc, out, &printed);
         freeOutputStream(out);
         if (printed) doc->wouldChange = differsFromInput(doc, output, false);
-        int status = writeHeldToFile(doc, path, output, doc->savedAccessTime, doc->savedModifyTime, true);
+        int status = replaceFile(doc, path, doc->savedAccessTime, doc->savedModifyTime, true, [&output](FILE* file) {
+            return output.size == 0 || fwrite(output.bytes, 1, output.size, file) == output.size ? int(StatusOk)
+                                                                                                 : int(StatusNoFile);
+        });
         bufferFree(&output);
         if (status < 0) return status;
         doc->savedAccessTime = doc->savedModifyTime = 0;
@@ -215,11 +227,10 @@ int writeToFile(Document* doc, const char* path) {
     return status;
 }
 
-int writeHeldToFile(Document* doc, const char* path, const Buffer& bytes, int64_t accessTime, int64_t modifyTime,
+int writeHeldToFile(Document* doc, const char* path, const HeldBytes& bytes, int64_t accessTime, int64_t modifyTime,
                     bool reportFailure) {
     return replaceFile(doc, path, accessTime, modifyTime, reportFailure, [&bytes](FILE* file) {
-        if (bytes.size && fwrite(bytes.bytes, 1, bytes.size, file) != bytes.size) return int(StatusNoFile);
-        return int(StatusOk);
+        return writeHeldBytes(bytes, file) ? int(StatusOk) : int(StatusNoFile);
     });
 }
 
@@ -243,10 +254,10 @@ int writeToStdout(Document* doc) {
     return status;
 }
 
-int writeHeldToStandardOutput(const Buffer& bytes) {
+int writeHeldToStandardOutput(const HeldBytes& bytes) {
     fflush(stderr);
     platform::StreamModes modes = platform::setBinaryStandardStreams();
-    if (bytes.size) fwrite(bytes.bytes, 1, bytes.size, stdout);
+    writeHeldBytes(bytes, stdout);
     fflush(stdout);
     fflush(stderr);
     platform::restoreStandardStreams(modes);

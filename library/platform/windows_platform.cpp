@@ -296,6 +296,11 @@ void setBinaryStandardInput() {
 
 bool isTerminal(FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
+// Through the stream: a stream in text mode makes CRLF of each LF on its way.
+bool writeThrough(FILE* stream, const void* bytes, size_t length) {
+    return fwrite(bytes, 1, length, stream) == length;
+}
+
 void switchConsoleToUtf8() {
     static bool switched = false;
     if (switched) return;
