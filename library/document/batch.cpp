@@ -51,9 +51,9 @@ struct Template {
 
 // Fills a fresh document with everything of another that processing an input can see.
 // Reads nothing but from, so that several threads can copy one template at once.
-Document* copyDocument(const Document* from, BlockPool* pool) {
+Document* copyDocument(const Document* from, BlockPool* pool, TreeSite* site = nullptr) {
     Allocator* backing = from->pool ? from->pool->backing : from->allocator;
-    Document* doc = newDocumentRecord(backing, pool);
+    Document* doc = newDocumentRecord(backing, pool, site);
     copyOptionValues(doc, doc->options, from->options);
     copyOptionValues(doc, doc->snapshot, from->snapshot);
     copyDeclaredTags(doc, from);
@@ -236,6 +236,9 @@ private:
         // built in memory that this core has just touched, and still holds in its caches,
         // rather than in memory another core gave back (or in fresh pages).
         BlockPool* treeChunks = nullptr;
+        // Where the tree links are distances, the region the worker's trees are built in,
+        // one after another (the same memory, kept faulted in, for each).
+        TreeSite* treeSite = nullptr;
         std::vector<unsigned> processed;  // its items whose documents are not released yet, in order
         size_t released = 0;              // of them
     };
@@ -285,7 +288,7 @@ private:
             pool = newBlockPool(main->pool->backing);
             attachChunkReservoir(pool, chunks);
         }
-        Document* doc = copyDocument(from->doc, pool);
+        Document* doc = copyDocument(from->doc, pool, w->treeSite);
         {
             std::lock_guard<std::mutex> guard(lock);
             --from->copying;
@@ -306,6 +309,8 @@ private:
     void workerLoop() {
         Worker w;
         if (main->pool) w.treeChunks = newBlockPool(main->pool->backing);
+        Allocator* backing = main->pool ? main->pool->backing : main->allocator;
+        w.treeSite = newTreeSite(backing);
         for (;;) {
             unsigned seen = signal.load();
             if (doSomething(&w)) continue;
@@ -321,6 +326,7 @@ private:
             idle.fetch_sub(1);
         }
         releaseBlockPool(w.treeChunks);
+        releaseTreeSite(backing, w.treeSite);
     }
 
     void processAhead(unsigned k, Document* doc) {

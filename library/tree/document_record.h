@@ -121,6 +121,8 @@ struct Document {
                                               // sibling of pool (either frees the other's blocks)
     AddressRegion* treeRegion;                // where treePool's chunks and the root lie, in
                                               // builds whose tree links are 32-bit distances
+    TreeSite* treeSite;                       // the shared region the tree is built in, or
+                                              // nothing when the document has its own
     BlockPool* rowPool;                       // the top of treeRegion, for rowAllocator
     Allocator* rowAllocator;                  // the document's own element rows (mode rows, the
                                               // XML entry, declared elements), which a node's tag
