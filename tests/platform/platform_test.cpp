@@ -67,12 +67,16 @@ TEST_F(FileTest, TwoAtOnceHoldTheirOwnBytesAndACutFileReadsAsZeros) {
         platform::unmapWindow(viewA, length);
         platform::unmapWindow(viewB, length);
     }
+#ifndef _WIN32
+    // Windows refuses to cut a file that a handle holds open for mapping, so there a file
+    // cannot shrink under a reader.
     fs::resize_file(pathB, 100);
     const uint8_t* view = platform::mapWindow(&fileB, 0, length);
     ASSERT_TRUE(view);
     std::string expected = b.substr(0, 100) + std::string(length - 100, '\0');
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), length), expected);
     platform::unmapWindow(view, length);
+#endif
     platform::closeMapped(&fileA);
     platform::closeMapped(&fileB);
 }
