@@ -1,13 +1,15 @@
 // The argument loop of the vesk command.
 //
 // Arguments are processed strictly left to right: switches change options for every later
-// file, each file name runs the whole pipeline once, and standard input is read when no
-// argument remains. Informational switches print their listing and end the run at once.
+// file, each file name runs the whole pipeline once (a folder's name once for each document
+// under it), and standard input is read when no argument remains. Informational switches
+// print their listing and end the run at once.
 #include "driver.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "listings.h"
@@ -16,8 +18,6 @@
 namespace vesk::console {
 
 namespace {
-
-bool acceptEveryMessage(MessageRecord*) { return true; }
 
 bool sameWord(const char* a, const char* b) {
     for (;; ++a, ++b) {
@@ -52,8 +52,18 @@ struct Driver {
     // with check-formatted, those that would change instead.
     unsigned long uncheckedWarningTotal = 0;
     unsigned long changedTotal = 0;
+    // The document's accessibility count runs over the whole run: what the last document
+    // counted it at, so that each document adds what it found.
+    unsigned long accessSeen = 0;
     // An input that could not be read at all: the run failed for it, whatever the counts say.
     bool unreadableInput = false;
+    // Documents checked (--check) and written back (-m), for the closing count: how many
+    // would change or changed, how many did not, and how many had errors or were not read.
+    struct Tally {
+        unsigned long changed = 0, unchanged = 0, failed = 0;
+        unsigned long total() const { return changed + unchanged + failed; }
+    };
+    Tally checked, writtenBack;
     int n = 0;                   // remaining argument count, including the program name
     int i = 1;                   // index of the next argument
     char** argv = nullptr;
@@ -122,19 +132,33 @@ struct Driver {
         return read;
     }
 
-    void addTotals(Document* d, bool checking, bool read) {
+    void addTotals(Document* d, bool checking, bool read, bool fromFile) {
         if (!read) unreadableInput = true;
         unsigned warnings = unsigned(documentWarningCount(d));
-        errorTotal += unsigned(documentErrorCount(d));
+        unsigned errors = unsigned(documentErrorCount(d));
+        errorTotal += errors;
         warningTotal += warnings;
-        if (!checking) uncheckedWarningTotal += warnings;
-        if (documentWouldChange(d)) ++changedTotal;
+        // Accessibility findings raise the exit status as warnings do, as they raise the
+        // library's status.
+        unsigned long access = unsigned(documentAccessWarningCount(d));
+        unsigned long found = access >= accessSeen ? access - accessSeen : 0;
+        accessSeen = access;
+        if (!checking) uncheckedWarningTotal += warnings + found;
+        if (checking && documentWouldChange(d)) ++changedTotal;
+        Tally* tally = checking ? &checked : fromFile && getOptionValue(d, OptWriteBack) ? &writtenBack : nullptr;
+        if (!tally) return;
+        if (!read || errors > 0)
+            ++tally->failed;
+        else if (documentWouldChange(d))
+            ++tally->changed;
+        else
+            ++tally->unchanged;
     }
 
     void processDocument(const char* path) {
         bool checking = getOptionValue(doc, OptCheckFormatted) != 0;
         bool read = processInput(doc, path);
-        addTotals(doc, checking, read);
+        addTotals(doc, checking, read, path != nullptr);
     }
 
     // Files named one after another under the same options, on jobs threads: the batch
@@ -155,13 +179,105 @@ struct Driver {
     }
     static void countFile(Document* d, unsigned k, void* data) {
         auto* batch = static_cast<FileBatch*>(data);
-        batch->driver->addTotals(d, getOptionValue(d, OptCheckFormatted) != 0, batch->read[k] != 0);
+        batch->driver->addTotals(d, getOptionValue(d, OptCheckFormatted) != 0, batch->read[k] != 0, true);
     }
 
     void processFiles(char** paths, unsigned count, unsigned threads) {
         FileBatch batch{this, paths, std::vector<char>(count, 0)};
         BatchCallbacks callbacks{prepareFile, processFile, countFile, &batch};
         processBatch(doc, count, threads, &callbacks);
+    }
+
+    // Files named together, with each folder among them standing for the documents under
+    // it, in place. They are processed in runs, so that a walk of many folders holds no more
+    // than a run of names, and so that what the driver says of a folder comes in its place.
+    std::vector<std::string> pending;
+    static constexpr size_t RunLength = 4096;
+
+    void processPending() {
+        if (pending.empty()) return;
+        if (pending.size() > 1) {
+            unsigned threads = jobThreads();
+            if (threads > 1) {
+                std::vector<char*> paths;
+                for (std::string& path : pending) paths.push_back(path.data());
+                processFiles(paths.data(), unsigned(paths.size()), threads);
+                pending.clear();
+                return;
+            }
+        }
+        for (std::string& path : pending) {
+            if (getOptionValue(doc, OptGnuEmacs)) setOptionText(doc, OptGnuEmacsFile, path.c_str());
+            processDocument(path.c_str());
+        }
+        pending.clear();
+    }
+
+    // One of the driver's complaints about a folder, in its place among the documents'
+    // messages: the run fails for it, as for an input that cannot be read.
+    void reportFolder(unsigned code, const char* folder) {
+        processPending();
+        const char* format = getString(code);
+        std::vector<char> text(strlen(format) + strlen(folder) + 1);
+        snprintf(text.data(), text.size(), format, folder);
+        writeFrontEndMessage(doc, messages, DocumentLevel, code, text.data());
+        unreadableInput = true;
+    }
+
+    struct Walk {
+        Driver* driver;
+        bool unreadable = false;
+    };
+    static bool foundDocument(const char* path, void* data) {
+        Driver* d = static_cast<Walk*>(data)->driver;
+        d->pending.emplace_back(path);
+        if (d->pending.size() >= RunLength) d->processPending();
+        return true;
+    }
+    static void foundUnreadable(const char* path, void* data) {
+        auto* walk = static_cast<Walk*>(data);
+        walk->unreadable = true;
+        walk->driver->reportFolder(TC_STRING_FOLDER_UNREADABLE, path);
+    }
+    static bool countUpToTwo(const char*, void* data) { return ++*static_cast<int*>(data) < 2; }
+
+    // Whether documents go to the one output file: then a folder may hold only one.
+    bool writingToOneFile() {
+        const char* outputFile = getOptionText(doc, OptOutputFile);
+        return outputFile && *outputFile && getOptionValue(doc, OptMarkup) && !getOptionValue(doc, OptWriteBack) &&
+               !getOptionValue(doc, OptCheckFormatted);
+    }
+
+    void processNamed(char** names, int count) {
+        bool xml = getOptionValue(doc, OptInputXml) != 0;
+        for (int k = 0; k < count; ++k) {
+            const char* name = names[k];
+            if (writingToOneFile()) {
+                int documents = 0;
+                FolderWalk counting{countUpToTwo, nullptr, &documents};
+                if (findDocuments(name, xml, &counting) > 1) {
+                    reportFolder(TC_STRING_FOLDER_ONE_OUTPUT, name);
+                    continue;
+                }
+            }
+            Walk walk{this};
+            FolderWalk callbacks{foundDocument, foundUnreadable, &walk};
+            int found = findDocuments(name, xml, &callbacks);
+            if (found == StatusNoFile)
+                pending.emplace_back(name);  // a file, or no such thing: the read says which
+            else if (found == 0 && !walk.unreadable)
+                reportFolder(TC_STRING_FOLDER_EMPTY, name);
+        }
+        processPending();
+    }
+
+    // The closing count of documents checked or written back, when there were several.
+    void reportTally(const Tally& tally, unsigned code) {
+        if (tally.total() < 2 || getOptionValue(doc, OptQuiet)) return;
+        char text[512];
+        snprintf(text, sizeof text, getString(code), unsigned(tally.changed), unsigned(tally.unchanged),
+                 unsigned(tally.failed));
+        writeFrontEndMessage(doc, messages, SummaryLevel, code, text);
     }
 
     // The threads for files named together: the jobs option, 0 standing for every core.
@@ -361,8 +477,9 @@ struct Driver {
 
     int run(int argc, char** args) {
         argv = args;
+        // No message callback: one that accepts every message changes nothing but makes the
+        // library build a record of every message, shown or not, to hand to it.
         doc = createDocument();
-        setMessageCallback(doc, acceptEveryMessage);
         messages = stderr;
         switchConsoleToUtf8();
         bufferStandardError();
@@ -387,15 +504,8 @@ struct Driver {
             if (a[0] != '-') {
                 int files = 1;
                 while (files < n - 1 && argv[i + files][0] != '-') ++files;
-                unsigned threads = files > 1 ? jobThreads() : 1;
-                if (threads > 1) {
-                    processFiles(argv + i, unsigned(files), threads);
-                    consume(files);
-                } else {
-                    if (getOptionValue(doc, OptGnuEmacs)) setOptionText(doc, OptGnuEmacsFile, a);
-                    processDocument(a);
-                    consume(1);
-                }
+                processNamed(argv + i, files);
+                consume(files);
                 if (n <= 1) break;
                 continue;
             }
@@ -408,6 +518,8 @@ struct Driver {
             fprintf(stderr, "\n");
         if (errorTotal + warningTotal > 0) reportFootnotes(doc);
         reportGeneralInfo(doc);
+        reportTally(checked, TC_STRING_CHECK_SUMMARY);
+        reportTally(writtenBack, TC_STRING_MODIFY_SUMMARY);
         releaseDocument(doc);
         fflush(stdout);
         if (errorTotal > 0 || unreadableInput) return 2;

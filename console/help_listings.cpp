@@ -96,6 +96,8 @@ void printHelp(Document*, const char* programPath) {
     }
 
     printf("\n");
+    fputs(text(TC_TXT_HELP_FOLDERS), stdout);
+    printf("\n");
     printf(text(TC_TXT_HELP_3), "\n");
     printf("\n");
 }

@@ -162,6 +162,20 @@ def write_page(out, help_root, config_root):
       "\\fIvalue\\fR lines read with \\fB\\-config\\fR \\fIfile\\fR.")
     w(".PP")
     w("A document with errors is not written unless \\fBforce\\-output\\fR is set.")
+    w(".SS Folders")
+    w("A folder named as an input stands for the documents under it: the files ending in "
+      "\\fB.html\\fR, \\fB.htm\\fR or \\fB.xhtml\\fR (and \\fB.xml\\fR with \\fB\\-xml\\fR), "
+      "found in it and in the folders under it in the byte order of their names (a folder's "
+      "documents where its name falls), each processed as if named in turn, with "
+      "\\fB\\-\\-check\\fR, \\fB\\-modify\\fR and \\fB\\-\\-jobs\\fR as for named files. "
+      "Folders whose names start with a dot and symbolic links to folders are passed over. "
+      "A folder without a document is reported and makes the exit status 2; "
+      "\\fB\\-output\\fR with a folder of more than one document is refused (for files named "
+      "one by one the last one written stays in the file).")
+    w(".PP")
+    w("With more than one document, \\fB\\-\\-check\\fR and \\fB\\-modify\\fR end with one "
+      "line on standard error that counts the documents that would change (or changed), those "
+      "unchanged and those with errors or not read; \\fB\\-quiet\\fR leaves it out.")
 
     w(".SH OPTIONS")
     groups = switch_entries(help_root) if help_root is not None else {}

@@ -42,7 +42,7 @@ export interface Result<Output> {
     /** The repaired document: a string for a string, bytes in output-encoding for bytes;
      *  empty when errors keep it back (force-output writes it anyway). */
     output: Output;
-    /** As the command's exit status for the document: 2 errors, 1 warnings, 0 neither. */
+    /** As the command's exit status for the document: 2 errors, 1 warnings or accessibility findings, 0 neither. */
     status: 0 | 1 | 2;
     /** The messages the command would print, in order. */
     messages: Message[];

@@ -65,6 +65,7 @@ class OptionErrorTest(unittest.TestCase):
             with self.assertRaises(vesk.OptionError):
                 doc.set_option("wrap", "wide")
             self.assertEqual(doc.messages, [])
+            self.assertEqual(doc.report, "")  # what the refusal said went with the exception
             doc.set_option("show_body_only", True)
             doc.parse("<p>fine")
             self.assertEqual(doc.save_text(), "<p>fine</p>\n")

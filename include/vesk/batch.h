@@ -36,6 +36,24 @@ struct BatchCallbacks {
 // more for an item processed again; they must allow that. 0, or StatusBadArgument.
 VESK_API int processBatch(Document* doc, unsigned count, unsigned threads, const BatchCallbacks* callbacks);
 
+// What a walk of a folder reports.
+struct FolderWalk {
+    // Each document found, by its path: the folder's path, "/" (unless the folder's path
+    // ends in a separator already) and the names below it joined by "/". false ends the walk.
+    bool (*document)(const char* path, void* data);
+    // Optional. Each folder of the walk, the first one too, that could not be read.
+    void (*unreadable)(const char* path, void* data);
+    void* data;
+};
+
+// Walks a folder and the folders under it for documents: files whose names end in .html,
+// .htm or .xhtml, and .xml when xml is set (ignoring case), symbolic links to files
+// included. Each folder's entries are visited in the byte order of their names, a folder
+// where its name falls among the others; folders under it whose names start with a dot
+// (on Windows also those marked hidden) and symbolic links to folders are passed over.
+// The number of documents reported, or StatusNoFile when path names no folder.
+VESK_API int findDocuments(const char* path, bool xml, const FolderWalk* walk);
+
 // The number of processor cores this process may run on: what jobs 0 stands for.
 VESK_API unsigned availableCores();
 

@@ -85,8 +85,9 @@ VESK_API int writeToBuffer(Document* doc, Buffer* buf);
 VESK_API int writeToSink(Document* doc, ByteSink* sink);
 VESK_API int writeToMemory(Document* doc, char* bytes, uint32_t* size);
 VESK_API int writeNode(Document* doc, Buffer* buf, Node* node);
-// After a write step in check-formatted mode: whether the output differed from the input
-// (or the input could not be read again); false before, and again after the next read.
+// After a write step in check-formatted mode, or a write-back of a file over itself:
+// whether the output differed from the input (or the input could not be read again); false
+// before, and again after the next read.
 VESK_API bool documentWouldChange(const Document* doc);
 
 // Messages and counters.

@@ -404,7 +404,16 @@ enum MessageCode : unsigned {
     // Texts added after the original catalogue.
     TC_OPT_CHECK = 869,         // the help text of --check
     STRING_WOULD_CHANGE = 870,  // a checked document whose output differs from its input
-    MessageCodeEnd = 871,       // one past the highest code
+    // The command's texts for folders named as inputs, and its closing count of documents.
+    TC_STRING_FOLDER_EMPTY = 871,
+    TC_STRING_FOLDER_UNREADABLE = 872,
+    TC_STRING_FOLDER_ONE_OUTPUT = 873,
+    TC_STRING_CHECK_SUMMARY = 874,
+    TC_STRING_MODIFY_SUMMARY = 875,
+    TC_TXT_HELP_FOLDERS = 876,
+    // Report messages added later.
+    UNENCODABLE_CHARACTER = 877,  // raw content holds a character the output encoding lacks
+    MessageCodeEnd = 878,         // one past the highest code
 };
 
 }  // namespace vesk

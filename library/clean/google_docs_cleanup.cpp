@@ -105,12 +105,16 @@ void addUtf8Meta(Document* doc) {
 
 }  // namespace
 
-void cleanGoogleDocs(Document* doc) {
+void cleanGoogleDocsMarkup(Document* doc) {
     Node* root = asNode(doc);
     cleanGoogleDocsNodes(doc, root);
     // The spans' white space left at the edges of blocks is trimmed as after parsing, so
     // that the output reads back as the same tree.
     if (doc->lexer) cleanWhiteSpace(doc, root->firstChild);
+}
+
+void cleanGoogleDocs(Document* doc) {
+    cleanGoogleDocsMarkup(doc);
     addUtf8Meta(doc);
 }
 

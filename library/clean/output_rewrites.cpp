@@ -11,6 +11,9 @@
 
 #include "clean/transforms.h"
 #include "clean/tree_edits.h"
+#include "dictionaries/node_building.h"
+#include "encoding/xml_names.h"
+#include "parser/tree_builder.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
 
@@ -110,6 +113,215 @@ void removeComments(Document* doc, Node* top) {
         freeNode(doc, node);
         node = next;
     }
+}
+
+namespace {
+
+// Outside the document element XML allows comments and processing instructions only.
+bool outsideRoot(const Node* node) { return !node->parent || node->parent->kind == RootNode; }
+
+// Where text would be read back elsewhere: outside the document element, where XML takes
+// none, and in the head, whose text a reader moves to the body.
+bool holdsNoText(const Node* node) {
+    if (outsideRoot(node)) return true;
+    for (const Node* n = node->parent; n; n = n->parent)
+        if (isTag(n, TagHead)) return true;
+    return false;
+}
+
+// An instruction's target XML accepts: a name, and not one reserved for the declaration.
+bool acceptedTarget(const char* target, size_t length) {
+    if (length == 0 || length > 64) return false;
+    char name[65];
+    memcpy(name, target, length);
+    name[length] = '\0';
+    if (!isValidXmlName(name)) return false;
+    return !(length == 3 && (name[0] | 32) == 'x' && (name[1] | 32) == 'm' && (name[2] | 32) == 'l');
+}
+
+// Server code "<?..." whose text starts with a target XML accepts, with no "?>" before its
+// end ("<?php echo 1; ?>").
+bool phpIsInstruction(const Lexer* lexer, const Node* node) {
+    const char* s = reinterpret_cast<const char*>(lexer->textBuffer + node->start);
+    size_t n = 0, most = node->end - node->start;
+    while (n < most && s[n] != ' ' && s[n] != '\t' && s[n] != '\n' && s[n] != '?') ++n;
+    for (size_t i = n; i + 1 < most; ++i)
+        if (s[i] == '?' && s[i + 1] == '>') return false;
+    return acceptedTarget(s, n);
+}
+
+void appendText(Lexer* lexer, const char* text) {
+    for (; text && *text; ++text) addByteToLexer(lexer, uint8_t(*text));
+}
+
+// The node becomes the comment a browser reads it as, its text between `open` and
+// `close`; "--" may not stand in a comment of XML, nor may a '-' end it: a space goes
+// between two dashes and after a last one.
+void becomeComment(Lexer* lexer, Node* node, const char* open, const char* name, const char* close) {
+    const uint32_t start = node->start, end = node->end;
+    const uint32_t from = lexer->size;
+    appendText(lexer, open);
+    appendText(lexer, name);
+    for (uint32_t i = start; i < end; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+    appendText(lexer, close);
+    // Break up the dashes in place: the text only grows at its end, so copy it once more.
+    const uint32_t built = lexer->size;
+    for (uint32_t i = from; i < built; ++i) {
+        uint8_t b = lexer->textBuffer[i];
+        if (b == '-' && lexer->size > built && lexer->textBuffer[lexer->size - 1] == '-') addByteToLexer(lexer, ' ');
+        addByteToLexer(lexer, b);
+    }
+    if (lexer->size > built && lexer->textBuffer[lexer->size - 1] == '-') addByteToLexer(lexer, ' ');
+    node->kind = CommentNode;
+    node->start = built;
+    node->end = lexer->size;
+    node->lineBreak = false;
+}
+
+// The node becomes text holding its delimiters and its code, as a browser reads it.
+void becomeText(Lexer* lexer, Node* node, const char* open, const char* close) {
+    const uint32_t start = node->start, end = node->end;
+    const uint32_t from = lexer->size;
+    appendText(lexer, open);
+    for (uint32_t i = start; i < end; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+    appendText(lexer, close);
+    node->kind = TextNode;
+    node->start = from;
+    node->end = lexer->size;
+}
+
+}  // namespace
+
+namespace {
+
+// An element with an xlink: attribute and no declaration of that prefix in force gets one,
+// on its outermost svg or math element when it stands in one.
+void declareXlinkPrefix(Document* doc, Node* node) {
+    static constexpr char declaration[] = "xmlns:xlink";
+    bool uses = false;
+    for (const Attribute* attr = node->attributes; attr && !uses; attr = attr->next)
+        uses = attr->name && attr->name[0] == 'x' && strncmp(attr->name, "xlink:", 6) == 0;
+    if (!uses) return;
+    Node* holder = node;
+    bool declared = false;
+    for (Node* n = node; n && isElement(n) && !declared; n = n->parent) {
+        declared = getAttrByName(n, declaration) != nullptr;
+        if (isTag(n, TagSvg) || isTag(n, TagMath)) holder = n;
+    }
+    if (!declared) addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
+}
+
+}  // namespace
+
+void rewriteForXml(Document* doc, Node* top, bool declareXlink) {
+    Lexer* lexer = doc->lexer;
+    if (!lexer) return;
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        switch (node->kind) {
+            case StartTagNode:
+            case StartEndTagNode:
+                if (declareXlink && node->attributes) declareXlinkPrefix(doc, node);
+                break;
+            case CDataNode:
+                if (outsideRoot(node)) becomeComment(lexer, node, "[CDATA[", nullptr, "]]");
+                break;
+            case SectionNode:
+                becomeComment(lexer, node, "[", nullptr, "]");
+                break;
+            case ProcInstrNode:
+                if (!acceptedTarget(node->element ? node->element : "", node->element ? strlen(node->element) : 0))
+                    becomeComment(lexer, node, "?", node->element, node->closed ? "?" : "");
+                break;
+            case PhpNode:
+                if (!phpIsInstruction(lexer, node)) becomeComment(lexer, node, "?", nullptr, "?");
+                break;
+            case AspNode:
+                if (holdsNoText(node))
+                    becomeComment(lexer, node, "%", nullptr, "%");
+                else
+                    becomeText(lexer, node, "<%", "%>");
+                break;
+            case JsteNode:
+                if (holdsNoText(node))
+                    becomeComment(lexer, node, "#", nullptr, "#");
+                else
+                    becomeText(lexer, node, "<#", "#>");
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+namespace {
+
+bool isWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// An element the reader trims white space beside.
+bool isBlock(const Node* node) { return isElement(node) && !hasContentModel(node, ModelInline); }
+
+bool insidePre(const Node* node) {
+    for (; node; node = node->parent)
+        if (node->tag && (node->tag->parser == ParsePre || node->tag->id == TagTextarea)) return true;
+    return false;
+}
+
+// A text node of one byte where the comment stood.
+void insertText(Document* doc, uint8_t byte, Node* before, Node* after, Node* parent) {
+    Lexer* lexer = doc->lexer;
+    Node* text = newTreeNode(doc);
+    text->start = lexer->size;
+    addByteToLexer(lexer, byte);
+    text->end = lexer->size;
+    if (before)
+        insertAfter(before, text);
+    else if (after)
+        insertBefore(after, text);
+    else
+        insertAtEnd(parent, text);
+}
+
+// The white space that stood between two neighbours once the comment between them is
+// gone, as the reader would leave it: one space where there was any (the line end a
+// comment took as its own counts), none twice.
+void joinAroundRemovedComment(Document* doc, Node* before, Node* after, bool lineBreak) {
+    Lexer* lexer = doc->lexer;
+    const uint8_t* bytes = lexer->textBuffer;
+    bool whiteBefore = isText(before) && before->end > before->start && isWhite(bytes[before->end - 1]);
+    bool whiteAfter = isText(after) && after->end > after->start && isWhite(bytes[after->start]);
+    if (whiteBefore && whiteAfter) {
+        while (after->start < after->end && isWhite(bytes[after->start])) ++after->start;
+    } else if (lineBreak && !whiteBefore && !whiteAfter && before && after && !isBlock(before) && !isBlock(after)) {
+        insertText(doc, ' ', before, after, nullptr);
+    }
+}
+
+}  // namespace
+
+void hideComments(Document* doc, Node* top) {
+    if (!doc->lexer) return removeComments(doc, top);
+    for (Node* node = top->firstChild; node;) {
+        if (node->kind != CommentNode) {
+            node = nextInDocument(node, top);
+            continue;
+        }
+        Node* next = nextSkippingChildren(node, top);
+        Node* parent = node->parent;
+        Node* before = node->prev;
+        Node* after = node->next;
+        bool lineBreak = node->lineBreak;
+        removeNode(node);
+        freeNode(doc, node);
+        if (!parent) {
+        } else if (!insidePre(parent)) {
+            joinAroundRemovedComment(doc, before, after, lineBreak);
+            retrimInlineEdges(doc, parent, !before, !after);
+        } else if (lineBreak) {
+            insertText(doc, '\n', before, after, parent);  // the line end the comment took stays in the text
+        }
+        node = next;
+    }
+    cleanWhiteSpace(doc, top->firstChild);
 }
 
 void removeFontElements(Document* doc, Node* top) {

@@ -181,6 +181,9 @@ void lateStylesToClasses(Document* doc) {
     Lexer* lexer = doc->lexer;
     if (!lexer) return;
     const StyleRule* known = firstStyleRule(lexer);
+    // The spans go through the clean step's rules too (a span in a span is merged): what
+    // the step did before has nothing left for them to do.
+    cleanTree(doc, asNode(doc));
     stylesToClasses(doc, asNode(doc));
     const StyleRule* newest = firstStyleRule(lexer);
     if (newest == known) return;

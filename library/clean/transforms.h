@@ -43,6 +43,9 @@ void lateStylesToClasses(Document* doc);
 // Google Docs exports (gdoc): generated styles, spans, classes, empty anchors and empty
 // paragraphs go, and a UTF-8 declaration goes first in the head.
 void cleanGoogleDocs(Document* doc);
+// The same without the declaration: for markup made after the cleanup (the styled spans
+// that clean gives big and tt under HTML5), which goes as the cleanup's own would.
+void cleanGoogleDocsMarkup(Document* doc);
 // The charset meta elements of the head against the output encoding; add-meta-charset
 // adds one where there is none.
 void fixCharsetMeta(Document* doc);
@@ -68,6 +71,16 @@ void fixFlavourAttributes(Document* doc, bool xhtml);
 void cdataToText(Document* doc, Node* node);
 // Every comment goes (hide-comments).
 void removeComments(Document* doc, Node* node);
+// hide-comments in the repair step: the comments go, and the white space around each is
+// left as the reader would leave it without the comment, before empty elements are pruned.
+void hideComments(Document* doc, Node* node);
+// For XML output: what XML cannot hold where it stands becomes what a browser reads it as.
+// A CDATA section outside the document element, a marked section, an instruction whose
+// target is no XML name become comments; ASP and JSTE code becomes text, or a comment in
+// the head and outside the document element. With declareXlink, an element with an xlink:
+// attribute and no declaration of that prefix in force gets one, on its outermost svg or
+// math element when it stands in one.
+void rewriteForXml(Document* doc, Node* node, bool declareXlink);
 // Every font element is replaced by its content (clean).
 void removeFontElements(Document* doc, Node* node);
 // Typographic dashes and quotes become "-", "'" and '"' in all text (bare, or clean with

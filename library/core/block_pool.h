@@ -7,6 +7,12 @@
 // Blocks of up to PoolMaxBlock bytes come from 16 KiB pages, each page holding blocks of one
 // size class (multiples of 8 bytes), with a free list per class. Pages are carved from
 // chunks taken from the backing allocator and go back to it only when the pool is freed.
+// Emptying the pool keeps its chunks as spares, which its next pages are cut from before any
+// new chunk is asked for: a pool that holds one tree after another touches memory it has
+// touched before instead of fresh pages, and the spares can move on to another pool (the
+// next tree of a thread). Pools that come and go by the hundred on several threads at once
+// (a batch) can share a chunk reservoir instead, which takes their chunks back when they are
+// emptied or freed and hands them to the next pools that need chunks.
 // Small blocks are aligned to 8 bytes, all that any record of the library needs (none holds a
 // type of wider alignment). Larger blocks, and any block the pool did not make, go to the
 // backing allocator unchanged: the pool knows its own blocks by the page they lie in (a hash
@@ -51,6 +57,8 @@ struct AddressRegion;
 constexpr size_t PoolMaxBlock = 256;
 constexpr unsigned PoolClasses = PoolMaxBlock / 8 + 1;  // class n holds blocks of 8n bytes; 0 unused
 
+struct ChunkReservoir;
+
 struct BlockPool {
     Allocator base;                    // first, so that the pool is an Allocator
     Allocator* backing;                // where chunks and large blocks come from
@@ -60,6 +68,7 @@ struct BlockPool {
     uint8_t* freePage;                 // next page not yet given to a class, in the newest chunk
     uint8_t* freePageEnd;
     void* chunks;                      // raw chunks from the backing allocator, linked through their first word
+    void* spareChunks;                 // chunks emptied, not yet cut into pages again: the order to reuse them in
     uintptr_t* pageKeys;               // open-addressed set of the page numbers of every page given out
     uint32_t pageSlots;                // size of the set, a power of two
     uint32_t pageCount;                // pages in it
@@ -72,6 +81,7 @@ struct BlockPool {
                                        // pool leaves alone
     AddressRegion* region;             // where chunks come from instead of backing, or nothing;
                                        // emptying the pool empties it
+    ChunkReservoir* reservoir;         // where its chunks come from and go back to, or nothing
 };
 
 // A new pool over a backing allocator, allocated from it; takes no chunk yet.
@@ -84,8 +94,9 @@ void releaseBlockPool(BlockPool* pool);
 // True when the pointer lies in a page of the pool. Inline: releasing a tree asks it for
 // every block the tree holds.
 inline bool poolOwns(const BlockPool* pool, const void* block);
-// Gives every chunk back and forgets every block at once, live or not; the pool stays
-// usable. For a pool whose blocks all belong to one structure that is dropped whole.
+// Forgets every block at once, live or not; the pool stays usable, its chunks kept as spares
+// for its next pages (or given to its reservoir). For a pool whose blocks all belong to one
+// structure that is dropped whole.
 void emptyBlockPool(BlockPool* pool);
 // A pool whose chunks are taken from the region (which it does not own) instead of the
 // backing allocator; large blocks still come from the backing allocator.
@@ -93,6 +104,18 @@ BlockPool* newRegionBlockPool(Allocator* backing, AddressRegion* region);
 // A pool whose chunks are taken from the top of the region, for records that outlive the
 // region's bottom part; emptying such a pool gives nothing back.
 BlockPool* newRegionTopBlockPool(Allocator* backing, AddressRegion* region);
+// Hands the spare chunks of one pool to another over the same backing allocator (after its
+// own), and the room of an empty pool's page set when the other has none.
+void moveSpareChunks(BlockPool* to, BlockPool* from);
+
+// A reservoir of chunks over a backing allocator, for pools on any thread: a pool attached
+// to it takes its next chunk from it, of the size the pool would ask the backing allocator
+// for, and gives every chunk back to it when emptied or freed. The reservoir goes, with its
+// chunks, once released and left by the last pool attached to it.
+ChunkReservoir* newChunkReservoir(Allocator* backing);
+void releaseChunkReservoir(ChunkReservoir* reservoir);
+// Attaches a pool over the same backing allocator.
+void attachChunkReservoir(BlockPool* pool, ChunkReservoir* reservoir);
 // Two pools whose blocks may each be freed (or grown) through the other: a block that is not
 // a pool's own is first looked for in its sibling. Unlink them (nothing) before either goes.
 void linkBlockPools(BlockPool* a, BlockPool* b);

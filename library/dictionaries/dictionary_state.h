@@ -18,6 +18,12 @@ void freeTagDictionary(Document* doc);
 // document.
 void setHtml5Tags(Document* doc);
 void setHtml4Tags(Document* doc);
+// The reading for a document with the doctype read (none when hasDoctype is false): the
+// one its output will be read with, so that a second run builds the same tree. A doctype
+// mode that writes its own doctype, or none, decides (html5: HTML5; strict, transitional
+// and omit: HTML4); under auto and user the document's own doctype does, and a document
+// without one is read as HTML5 under auto only.
+void setTagReadingFor(Document* doc, bool hasDoctype, bool html5Doctype);
 
 // Gives a fresh document the declared tags (in their order, with their models and parsers),
 // the tag reading and the priority attributes of another; reads nothing but from, so that

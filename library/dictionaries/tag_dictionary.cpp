@@ -251,6 +251,19 @@ const TagDef* documentRow(const Document* doc, const TagDef* row) {
 void setHtml5Tags(Document* doc) { setTagReading(doc, true); }
 void setHtml4Tags(Document* doc) { setTagReading(doc, false); }
 
+void setTagReadingFor(Document* doc, bool hasDoctype, bool html5Doctype) {
+    bool html5 = false;
+    switch (DoctypeMode(cfg(doc, OptDoctypeMode))) {
+        case DoctypeHtml5: html5 = true; break;
+        case DoctypeStrict:
+        case DoctypeLoose:
+        case DoctypeOmit: html5 = false; break;
+        case DoctypeAuto: html5 = !hasDoctype || html5Doctype; break;
+        case DoctypeUser: html5 = hasDoctype && html5Doctype; break;
+    }
+    setTagReading(doc, html5);
+}
+
 // ---- Lookups ----
 
 const TagDef* lookupTagDef(const Document* doc, unsigned id) { return documentRow(doc, builtinTagRow(id)); }

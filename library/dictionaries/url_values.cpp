@@ -24,6 +24,10 @@ enum : uint8_t {
     ByteIllegal = 0x2,    // an ASCII code point a URI reference may not hold
     ByteBackslash = 0x4,
     ByteMultibyte = 0x8,  // starts or continues a UTF-8 sequence
+    // Printable ASCII a URL may not hold, written as %XX under fix-uri as well: "^", "|",
+    // "{", "}" and the backquote. Brackets stay (they delimit an IPv6 host), and so do a
+    // second "#" (scripts read the fragment as it stands) and the quotes.
+    ByteFixable = 0x10,
 };
 
 constexpr bool isUriAsciiCodePoint(unsigned c) {
@@ -40,13 +44,14 @@ constexpr auto uriByteClasses = [] {
         if (c < 0x21 || c > 0x7E || c == '<' || c == '>') bits |= ByteToEscape;
         if (c < 0x80 && !isUriAsciiCodePoint(c)) bits |= ByteIllegal;
         if (c == '\\') bits |= ByteBackslash;
+        if (c == '^' || c == '|' || c == '{' || c == '}' || c == '`') bits |= ByteFixable;
         if (c >= 0x80) bits |= ByteMultibyte;
         classes[c] = bits;
     }
     return classes;
 }();
 
-bool needsEscaping(unsigned char c) { return (uriByteClasses[c] & ByteToEscape) != 0; }
+bool needsEscaping(unsigned char c) { return (uriByteClasses[c] & (ByteToEscape | ByteFixable)) != 0; }
 
 // The code points above ASCII that a URI reference (an IRI) may hold.
 bool isUriCodePoint(uint32_t c) {
@@ -60,6 +65,7 @@ bool isUriCodePoint(uint32_t c) {
 struct UrlScan {
     size_t backslashes = 0;
     size_t toEscape = 0;  // bytes
+    size_t fixable = 0;   // ASCII bytes escaped only under fix-uri
     size_t illegal = 0;   // code points
 };
 
@@ -91,6 +97,7 @@ UrlScan scanUrl(char* value, bool fixBackslash) {
             }
         }
         if (bits & ByteToEscape) ++scan.toEscape;
+        if (bits & ByteFixable) ++scan.fixable;
         if (bits & ByteIllegal) ++scan.illegal;
         ++p;
     }
@@ -128,13 +135,13 @@ void checkUrlValue(Document* doc, Node* element, Attribute* attr) {
     bool fixBackslash = cfgBool(doc, OptFixBackslash) && !isScript;
     UrlScan scan = scanUrl(value, fixBackslash);
     bool fixUri = cfgBool(doc, OptFixUri);
-    if (fixUri && scan.toEscape) {
+    if (fixUri && (scan.toEscape || scan.fixable)) {
         attr->value = escapedValue(doc, value);
         release(doc->allocator, value);
     }
 
     if (scan.backslashes) reportAttribute(doc, element, attr, fixBackslash ? FIXED_BACKSLASH : BACKSLASH_IN_URI);
-    if (scan.toEscape) {
+    if (scan.toEscape || (fixUri && scan.fixable)) {
         if (fixUri) {
             reportAttribute(doc, element, attr, ESCAPED_ILLEGAL_URI);
             doc->advice.charAdvice |= InvalidUriAdvice;

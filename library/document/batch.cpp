@@ -32,8 +32,9 @@
 #include "encoding/output_stream.h"
 #include "lexer/lexer.h"
 #include "platform/platform.h"
-#include "tree/anchors.h"
+#include "printer/printer.h"
 #include "tree/document_record.h"
+#include "tree/node.h"
 
 namespace vesk {
 
@@ -50,9 +51,9 @@ struct Template {
 
 // Fills a fresh document with everything of another that processing an input can see.
 // Reads nothing but from, so that several threads can copy one template at once.
-Document* copyDocument(const Document* from, BlockPool* pool) {
+Document* copyDocument(const Document* from, BlockPool* pool, TreeSite* site = nullptr) {
     Allocator* backing = from->pool ? from->pool->backing : from->allocator;
-    Document* doc = newDocumentRecord(backing, pool);
+    Document* doc = newDocumentRecord(backing, pool, site);
     copyOptionValues(doc, doc->options, from->options);
     copyOptionValues(doc, doc->snapshot, from->snapshot);
     copyDeclaredTags(doc, from);
@@ -116,16 +117,35 @@ bool readsOptions(const Document* doc, const OptionValue* adjusted) {
 struct Item {
     Document* doc = nullptr;  // the document that processed it ahead of its turn
     Start* start = nullptr;   // made by that document's allocator, for the items under way only
-    std::atomic<bool> done{false};  // set under the lock; read without it by the turn first
+    std::atomic<bool> done{false};  // processed ahead
 };
 
+// The threads meet without a lock in the common case. Workers claim items by moving
+// nextItem on, no further than the window ahead of the turn; the turn waits on an item's
+// done word only when the item is not done yet; once the turn is past an item, the worker
+// that processed it releases its document, so that its memory goes back where it came
+// from (the worker's share of the heap; the pools' chunks go to the batch's reservoir). A
+// lock taken at every turn would let any worker that holds it when the system takes its
+// core away stop the turns.
+// Workers with nothing to do sleep until the signal count moves, which the turn moves (and
+// wakes them) when a quarter of the window has come free, and when the batch ends. The locks
+// below are taken only to go to sleep and to wake a sleeper.
 class Batch {
 public:
     Batch(Document* main, unsigned count, unsigned threads, const BatchCallbacks& callbacks)
-        : main(main), count(count), ahead(count - 1), callbacks(callbacks), items(count - 1) {
+        : main(main), count(count), ahead(count - 1), callbacks(callbacks), items(count - 1),
+          heldBlocks(main->pool ? main->pool->backing : main->allocator) {
         workers = std::min(threads, ahead);
-        window = 4 * workers + 8;
+        // Far enough ahead that, while one worker takes an item ten times as long as most
+        // (a large page among small ones), the others do not run out of items; what the
+        // items waiting for their turn hold is small (their output and messages).
+        window = 8 * workers + 16;
+        if (main->pool) chunks = newChunkReservoir(main->pool->backing);
     }
+
+    ~Batch() { releaseChunkReservoir(chunks); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
 
     void run() {
         current = newTemplate();
@@ -152,24 +172,32 @@ private:
     BatchCallbacks callbacks;
     std::vector<Item> items;
     ReadGate gate;
+    HeldBlockStore heldBlocks;  // of every recording; the documents all go before the batch does
+    // The chunks of the pools of the documents processed ahead (but for their trees'): each
+    // document is built in memory that a document before it touched rather than in fresh
+    // pages, which threads asking for at once wait for each other to get.
+    ChunkReservoir* chunks = nullptr;
     unsigned workers = 0;
     unsigned window = 0;  // how far ahead of the turn items may run
-
-    std::mutex lock;
-    std::condition_variable wake;   // workers: an item may be claimed, or the batch ends
-    std::condition_variable ready;  // the main thread: an item is done
     std::vector<std::thread> threads;
+
+    std::atomic<unsigned> nextItem{0};     // the next item to claim
+    std::atomic<unsigned> turn{0};         // items whose turn is over
+    std::atomic<unsigned> waitingFor{~0u}; // the item the turn waits for, if any
+    std::atomic<unsigned> signal{0};       // moved on to wake sleeping workers
+    std::atomic<unsigned> idle{0};         // workers asleep or about to be
+    std::mutex sleepLock;
+    std::condition_variable sleepers;      // workers: the signal count moved
+    std::mutex readyLock;
+    std::condition_variable ready;         // the turn: the item it waits for is done
+    std::atomic<bool> stopping{false};
+    unsigned wokenAt = 0;                  // the turn at which the workers were last woken
+
+    // The templates, under the lock: a worker takes the current one for each item, the turn
+    // makes a new one only when the main document has drifted from it.
+    std::mutex lock;
     std::vector<Template*> templates;
-    std::vector<Document*> finished;  // documents of items whose turn is over, to release
-    // Pools of released documents: a new document takes one, with its memory already in
-    // hand, instead of asking the system for fresh pages.
-    std::vector<BlockPool*> sparePools;
     Template* current = nullptr;
-    unsigned nextItem = 0;
-    unsigned turn = 0;  // items whose turn is over
-    unsigned idle = 0;  // workers waiting for an item
-    unsigned wokenAt = 0;  // the turn at which idle workers were last woken
-    bool stopping = false;
 
     Template* newTemplate() {
         auto* t = new Template{copyDocument(main, nullptr), 0};
@@ -189,70 +217,137 @@ private:
     }
 
     void stopWorkers() {
+        stopping.store(true);
+        wakeWorkers();
+        for (std::thread& thread : threads) thread.join();
+    }
+
+    void wakeWorkers() {
+        {
+            std::lock_guard<std::mutex> guard(sleepLock);
+            signal.fetch_add(1);
+        }
+        sleepers.notify_all();
+    }
+
+    // What a worker keeps between items.
+    struct Worker {
+        // The chunks of the worker's last tree, for the tree of its next item: a tree is
+        // built in memory that this core has just touched, and still holds in its caches,
+        // rather than in memory another core gave back (or in fresh pages).
+        BlockPool* treeChunks = nullptr;
+        // Where the tree links are distances, the region the worker's trees are built in,
+        // one after another (the same memory, kept faulted in, for each).
+        TreeSite* treeSite = nullptr;
+        std::vector<unsigned> processed;  // its items whose documents are not released yet, in order
+        size_t released = 0;              // of them
+    };
+
+    // The document of an item whose turn is over goes.
+    static void releaseDone(Item& item) {
+        Document* doc = item.doc;
+        item.doc = nullptr;
+        releaseOptionValues(doc, item.start->adjusted);
+        release(doc->allocator, item.start);
+        item.start = nullptr;
+        releaseDocument(doc);
+    }
+
+    // Claims the next value of `next` below limit; false when there is none.
+    static bool claim(std::atomic<unsigned>& next, unsigned limit, unsigned* claimed) {
+        unsigned n = next.load();
+        do {
+            if (n >= limit) return false;
+        } while (!next.compare_exchange_weak(n, n + 1));
+        *claimed = n;
+        return true;
+    }
+
+    // Releases the document of an item whose turn is over, or claims an item and processes
+    // it ahead of its turn; false when there is nothing to do now.
+    bool doSomething(Worker* w) {
+        unsigned passed = std::min(turn.load(), ahead);
+        if (w->released < w->processed.size() && w->processed[w->released] < passed) {
+            releaseDone(items[w->processed[w->released++]]);
+            if (w->released == w->processed.size()) {
+                w->processed.clear();
+                w->released = 0;
+            }
+            return true;
+        }
+        unsigned k;
+        if (!claim(nextItem, std::min(ahead, passed + window), &k)) return false;
+        Template* from;
         {
             std::lock_guard<std::mutex> guard(lock);
-            stopping = true;
+            from = current;
+            ++from->copying;
         }
-        wake.notify_all();
-        for (std::thread& thread : threads) thread.join();
-        for (Document* doc : finished) releaseDocument(doc);
-        finished.clear();
-        for (BlockPool* pool : sparePools) releaseBlockPool(pool);
-        sparePools.clear();
+        BlockPool* pool = nullptr;
+        if (chunks) {
+            pool = newBlockPool(main->pool->backing);
+            attachChunkReservoir(pool, chunks);
+        }
+        Document* doc = copyDocument(from->doc, pool, w->treeSite);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            --from->copying;
+        }
+        if (w->treeChunks && doc->treePool) moveSpareChunks(doc->treePool, w->treeChunks);
+        processAhead(k, doc);
+        if (w->treeChunks && doc->treePool) moveSpareChunks(w->treeChunks, doc->treePool);
+        w->processed.push_back(k);
+        items[k].done.store(true);
+        if (waitingFor.load() == k) {
+            // The turn waits for this one, or is about to: once the lock is free it waits.
+            { std::lock_guard<std::mutex> guard(readyLock); }
+            ready.notify_one();
+        }
+        return true;
     }
 
     void workerLoop() {
-        std::unique_lock<std::mutex> guard(lock);
+        Worker w;
+        if (main->pool) w.treeChunks = newBlockPool(main->pool->backing);
+        Allocator* backing = main->pool ? main->pool->backing : main->allocator;
+        w.treeSite = newTreeSite(backing);
         for (;;) {
-            if (!finished.empty()) {
-                Document* doc = finished.back();
-                finished.pop_back();
-                guard.unlock();
-                BlockPool* pool = releaseDocumentKeepingPool(doc);
-                guard.lock();
-                if (pool) sparePools.push_back(pool);
-                continue;
+            unsigned seen = signal.load();
+            if (doSomething(&w)) continue;
+            // At the end, once the documents of the last turns are released.
+            if (stopping.load()) break;
+            // Counted as asleep before looking once more, so that a turn that frees room
+            // after the look also sees the count and wakes it.
+            idle.fetch_add(1);
+            if (!stopping.load() && !doSomething(&w)) {
+                std::unique_lock<std::mutex> guard(sleepLock);
+                sleepers.wait(guard, [&] { return signal.load() != seen; });
             }
-            if (stopping) return;
-            if (nextItem < ahead && nextItem < turn + window) {
-                unsigned k = nextItem++;
-                Template* from = current;
-                ++from->copying;
-                BlockPool* pool = nullptr;
-                if (!sparePools.empty()) {
-                    pool = sparePools.back();
-                    sparePools.pop_back();
-                }
-                guard.unlock();
-                Document* doc = copyDocument(from->doc, pool);
-                guard.lock();
-                --from->copying;
-                guard.unlock();
-                processAhead(k, doc);
-                guard.lock();
-                items[k].done.store(true, std::memory_order_release);
-                if (k == turn) ready.notify_one();  // the main thread waits for this one only
-                continue;
-            }
-            ++idle;
-            wake.wait(guard);
-            --idle;
+            idle.fetch_sub(1);
         }
+        releaseBlockPool(w.treeChunks);
+        releaseTreeSite(backing, w.treeSite);
     }
 
     void processAhead(unsigned k, Document* doc) {
-        startRecording(doc, &gate);
+        startRecording(doc, &gate, &heldBlocks);
         if (callbacks.prepare) callbacks.prepare(doc, k, callbacks.data);
         items[k].start = static_cast<Start*>(allocate(doc->allocator, sizeof(Start)));
         noteStart(doc, items[k].start);
         callbacks.work(doc, k, callbacks.data);
-        if (doc->messageStream) deliverOutputStream(doc->messageStream);
-        // What the turn needs is held back or counted: the tree and the lexer go now, so that
-        // the items waiting for their turn hold no more than their output.
-        clearAnchors(doc);
-        freeNode(doc, asNode(doc));
+        // What the turn needs is held back or counted: the lexer and the tree go now (the
+        // lexer first: the tokens it holds are the tree's), and so do the recording's stream,
+        // the printer and the message texts, so that the items waiting for their turn hold
+        // no more than their output and messages, and the tree's chunks go back to the
+        // worker for its next item. Memory a worker frees for its next item is memory its
+        // share of the heap need not grow by, which every thread waits for.
+        finishRecordingMessages(doc);
         freeLexer(doc, doc->lexer);
         doc->lexer = nullptr;
+        releaseTree(doc);
+        freePrinter(doc);
+        release(doc->allocator, doc->spareMessageTexts);
+        doc->spareMessageTexts = nullptr;
         items[k].doc = doc;
     }
 
@@ -318,21 +413,6 @@ private:
         doc->styleClassCounter = main->styleClassCounter;
     }
 
-    // Releasing a document (its whole tree) costs about as much as copying one: the workers
-    // do it, between items, so that the turns are not held up by it.
-    void releaseItem(Item& item) {
-        releaseOptionValues(item.doc, item.start->adjusted);
-        release(item.doc->allocator, item.start);
-        item.start = nullptr;
-        if (threads.empty()) {
-            releaseDocument(item.doc);
-        } else {
-            std::lock_guard<std::mutex> guard(lock);
-            finished.push_back(item.doc);
-        }
-        item.doc = nullptr;
-    }
-
     // Whether the main document differs from the current template in what items check.
     bool driftedFromTemplate() const {
         const Document* t = current->doc;
@@ -347,53 +427,56 @@ private:
     }
 
     void takeTurn(unsigned k) {
-        // Items run ahead are often done by their turn: look before taking the lock.
-        if (!items[k].done.load(std::memory_order_acquire)) {
-            std::unique_lock<std::mutex> guard(lock);
-            ready.wait(guard, [&] { return items[k].done.load(std::memory_order_relaxed); });
-        }
         Item& item = items[k];
+        // Items run ahead are often done by their turn: the turn waits only for one that is
+        // not (and the worker that finishes it wakes the turn only when it waits).
+        if (!item.done.load()) {
+            std::unique_lock<std::mutex> guard(readyLock);
+            waitingFor.store(k);
+            ready.wait(guard, [&] { return item.done.load(); });
+            waitingFor.store(~0u);
+        }
         if (callbacks.prepare) callbacks.prepare(main, k, callbacks.data);
         if (startedFromTheTurn(item)) {
             replayRecording(item.doc, main->messageStream);
             takeOverEffects(item);
             if (callbacks.commit) callbacks.commit(item.doc, k, callbacks.data);
-            releaseItem(item);
         } else {
-            releaseItem(item);
             processInTurn(k);
         }
 
-        Template* fresh = driftedFromTemplate() ? new Template{copyDocument(main, nullptr), 0} : nullptr;
-        std::vector<Template*> unused;
-        bool wakeOne = false;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            turn = k + 1;
-            // Idle workers wait for room ahead; waking them for every turn would cost the
-            // turns a system call each, so they are woken when a quarter of the window is free.
-            // The window is always claimed far enough that the next turns' items are taken.
-            wakeOne = idle > 0 && turn - wokenAt >= window / 4;
-            if (wakeOne) wokenAt = turn;
-            if (fresh) {
+        if (driftedFromTemplate()) {
+            auto* fresh = new Template{copyDocument(main, nullptr), 0};
+            std::vector<Template*> unused;
+            {
+                std::lock_guard<std::mutex> guard(lock);
                 templates.push_back(fresh);
                 current = fresh;
-            }
-            // Templates no worker copies any more go now, so that a batch whose state keeps
-            // moving does not pile them up.
-            for (auto it = templates.begin(); it != templates.end();) {
-                if (*it != current && (*it)->copying == 0) {
-                    unused.push_back(*it);
-                    it = templates.erase(it);
-                } else {
-                    ++it;
+                // Templates no worker copies any more go now, so that a batch whose state
+                // keeps moving does not pile them up.
+                for (auto it = templates.begin(); it != templates.end();) {
+                    if (*it != current && (*it)->copying == 0) {
+                        unused.push_back(*it);
+                        it = templates.erase(it);
+                    } else {
+                        ++it;
+                    }
                 }
             }
+            for (Template* t : unused) {
+                releaseDocument(t->doc);
+                delete t;
+            }
         }
-        if (wakeOne) wake.notify_all();
-        for (Template* t : unused) {
-            releaseDocument(t->doc);
-            delete t;
+
+        // From here on the workers may release the item's document. Sleeping workers wait
+        // for room ahead; waking them for every turn would cost the turns a system call each,
+        // so they are woken when a quarter of the window is free. The window is always
+        // claimed far enough that the next turns' items are taken.
+        turn.store(k + 1);
+        if (k + 1 - wokenAt >= window / 4 && idle.load() > 0) {
+            wokenAt = k + 1;
+            wakeWorkers();
         }
     }
 };

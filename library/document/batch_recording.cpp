@@ -9,18 +9,144 @@
 
 namespace vesk {
 
-namespace {
-
-void recordBytes(void* data, const uint8_t* bytes, size_t length) {
-    auto* r = static_cast<BatchRecording*>(data);
-    bufferAppend(&r->messages, bytes, uint32_t(length));
-    // The stream hands a message over whole (or a block when one is longer): the replay
-    // hands over at the same places.
-    uint32_t end = r->messages.size;
-    bufferAppend(&r->messageEnds, &end, sizeof end);
+HeldBlockStore::~HeldBlockStore() {
+    while (void* slab = slabs) {
+        slabs = *static_cast<void**>(slab);
+        release(allocator, slab);
+    }
 }
 
-void recordByte(void* data, uint8_t byte) { recordBytes(data, &byte, 1); }
+HeldBlock* HeldBlockStore::take(size_t capacity) {
+    constexpr size_t SlabBlocks = 16;
+    const bool large = capacity == LargeHeldBlock;
+    const size_t blockBytes = sizeof(HeldBlock) + capacity;
+    const size_t perSlab = large ? SlabBlocks : SlabBlocks * 16;
+    HeldBlock* b;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!spare[large]) {
+            // A slab: its first word links the slabs, its blocks follow, aligned as the first.
+            auto* slab = static_cast<uint8_t*>(allocate(allocator, alignof(HeldBlock) + perSlab * blockBytes));
+            *reinterpret_cast<void**>(slab) = slabs;
+            slabs = slab;
+            for (size_t i = perSlab; i-- > 0;) {
+                auto* cut = reinterpret_cast<HeldBlock*>(slab + alignof(HeldBlock) + i * blockBytes);
+                cut->capacity = capacity;
+                cut->next = spare[large];
+                spare[large] = cut;
+            }
+        }
+        b = spare[large];
+        spare[large] = b->next;
+    }
+    b->next = nullptr;
+    b->used = 0;
+    return b;
+}
+
+void HeldBlockStore::giveBack(HeldBlock* first) {
+    std::lock_guard<std::mutex> guard(lock);
+    while (HeldBlock* b = first) {
+        first = b->next;
+        HeldBlock*& list = spare[b->capacity == LargeHeldBlock];
+        b->next = list;
+        list = b;
+    }
+}
+
+namespace {
+
+// A new block at the end of the sequence: a small one to start with.
+HeldBlock* addHeldBlock(HeldBytes* held, size_t capacity) {
+    HeldBlock* b = held->store->take(capacity);
+    if (held->last)
+        held->last->next = b;
+    else
+        held->first = b;
+    held->last = b;
+    return b;
+}
+
+}  // namespace
+
+void appendHeldBytes(HeldBytes* held, const uint8_t* bytes, size_t length) {
+    held->size += length;
+    while (length) {
+        HeldBlock* b = held->last;
+        if (!b || b->used == b->capacity) b = addHeldBlock(held, b ? LargeHeldBlock : SmallHeldBlock);
+        size_t n = b->capacity - b->used;
+        if (n > length) n = length;
+        memcpy(b->bytes() + b->used, bytes, n);
+        b->used += n;
+        bytes += n;
+        length -= n;
+    }
+}
+
+bool writeHeldBytes(const HeldBytes& bytes, FILE* file) {
+    for (const HeldBlock* b = bytes.first; b; b = b->next)
+        if (b->used && !platform::writeThrough(file, b->bytes(), b->used)) return false;
+    return true;
+}
+
+namespace {
+
+void initHeldBytes(HeldBytes* held, HeldBlockStore* store) {
+    held->store = store;
+    held->first = held->last = nullptr;
+    held->size = 0;
+}
+
+void freeHeldBytes(HeldBytes* held) {
+    if (held->store && held->first) held->store->giveBack(held->first);
+    held->first = held->last = nullptr;
+    held->size = 0;
+}
+
+// The rooms of a held write: the rest of its last block, or a new block of the size of an
+// output stream's block.
+uint8_t* nextHeldRoom(void* data, uint8_t* room, size_t written, size_t* size) {
+    auto* held = static_cast<HeldBytes*>(data);
+    if (room) {
+        held->last->used += written;
+        held->size += written;
+    }
+    if (!size) return nullptr;
+    HeldBlock* b = held->last;
+    if (!b || b->capacity - b->used < MinOutputRoom) b = addHeldBlock(held, LargeHeldBlock);
+    *size = b->capacity - b->used;
+    return b->bytes() + b->used;
+}
+
+void recordMessageBytes(void* data, const uint8_t* bytes, size_t length) {
+    auto* r = static_cast<BatchRecording*>(data);
+    appendHeldBytes(&r->messages, bytes, length);
+    // The stream hands a message over whole (or a block when one is longer): a replay to a
+    // destination where that shows hands over at the same places.
+    uint64_t end = r->messages.size;
+    appendHeldBytes(&r->messageEnds, reinterpret_cast<const uint8_t*>(&end), sizeof end);
+}
+
+void recordMessageByte(void* data, uint8_t byte) { recordMessageBytes(data, &byte, 1); }
+
+// Reads held bytes in order, a piece at a time.
+struct HeldReader {
+    const HeldBlock* block;
+    size_t offset;
+    // Up to `most` bytes at the reading position, which moves past them.
+    size_t next(uint64_t most, const uint8_t** bytes) {
+        while (block && offset == block->used) {
+            block = block->next;
+            offset = 0;
+        }
+        if (!block) return 0;
+        size_t n = block->used - offset;
+        if (n > most) n = size_t(most);
+        *bytes = block->bytes() + offset;
+        offset += n;
+        return n;
+    }
+};
 
 }  // namespace
 
@@ -48,15 +174,15 @@ void ReadGate::reopen() {
     changed.notify_all();
 }
 
-void startRecording(Document* doc, ReadGate* gate) {
+void startRecording(Document* doc, ReadGate* gate, HeldBlockStore* store) {
     auto* r = static_cast<BatchRecording*>(allocate(doc->allocator, sizeof(BatchRecording)));
     memset(static_cast<void*>(r), 0, sizeof *r);
     r->gate = gate;
-    bufferInit(&r->messages, doc->allocator);
-    bufferInit(&r->messageEnds, doc->allocator);
+    initHeldBytes(&r->messages, store);
+    initHeldBytes(&r->messageEnds, store);
     r->lastWrite = &r->writes;
     doc->recording = r;
-    ByteSink sink{r, recordByte, recordBytes};
+    ByteSink sink{r, recordMessageByte, recordMessageBytes};
     // Message bytes are UTF-8 whatever the stream's encoding, and a line end goes through
     // as LF, which the replay turns into the line end of the real destination.
     doc->messageStream = newOutputStreamOverSink(doc->allocator, &sink, EncUtf8, NewlineLF);
@@ -70,7 +196,7 @@ void stopRecording(Document* doc) {
     for (HeldWrite* w = r->writes; w;) {
         HeldWrite* next = w->next;
         release(doc->allocator, w->path);
-        bufferFree(&w->bytes);
+        freeHeldBytes(&w->bytes);
         release(doc->allocator, w);
         w = next;
     }
@@ -80,10 +206,15 @@ void stopRecording(Document* doc) {
         release(doc->allocator, f);
         f = next;
     }
-    bufferFree(&r->messages);
-    bufferFree(&r->messageEnds);
+    freeHeldBytes(&r->messages);
+    freeHeldBytes(&r->messageEnds);
     release(doc->allocator, r);
     doc->recording = nullptr;
+}
+
+void finishRecordingMessages(Document* doc) {
+    if (doc->messageStream) freeOutputStream(doc->messageStream);  // hands over what it has
+    doc->messageStream = nullptr;
 }
 
 HeldWrite* beginHeldWrite(Document* doc, HeldWriteTarget target, const char* path) {
@@ -91,9 +222,11 @@ HeldWrite* beginHeldWrite(Document* doc, HeldWriteTarget target, const char* pat
     memset(static_cast<void*>(w), 0, sizeof *w);
     w->target = target;
     w->path = path ? duplicateString(doc->allocator, path) : nullptr;
-    bufferInit(&w->bytes, doc->allocator);
+    initHeldBytes(&w->bytes, doc->recording->messages.store);
     return w;
 }
+
+OutputRooms heldWriteRooms(HeldWrite* write) { return OutputRooms{&write->bytes, nextHeldRoom}; }
 
 void endHeldWrite(Document* doc, HeldWrite* w) {
     BatchRecording* r = doc->recording;
@@ -134,20 +267,39 @@ void replayRecording(Document* doc, OutputStream* messages) {
     OutputStream* own = doc->messageStream;
     doc->messageStream = messages;  // a write that fails reports it there, in its place
 
-    const char* bytes = reinterpret_cast<const char*>(r->messages.bytes);
-    const auto* ends = reinterpret_cast<const uint32_t*>(r->messageEnds.bytes);
-    uint32_t endCount = r->messageEnds.size / sizeof(uint32_t);
-    uint32_t written = 0, nextEnd = 0;
-    // A line-flushed stream (standard error) gets the messages before a write in one go:
-    // the same bytes in the same place, without a system call per line.
-    bool oneGo = messages && messages->lineFlush;
-    auto writeMessagesUpTo = [&](uint32_t limit) {
-        uint32_t from = written;
-        while (nextEnd < endCount && ends[nextEnd] <= limit) {
-            if (!oneGo) putMessage(messages, bytes + written, ends[nextEnd] - written, false);
-            written = ends[nextEnd++];
+    // The messages before a write go out as they were handed over, one at a time: where
+    // that cannot show, to the process's standard error and to any line-flushed stream, they
+    // go out in one go, block by block, without a hand-over per message (nor, on a terminal,
+    // a system call per line). Nothing else writes to the destination between them.
+    bool oneGo = messages && (messages->lineFlush || messages->permanent);
+    HeldReader text{r->messages.first, 0};
+    HeldReader ends{r->messageEnds.first, 0};
+    uint64_t written = 0;
+    auto writeMessagesUpTo = [&](uint64_t limit) {
+        if (!messages) return;
+        while (written < limit) {
+            uint64_t end = limit;
+            if (!oneGo) {
+                const uint8_t* bytes;
+                uint64_t value;
+                if (ends.next(sizeof value, &bytes) != sizeof value) break;
+                memcpy(&value, bytes, sizeof value);
+                end = value;
+            }
+            while (written < end) {
+                const uint8_t* bytes;
+                size_t n = text.next(end - written, &bytes);
+                if (!n) return;
+                if (oneGo && messages->lineFlush)
+                    putMessageBlock(messages, reinterpret_cast<const char*>(bytes), n);
+                else if (oneGo)
+                    putMessage(messages, reinterpret_cast<const char*>(bytes), n, false);
+                else
+                    putMessageText(messages, reinterpret_cast<const char*>(bytes), n);
+                written += n;
+            }
+            if (!oneGo) deliverOutputStream(messages);
         }
-        if (oneGo && written > from) putMessageBlock(messages, bytes + from, written - from);
     };
     for (HeldWrite* w = r->writes; w; w = w->next) {
         writeMessagesUpTo(w->messagesBefore);

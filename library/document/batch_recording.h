@@ -6,25 +6,70 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 
+#include "encoding/output_stream.h"
 #include "platform/platform.h"
 #include "vesk/core.h"
 
 namespace vesk {
 
 struct Document;
-struct OutputStream;
 
 enum class HeldWriteTarget : uint8_t { StandardOutput, File };
+
+// Bytes held back are kept in blocks, which a store shared by the documents of a batch
+// hands out and takes back: a held document or message sequence grows without reallocation
+// and copies, and the blocks an item gives back, already touched, hold the next items'
+// bytes instead of fresh memory. A sequence starts in a small block (an item's messages
+// are often a few lines) and goes on in blocks of an output stream's block size; a held
+// document is written straight into its blocks. The store cuts its blocks from slabs of a
+// megabyte or so, taken whole from the allocator: a heap that many threads share grows in
+// steps that each make the other threads wait.
+struct HeldBlock {
+    HeldBlock* next;
+    size_t used;
+    size_t capacity;  // bytes after the header
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this + 1); }
+};
+constexpr size_t SmallHeldBlock = 4096 - sizeof(HeldBlock);
+constexpr size_t LargeHeldBlock = OutputBlockSize;
+
+class HeldBlockStore {
+public:
+    explicit HeldBlockStore(Allocator* allocator) : allocator(allocator) {}
+    ~HeldBlockStore();
+    HeldBlockStore(const HeldBlockStore&) = delete;
+    HeldBlockStore& operator=(const HeldBlockStore&) = delete;
+    HeldBlock* take(size_t capacity);  // SmallHeldBlock or LargeHeldBlock
+    void giveBack(HeldBlock* first);   // a chain linked through next
+
+private:
+    std::mutex lock;
+    Allocator* allocator;
+    HeldBlock* spare[2] = {};  // small, large
+    void* slabs = nullptr;     // where the blocks were cut from, linked through their first word
+};
+
+// A sequence of held bytes: blocks of the store in order.
+struct HeldBytes {
+    HeldBlockStore* store;
+    HeldBlock* first;
+    HeldBlock* last;
+    uint64_t size;
+};
+
+void appendHeldBytes(HeldBytes* held, const uint8_t* bytes, size_t length);
 
 // A document written while held back: its bytes, where they go, and when in the message
 // sequence they went.
 struct HeldWrite {
     HeldWriteTarget target;
     char* path;                // File: the file to replace
-    Buffer bytes;
-    uint32_t messagesBefore;   // bytes of messages written before the document went out
+    HeldBytes bytes;
+    uint64_t messagesBefore;   // bytes of messages written before the document went out
     int64_t accessTime;        // keep-time: the times to give the file; 0 when none
     int64_t modifyTime;
     HeldWrite* next;
@@ -56,8 +101,8 @@ private:
 
 struct BatchRecording {
     ReadGate* gate;          // shared by every document of the batch
-    Buffer messages;         // everything written to the document's message stream
-    Buffer messageEnds;      // uint32_t offsets into messages, one where each hand-over ended
+    HeldBytes messages;      // everything written to the document's message stream
+    HeldBytes messageEnds;   // uint64_t offsets into messages, one where each hand-over ended
     HeldWrite* writes;       // in the order they happened
     HeldWrite** lastWrite;
     FileRead* reads;
@@ -65,13 +110,19 @@ struct BatchRecording {
     bool mustRunInTurn;      // did what cannot be held back: its turn processes it again
 };
 
-// Installs a recording on a document: its message stream becomes the recording's.
-void startRecording(Document* doc, ReadGate* gate);
+// Installs a recording on a document: its message stream becomes the recording's, and what
+// it holds back is kept in blocks of the store.
+void startRecording(Document* doc, ReadGate* gate, HeldBlockStore* store);
 // Frees the recording and everything it holds; the message stream goes with it.
 void stopRecording(Document* doc);
+// Once the item is processed: its messages are all held, and the recording's stream goes
+// (the document has no message stream until its turn lends it one).
+void finishRecordingMessages(Document* doc);
 
-// A write held back: the buffer to render the document into, then the end of the write.
+// A write held back: the write to render the document into (through a stream over
+// heldWriteRooms, straight into the held blocks), then the end of the write.
 HeldWrite* beginHeldWrite(Document* doc, HeldWriteTarget target, const char* path);
+OutputRooms heldWriteRooms(HeldWrite* write);
 void endHeldWrite(Document* doc, HeldWrite* write);
 // Notes a file as read, with the stamp of the open file.
 void noteFileRead(Document* doc, const char* path, const platform::MappedFile* file);
@@ -85,9 +136,11 @@ bool filesReadAreUnchanged(const Document* doc);
 void replayRecording(Document* doc, OutputStream* messages);
 
 // The writes themselves, shared with writeToStdout and writeToFile (writing.cpp).
-int writeHeldToStandardOutput(const Buffer& bytes);
+int writeHeldToStandardOutput(const HeldBytes& bytes);
 // A failure is reported (FILE_CANT_OPEN) only when reportFailure is set.
-int writeHeldToFile(Document* doc, const char* path, const Buffer& bytes, int64_t accessTime, int64_t modifyTime,
+int writeHeldToFile(Document* doc, const char* path, const HeldBytes& bytes, int64_t accessTime, int64_t modifyTime,
                     bool reportFailure);
+// Writes held bytes to a stdio stream; false when a write fails.
+bool writeHeldBytes(const HeldBytes& bytes, FILE* file);
 
 }  // namespace vesk

@@ -23,7 +23,7 @@ namespace vesk {
 
 Document* createDocument() { return createDocumentWithAllocator(defaultAllocator()); }
 
-Document* newDocumentRecord(Allocator* allocator, BlockPool* pool) {
+Document* newDocumentRecord(Allocator* allocator, BlockPool* pool, TreeSite* site) {
     auto* doc = static_cast<Document*>(allocate(allocator, sizeof(Document)));
     memset(static_cast<void*>(doc), 0, sizeof *doc);
     // Small blocks (nodes, attributes, names, values) come from the document's pool, which
@@ -32,7 +32,7 @@ Document* newDocumentRecord(Allocator* allocator, BlockPool* pool) {
     doc->pool = pool;
     doc->allocator = doc->pool ? &doc->pool->base : allocator;
     // The tree has a pool of its own, which goes whole when the tree does.
-    initDocumentTree(doc, allocator);
+    initDocumentTree(doc, allocator, site);
     linkBlockPools(doc->pool, doc->treePool);
     bufferInit(&doc->keptInput, doc->allocator);
     doc->declarations = &dictionaryDeclarations;
@@ -125,7 +125,10 @@ void bufferStandardError() {
     static bool buffered = false;
     if (buffered || platform::isTerminal(stderr)) return;
     buffered = true;
-    setvbuf(stderr, nullptr, _IOFBF, size_t(64) << 10);
+    // A buffer of our own: given none, the C library may keep its own size (a page) and
+    // write every 4 KiB of messages at once.
+    static char buffer[size_t(64) << 10];
+    setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
     // Each message still reaches the stream of standard error whole; only the stream's own
     // flush at every line end, which would write each line at once, is left out.
     setOutputLineFlush(standardErrorStream(), false);

@@ -55,6 +55,9 @@ int repairAndTransform(Document* doc) {
     if (cfgBool(doc, OptClean)) cleanPresentation(doc);
     if (cfgBool(doc, OptGdoc)) cleanGoogleDocs(doc);
     fixCharsetMeta(doc);
+    // Comments hidden from the output go here, before the pruning, so that an element
+    // that held only a comment goes too (the write step hides them again for XML input).
+    if (cfgBool(doc, OptHideComments)) hideComments(doc, root);
     // What the rewrites left empty goes as what the parse left empty went: printed, it
     // would be pruned when the output is read again.
     pruneEmptyElements(doc, root->firstChild);
@@ -84,7 +87,12 @@ int repairAndTransform(Document* doc) {
     if (Lexer* lexer = doc->lexer) {
         if (lexer->versionEmitted & (Html5 | Xhtml5)) {
             checkHtml5Conformance(doc, root);
-            if (cfgBool(doc, OptClean)) lateStylesToClasses(doc);
+            if (cfgBool(doc, OptClean)) {
+                if (cfgBool(doc, OptGdoc))
+                    cleanGoogleDocsMarkup(doc);
+                else
+                    lateStylesToClasses(doc);
+            }
         }
         checkVersionConformance(doc, root);
         if (!lexer->isXhtml && doc->xmlDeclSeen) report(doc, nullptr, findXmlDecl(doc), XML_DECLARATION_DETECTED);

@@ -171,6 +171,18 @@ int readOpenedFile(Document* doc, const char* path) {
             doc->savedModifyTime = modifyTime;
         }
     }
+    if (file.size == 0) {
+        // An empty file has nothing to map: it is an empty document, as empty standard
+        // input is.
+        platform::closeMapped(&file);
+        Buffer empty;
+        bufferInit(&empty, doc->allocator);
+        InputStream* in = newDocumentInputOverBuffer(doc, &empty, currentInputEncoding(doc));
+        if (!in) return StatusNoStream;
+        int status = parseFromStream(doc, in);
+        freeInputStream(in);
+        return status;
+    }
     ByteSource source;
     MappedSource* mapped = nullptr;
     if (createMappedSource(doc->allocator, &file, mappedWindowSize(), &source, &mapped) != 0) {

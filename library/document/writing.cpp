@@ -58,6 +58,7 @@ int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
     setIndentWithTabs(doc, cfgBool(doc, OptIndentWithTabs));
     if (cfgBool(doc, OptEscapeCdata)) cdataToText(doc, root);
     if (cfgBool(doc, OptHideComments)) removeComments(doc, root);
+    if (cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml)) rewriteForXml(doc, root, !cfgBool(doc, OptInputXml));
     if (cfgBool(doc, OptClean)) removeFontElements(doc, root);
     if (cfgBool(doc, OptBare) || (cfgBool(doc, OptClean) && cfgBool(doc, OptAsciiChars)))
         downgradeTypography(doc, root);
@@ -85,45 +86,55 @@ int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
     return documentStatus(doc);
 }
 
-// The bytes of the input as they were read: a file read again, or what was kept.
-bool readInputAgain(Document* doc, Buffer* into) {
-    if (doc->inputOrigin != ReadFromFile) {
-        bufferAppend(into, doc->keptInput.bytes, doc->keptInput.size);
+// Whether output differs from the bytes of the input as they were read (a file read again
+// block by block, or what was kept); an input that cannot be read again counts as changed
+// (reported as a file that cannot be opened when report is set).
+bool differsFromInput(Document* doc, const Buffer& output, bool report) {
+    if (doc->inputOrigin != ReadFromFile)
+        return doc->keptInput.size != output.size ||
+               (output.size && memcmp(doc->keptInput.bytes, output.bytes, output.size) != 0);
+    FILE* file = doc->inputName ? fopen(doc->inputName, "rb") : nullptr;
+    if (!file) {
+        if (report) reportFileProblem(doc, FILE_CANT_OPEN, doc->inputName ? doc->inputName : "");
         return true;
     }
-    FILE* file = doc->inputName ? fopen(doc->inputName, "rb") : nullptr;
-    if (!file) return false;
     uint8_t block[64 * 1024];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, file)) > 0) bufferAppend(into, block, uint32_t(n));
-    bool ok = !ferror(file);
+    size_t at = 0, n;
+    bool differs = false;
+    while (!differs && (n = fread(block, 1, sizeof block, file)) > 0) {
+        differs = n > output.size - at || memcmp(block, output.bytes + at, n) != 0;
+        at += n;
+    }
+    if (ferror(file)) {
+        if (report) reportFileProblem(doc, FILE_CANT_OPEN, doc->inputName);
+        differs = true;
+    }
     fclose(file);
-    return ok;
+    return differs || at != output.size;
+}
+
+// Whether a write to path goes back over the file just read (write-back): such a write
+// notes whether it changes the file.
+bool writesOverInput(const Document* doc, const char* path) {
+    return cfgBool(doc, OptWriteBack) && doc->inputOrigin == ReadFromFile && doc->inputName &&
+           strcmp(doc->inputName, path) == 0;
 }
 
 // check-formatted: the write step into memory instead of its destination, and the output
 // compared with the input. An input that cannot be read again counts as changed: a check
 // must never pass what it could not compare.
 int checkAgainstInput(Document* doc) {
-    Buffer output, input;
+    Buffer output;
     bufferInit(&output, doc->allocator);
-    bufferInit(&input, doc->allocator);
     OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &output, currentOutputEncoding(doc), currentNewline(doc));
     bool printed = false;
     int status = writeDocument(doc, out, &printed);
     freeOutputStream(out);
-    if (printed) {
-        const char* name = doc->inputName ? doc->inputName : "";
-        bool readAgain = readInputAgain(doc, &input);
-        if (!readAgain) reportFileProblem(doc, FILE_CANT_OPEN, name);
-        if (!readAgain || input.size != output.size ||
-            (output.size && memcmp(input.bytes, output.bytes, output.size) != 0)) {
-            doc->wouldChange = true;
-            reportDialogue(doc, STRING_WOULD_CHANGE, name);
-        }
+    if (printed && differsFromInput(doc, output, true)) {
+        doc->wouldChange = true;
+        reportDialogue(doc, STRING_WOULD_CHANGE, doc->inputName ? doc->inputName : "");
     }
     bufferFree(&output);
-    bufferFree(&input);
     return status;
 }
 
@@ -154,11 +165,22 @@ int replaceFile(Document* doc, const char* path, int64_t accessTime, int64_t mod
 
 // A document processing a batch item ahead of its turn renders the document into memory;
 // the write itself happens at the item's turn (replayRecording).
-int holdBackWrite(Document* doc, HeldWriteTarget target, const char* path) {
+int holdBackWrite(Document* doc, HeldWriteTarget target, const char* path, bool overInput = false) {
     HeldWrite* held = beginHeldWrite(doc, target, path);
-    OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &held->bytes, currentOutputEncoding(doc), currentNewline(doc));
-    int status = writeDocument(doc, out);
+    OutputRooms rooms = heldWriteRooms(held);
+    OutputStream* out = newOutputStreamOverRooms(streamAllocator(doc), &rooms, currentOutputEncoding(doc), currentNewline(doc));
+    bool printed = false;
+    int status = writeDocument(doc, out, &printed);
     freeOutputStream(out);
+    if (overInput && printed) {
+        // The held blocks in one piece, to compare with the input as it is read again.
+        Buffer whole;
+        bufferInit(&whole, doc->allocator);
+        for (const HeldBlock* block = held->bytes.first; block; block = block->next)
+            bufferAppend(&whole, block->bytes(), uint32_t(block->used));
+        doc->wouldChange = differsFromInput(doc, whole, false);
+        bufferFree(&whole);
+    }
     if (target == HeldWriteTarget::File && status >= 0) {
         held->accessTime = doc->savedAccessTime;
         held->modifyTime = doc->savedModifyTime;
@@ -182,7 +204,27 @@ int writeToFile(Document* doc, const char* path) {
         return documentStatus(doc);
     }
     if (cfgBool(doc, OptCheckFormatted)) return checkAgainstInput(doc);
-    if (doc->recording) return holdBackWrite(doc, HeldWriteTarget::File, path);
+    bool overInput = writesOverInput(doc, path);
+    if (doc->recording) return holdBackWrite(doc, HeldWriteTarget::File, path, overInput);
+
+    if (overInput) {
+        // Written into memory first, to tell whether it changes the file it replaces.
+        Buffer output;
+        bufferInit(&output, doc->allocator);
+        OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &output, currentOutputEncoding(doc), currentNewline(doc));
+        bool printed = false;
+        int written = writeDocument(doc, out, &printed);
+        freeOutputStream(out);
+        if (printed) doc->wouldChange = differsFromInput(doc, output, false);
+        int status = replaceFile(doc, path, doc->savedAccessTime, doc->savedModifyTime, true, [&output](FILE* file) {
+            return output.size == 0 || fwrite(output.bytes, 1, output.size, file) == output.size ? int(StatusOk)
+                                                                                                 : int(StatusNoFile);
+        });
+        bufferFree(&output);
+        if (status < 0) return status;
+        doc->savedAccessTime = doc->savedModifyTime = 0;
+        return written;
+    }
 
     int status = replaceFile(doc, path, doc->savedAccessTime, doc->savedModifyTime, true, [doc](FILE* file) {
         OutputStream* out = newOutputStreamOverStdio(streamAllocator(doc), file, currentOutputEncoding(doc), currentNewline(doc));
@@ -194,11 +236,10 @@ int writeToFile(Document* doc, const char* path) {
     return status;
 }
 
-int writeHeldToFile(Document* doc, const char* path, const Buffer& bytes, int64_t accessTime, int64_t modifyTime,
+int writeHeldToFile(Document* doc, const char* path, const HeldBytes& bytes, int64_t accessTime, int64_t modifyTime,
                     bool reportFailure) {
     return replaceFile(doc, path, accessTime, modifyTime, reportFailure, [&bytes](FILE* file) {
-        if (bytes.size && fwrite(bytes.bytes, 1, bytes.size, file) != bytes.size) return int(StatusNoFile);
-        return int(StatusOk);
+        return writeHeldBytes(bytes, file) ? int(StatusOk) : int(StatusNoFile);
     });
 }
 
@@ -222,10 +263,10 @@ int writeToStdout(Document* doc) {
     return status;
 }
 
-int writeHeldToStandardOutput(const Buffer& bytes) {
+int writeHeldToStandardOutput(const HeldBytes& bytes) {
     fflush(stderr);
     platform::StreamModes modes = platform::setBinaryStandardStreams();
-    if (bytes.size) fwrite(bytes.bytes, 1, bytes.size, stdout);
+    writeHeldBytes(bytes, stdout);
     fflush(stdout);
     fflush(stderr);
     platform::restoreStandardStreams(modes);

@@ -218,6 +218,15 @@ inline int inputColumn(const InputStream* in) { return in->column + int(in->cur 
 inline void setInputLine(InputStream* in, int line) { in->line = line; }
 void setInputColumn(InputStream* in, int column);
 inline CharEncoding inputEncoding(const InputStream* in) { return in->encoding; }
+// Whether code point c can stand as itself among the characters of `encoding`: a
+// character reference's code point, for instance. Big5 and Shift_JIS pass their own
+// characters through as 256 * first + second, at 0x8000 and above (Shift_JIS also its
+// half-width katakana bytes, 0xA1-0xDF), where a code point would be taken for one of
+// them; below, and above 0xFFFF, it stands apart.
+inline bool holdsCodePoint(CharEncoding encoding, uint32_t c) {
+    if ((encoding != EncBig5 && encoding != EncShiftjis) || c < 0x80 || c > 0xFFFF) return true;
+    return c < 0x8000 && !(encoding == EncShiftjis && c >= 0xA1 && c <= 0xDF);
+}
 void setInputEncoding(InputStream* in, CharEncoding encoding);
 inline InputSourceKind inputSourceKind(const InputStream* in) { return in->kind; }
 // The source, brought up to date with what the stream has consumed. Reading from it

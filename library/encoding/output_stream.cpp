@@ -8,6 +8,7 @@
 #include "encoding/code_pages.h"
 #include "encoding/iso2022.h"
 #include "encoding/utf.h"
+#include "platform/platform.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,32 +30,56 @@ bool isAsciiDirect(CharEncoding e) {
     }
 }
 
+// The block bytes collect in from now on.
+inline void setBlock(OutputStream* out, uint8_t* block, size_t size) {
+    out->block = out->pos = block;
+    out->limit = block + size;
+    out->fastLimit = isAsciiDirect(out->encoding) ? out->limit : block;
+}
+
 void initStream(OutputStream* out, Allocator* a, CharEncoding encoding, NewlineStyle nl,
-                OutputSinkKind kind) {
+                OutputSinkKind kind, uint8_t* block) {
     out->encoding = encoding;
     out->iso2022State = 0;
     out->newline = nl;
     out->kind = kind;
     out->sink = ByteSink{nullptr, nullptr, nullptr};
-    out->pos = out->block;
-    out->limit = out->block + OutputBlockSize;
-    out->fastLimit = isAsciiDirect(encoding) ? out->limit : out->block;
+    out->rooms = OutputRooms{nullptr, nullptr};
+    setBlock(out, block, block ? OutputBlockSize : 0);
     out->lineFlush = false;
     out->permanent = false;
     out->file = nullptr;
     out->allocator = a;
 }
 
+// A stream with its block after it in the same allocation, or without one (over rooms).
 OutputStream* newStream(Allocator* allocator, CharEncoding encoding, NewlineStyle nl, OutputSinkKind kind) {
     Allocator* a = allocator ? allocator : defaultAllocator();
-    auto* out = static_cast<OutputStream*>(allocate(a, sizeof(OutputStream)));
-    initStream(out, a, encoding, nl, kind);
+    size_t blockBytes = kind == OutputToRooms ? 0 : OutputBlockSize;
+    auto* out = static_cast<OutputStream*>(allocate(a, sizeof(OutputStream) + blockBytes));
+    initStream(out, a, encoding, nl, kind, blockBytes ? reinterpret_cast<uint8_t*>(out + 1) : nullptr);
     return out;
 }
 
+// A stdio stream's file takes blocks of this size or more straight from the block.
+constexpr size_t WriteThroughBytes = 16 * 1024;
+
+void sendBytes(OutputStream* out, const uint8_t* bytes, size_t n) {
+    if (out->kind == OutputToStdio && n >= WriteThroughBytes)
+        platform::writeThrough(out->file, bytes, n);
+    else
+        sinkWrite(&out->sink, bytes, n);
+}
+
 void handOver(OutputStream* out) {
+    if (out->kind == OutputToRooms) {
+        size_t size = 0;
+        uint8_t* room = out->rooms.next(out->rooms.data, out->block, size_t(out->pos - out->block), &size);
+        setBlock(out, room, size);
+        return;
+    }
     if (out->pos > out->block) {
-        sinkWrite(&out->sink, out->block, size_t(out->pos - out->block));
+        sendBytes(out, out->block, size_t(out->pos - out->block));
         out->pos = out->block;
     }
 }
@@ -141,14 +166,28 @@ void encodeOne(OutputStream* out, uint32_t c) {
     }
 }
 
-void writeBytes(OutputStream* out, const uint8_t* bytes, size_t n) {
-    if (size_t(out->limit - out->pos) < n) {
-        handOver(out);
-        if (n >= OutputBlockSize) {
-            sinkWrite(&out->sink, bytes, n);
-            return;
-        }
+// writeBytes when the bytes do not fit the room left: the block goes first, and bytes of
+// a block or more pass straight to the sink, or fill one room after another.
+[[gnu::noinline]] void writeBytesSlow(OutputStream* out, const uint8_t* bytes, size_t n) {
+    handOver(out);
+    if (out->kind != OutputToRooms && n >= OutputBlockSize) {
+        sendBytes(out, bytes, n);
+        return;
     }
+    while (size_t(out->limit - out->pos) < n) {
+        size_t room = size_t(out->limit - out->pos);
+        memcpy(out->pos, bytes, room);
+        out->pos += room;
+        bytes += room;
+        n -= room;
+        handOver(out);
+    }
+    memcpy(out->pos, bytes, n);
+    out->pos += n;
+}
+
+inline void writeBytes(OutputStream* out, const uint8_t* bytes, size_t n) {
+    if (size_t(out->limit - out->pos) < n) return writeBytesSlow(out, bytes, n);
     memcpy(out->pos, bytes, n);
     out->pos += n;
 }
@@ -157,6 +196,7 @@ void writeBytes(OutputStream* out, const uint8_t* bytes, size_t n) {
 // usable to the very end of the process; being line-flushed, it holds nothing back once a
 // line is complete.
 OutputStream standardError;
+uint8_t standardErrorBlock[OutputBlockSize];
 // Documents on several threads may share it: each message goes out whole, and a flush
 // never meets a message half written. Recursive, since a line end in a message flushes.
 std::recursive_mutex standardErrorLock;
@@ -177,7 +217,7 @@ struct SharedStreamLock {
 OutputStream* makeStandardErrorStream() {
     // LF everywhere: where the platform's line end is CRLF, standard error is a text
     // stream that makes one of each LF; a CRLF written here would come out as CR CR LF.
-    initStream(&standardError, nullptr, EncAscii, NewlineLF, OutputToStdio);
+    initStream(&standardError, nullptr, EncAscii, NewlineLF, OutputToStdio, standardErrorBlock);
     makeStdioSink(&standardError.sink, stderr);
     standardError.file = stderr;
     standardError.lineFlush = true;
@@ -186,6 +226,23 @@ OutputStream* makeStandardErrorStream() {
 }
 
 }  // namespace
+
+bool encodingHolds(CharEncoding encoding, uint32_t c) {
+    if (c < 0x80) return true;
+    switch (encoding) {
+        case EncAscii: return false;
+        case EncLatin1: return c < 0x100;
+        case EncLatin0:
+            // Latin-1 but for the eight positions Latin-9 gave to other characters.
+            if (latin9Byte(c) >= 0) return true;
+            return c < 0x100 && c != 0xA4 && c != 0xA6 && c != 0xA8 && c != 0xB4 && c != 0xB8 && c != 0xBC &&
+                   c != 0xBD && c != 0xBE;
+        case EncMac: return macRomanByte(c) >= 0;
+        case EncWin1252: return (c >= 0xA0 && c <= 0xFF) || win1252Byte(c) >= 0;
+        case EncIbm858: return ibm858Byte(c) >= 0;
+        default: return true;
+    }
+}
 
 OutputStream* newOutputStreamOverStdio(Allocator* allocator, FILE* file, CharEncoding encoding, NewlineStyle nl) {
     if (!file) return nullptr;
@@ -209,8 +266,33 @@ OutputStream* newOutputStreamOverSink(Allocator* allocator, const ByteSink* sink
     return out;
 }
 
+OutputStream* newOutputStreamOverRooms(Allocator* allocator, const OutputRooms* rooms, CharEncoding encoding, NewlineStyle nl) {
+    if (!rooms || !rooms->next) return nullptr;
+    OutputStream* out = newStream(allocator, encoding, nl, OutputToRooms);
+    out->rooms = *rooms;
+    size_t size = 0;
+    uint8_t* room = rooms->next(rooms->data, nullptr, 0, &size);
+    setBlock(out, room, size);
+    return out;
+}
+
+namespace {
+
+// The last hand-over of a stream over rooms: the bytes written, and no room wanted.
+void closeRooms(OutputStream* out) {
+    out->rooms.next(out->rooms.data, out->block, size_t(out->pos - out->block), nullptr);
+    out->block = out->pos = out->limit = out->fastLimit = nullptr;
+}
+
+}  // namespace
+
 void freeOutputStream(OutputStream* out) {
     if (!out) return;
+    if (out->kind == OutputToRooms) {
+        closeRooms(out);
+        release(out->allocator, out);
+        return;
+    }
     flushOutputStream(out);
     if (out->permanent) return;
     if (out->kind == OutputToStdio && out->file) fclose(out->file);
@@ -219,6 +301,11 @@ void freeOutputStream(OutputStream* out) {
 
 void freeOutputStreamKeepFile(OutputStream* out) {
     if (!out) return;
+    if (out->kind == OutputToRooms) {
+        closeRooms(out);
+        release(out->allocator, out);
+        return;
+    }
     flushOutputStream(out);
     if (out->permanent) return;
     release(out->allocator, out);
@@ -279,16 +366,38 @@ inline size_t plainAsciiRun(const uint8_t* s, const uint8_t* end) {
     const uint8_t* p = s;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
+    auto stops = [&](const uint8_t* at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, lf))));
+    };
     while (end - p >= 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (int mask = _mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, lf))))
-            return size_t(p - s) + unsigned(__builtin_ctz(unsigned(mask)));
+        if (unsigned mask = stops(p)) return size_t(p - s) + unsigned(__builtin_ctz(mask));
         p += 16;
     }
+    // The rest of a run of 16 bytes or more in one more step, the last 16 bytes, of which
+    // those already looked at count for nothing.
+    if (p > s && p < end) {
+        size_t seen = size_t(16 - (end - p));
+        if (unsigned mask = stops(end - 16) >> seen) return size_t(p - s) + unsigned(__builtin_ctz(mask));
+        return size_t(end - s);
+    }
 #endif
+    // Short runs: eight bytes at a time while eight are there.
+    while (end - p >= 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        uint64_t x = w ^ 0x0A0A0A0A0A0A0A0Aull;  // a zero byte where there is a line feed
+        uint64_t special = (w | ((x - 0x0101010101010101ull) & ~x)) & 0x8080808080808080ull;
+        if (special) break;
+        p += 8;
+    }
     while (p < end && *p < 0x80 && *p != '\n') ++p;
     return size_t(p - s);
 }
+
+// Whether UTF-8 output carries the character as the line buffer holds it, byte for byte:
+// what encoding it again would write.
+inline bool keptAsItIs(uint32_t c) { return c >= 0x80 && c <= 0x10FFFF && c != 0xFFFE && c != 0xFFFF; }
 
 }  // namespace
 
@@ -299,19 +408,27 @@ void putCharsUtf8(OutputStream* out, const uint8_t* bytes, size_t n) {
     const bool utf8 = out->encoding == EncUtf8;
     while (s < end) {
         if (direct) {
-            if (size_t run = plainAsciiRun(s, end)) {
-                writeBytes(out, s, run);
-                s += run;
+            // The longest run of bytes that are the output's own, copied into the block in
+            // one step: ASCII but the line feed and, in UTF-8 output, the sequence of every
+            // character UTF-8 carries. A finished line of plain text is one run.
+            const uint8_t* run = s + plainAsciiRun(s, end);
+            if (utf8) {
+                while (run < end && *run >= 0x80) {
+                    uint32_t c;
+                    const uint8_t* next = takeExtendedUtf8(run, &c);
+                    if (!keptAsItIs(c)) break;
+                    run = next + plainAsciiRun(next, end);
+                }
+            }
+            if (run > s) {
+                writeBytes(out, s, size_t(run - s));
+                s = run;
                 if (s == end) return;
             }
         }
         uint32_t c;
-        const uint8_t* next = takeExtendedUtf8(s, &c);
-        if (utf8 && c >= 0x80 && c <= 0x10FFFF && c != 0xFFFE && c != 0xFFFF)
-            writeBytes(out, s, size_t(next - s));  // what encoding it again would write
-        else
-            putChar(out, c);
-        s = next;
+        s = takeExtendedUtf8(s, &c);
+        putChar(out, c);
     }
 }
 

@@ -9,6 +9,10 @@
 // bytes the stream has already accepted. A Buffer written through a stream is complete
 // only after a flush or the free. Streams can be made line-flushed, which the
 // standard-error stream is, so messages leave the process one whole line at a time.
+//
+// A stream over rooms (OutputToRooms) has no block of its own: its owner hands it room to
+// write into, in memory of the owner's, and takes the bytes back at each hand-over, where
+// they already are: the bytes are written once, where they are kept.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +29,20 @@ enum OutputSinkKind : int {
     OutputToStdio = 0,
     OutputToBuffer = 1,
     OutputToSink = 2,
+    OutputToRooms = 3,
 };
 
-constexpr size_t OutputBlockSize = 16 * 1024;
+constexpr size_t OutputBlockSize = 64 * 1024;
+
+// The owner of a stream over rooms: next is told how many bytes the stream wrote at the
+// start of the room it last gave (none the first time, with room nothing) and gives the
+// next room, of at least MinOutputRoom bytes; when the stream is freed, size is nothing and
+// no room is wanted.
+struct OutputRooms {
+    void* data;
+    uint8_t* (*next)(void* data, uint8_t* room, size_t written, size_t* size);
+};
+constexpr size_t MinOutputRoom = 16;
 
 struct OutputStream {
     CharEncoding encoding;   // of the bytes written
@@ -35,6 +50,8 @@ struct OutputStream {
     NewlineStyle newline;    // what LF becomes
     OutputSinkKind kind;
     ByteSink sink;           // where blocks go
+    OutputRooms rooms;       // kind 3: where the room comes from and the bytes go
+    uint8_t* block;          // the block (or room) bytes collect in
     uint8_t* pos;            // next free byte of block
     uint8_t* limit;          // end of block
     uint8_t* fastLimit;      // limit when characters below 0x80 other than LF are their own
@@ -43,7 +60,6 @@ struct OutputStream {
     bool permanent;          // the standard-error stream: never freed or closed
     FILE* file;              // the stdio stream of kind 0, else nothing
     Allocator* allocator;    // that allocated this record, or nothing for a static one
-    uint8_t block[OutputBlockSize];
 };
 
 // Creation through the allocator given (the default allocator when it is nothing).
@@ -51,6 +67,7 @@ struct OutputStream {
 OutputStream* newOutputStreamOverStdio(Allocator* allocator, FILE* file, CharEncoding encoding, NewlineStyle nl);
 OutputStream* newOutputStreamOverBuffer(Allocator* allocator, Buffer* buf, CharEncoding encoding, NewlineStyle nl);
 OutputStream* newOutputStreamOverSink(Allocator* allocator, const ByteSink* sink, CharEncoding encoding, NewlineStyle nl);
+OutputStream* newOutputStreamOverRooms(Allocator* allocator, const OutputRooms* rooms, CharEncoding encoding, NewlineStyle nl);
 // Flushes pending bytes and frees the stream; for a stdio stream also closes the file,
 // except for the process-wide standard-error stream, which is never released or closed.
 void freeOutputStream(OutputStream* out);
@@ -60,6 +77,14 @@ void freeOutputStreamKeepFile(OutputStream* out);
 // The process-wide stream over standard error (ascii, newline LF, which the C runtime turns
 // into the platform's line end), line-flushed. Made on first use; never released or closed.
 OutputStream* standardErrorStream();
+
+// Whether a one-byte output encoding (ascii, latin0, latin1, mac, win1252, ibm858) has a
+// byte for the character; every other encoding answers yes.
+bool encodingHolds(CharEncoding encoding, uint32_t c);
+// The one-byte encodings encodingHolds can answer no for.
+inline bool isOneByteEncoding(CharEncoding e) {
+    return e == EncAscii || e == EncLatin0 || e == EncLatin1 || e == EncMac || e == EncWin1252 || e == EncIbm858;
+}
 
 void putCharSlow(OutputStream* out, uint32_t c);
 inline void putChar(OutputStream* out, uint32_t c);

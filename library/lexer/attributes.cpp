@@ -229,6 +229,15 @@ uint32_t scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Nod
     return lexer->size - start;
 }
 
+// After a value's '<': whether server code follows ("<%", "<?", "<@"). Nothing is left
+// held: the server code is read from the input itself.
+bool startsServerCode(Reader& reader) {
+    int next = reader.next();
+    reader.unget(next);
+    reader.flush();
+    return next == '%' || next == '?' || next == '@';
+}
+
 // The value scanner, for an attribute whose dictionary entry (or nothing) is known.
 char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase, bool* emptyTag,
                 int* delimiter) {
@@ -244,8 +253,14 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
     c = reader.nextAfterWhite();
 
     int delim = 0;
+    bool leadingLt = false;
     if (c == '"' || c == '\'') {
         delim = c;
+    } else if (c == '<' && !startsServerCode(reader)) {
+        // Not server code: an unquoted value that starts with '<', as browsers read it.
+        // Taken as written it would be printed quoted and read back otherwise: its
+        // references decoded and its white space trimmed.
+        leadingLt = true;
     } else if (c == '<') {
         uint32_t start = lexer->size;
         appendTextByte(lexer, '<');
@@ -261,6 +276,7 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
     const bool isUrl = def && def->checker == CheckUrlValue;
     const StopTable& stops = delim == '"' ? doubleQuotedStops : delim ? singleQuotedStops : unquotedStops;
     const uint32_t start = lexer->size;
+    if (leadingLt) appendTextByte(lexer, '<');
     int suspicious = 0;  // newlines, '<' and '>' inside quotes
     bool seenGt = false;
 

@@ -232,8 +232,7 @@ void parseEntity(Document* doc, LexMode mode, bool inAttribute) {
         if (first) {
             first = false;
             if (c == '#') {
-                CharEncoding encoding = inputEncoding(in);
-                if (!cfgBool(doc, OptNcr) || encoding == EncBig5 || encoding == EncShiftjis) {
+                if (!cfgBool(doc, OptNcr)) {
                     ungetChar(in, c);  // the '&' stays as plain text
                     return;
                 }
@@ -337,6 +336,12 @@ void parseEntity(Document* doc, LexMode mode, bool inAttribute) {
         }
     }
 
+    // A character that would be taken for one of the input encoding's own (a Big5 or
+    // Shift_JIS byte pair) stays a reference, written as it was.
+    if (found && !preserve && !holdsCodePoint(inputEncoding(in), code)) {
+        if (semicolon) addByteToLexer(lexer, ';');
+        return;
+    }
     const bool c1 = code >= 128 && code <= 159;
     if (found && !c1 && (bare || semicolon)) {
         if (!semicolon) reportText(r, MISSING_SEMICOLON, c);

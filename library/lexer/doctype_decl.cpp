@@ -35,6 +35,9 @@ char* copyText(Document* doc, uint32_t from, uint32_t to) {
 Node* parseDocTypeDecl(Document* doc) {
     Lexer* lexer = doc->lexer;
     InputStream* in = doc->input;
+    // In HTML a '>' ends the declaration wherever it stands but in the internal subset, a
+    // quoted identifier included, as browsers end it: the text after it is the page's.
+    const bool xml = cfgBool(doc, OptInputXml);
 
     lexer->txtStart = lexer->txtEnd = lexer->size;
     Node* node = newNodeOfKind(doc, DocTypeNode);
@@ -94,7 +97,9 @@ Node* parseDocTypeDecl(Document* doc) {
             case DeclPart::Keyword:
                 if (isWhite(c) || c == '>') {
                     char* word = copyText(doc, start, lexer->size - 1);
-                    publicId = compareCaseless(word, "SYSTEM") != 0;
+                    // Each identifier is given once: a keyword after the public one
+                    // cannot start another.
+                    publicId = compareCaseless(word, "SYSTEM") != 0 && !getAttrByName(node, "PUBLIC");
                     release(doc->allocator, word);
                     if (c == '>') {
                         truncateText(lexer, lexer->size - 1);
@@ -105,13 +110,21 @@ Node* parseDocTypeDecl(Document* doc) {
                 break;
 
             case DeclPart::Quoted:
-                if (c == quote) {
-                    char* value = copyText(doc, start, lexer->size - 1);
-                    Attribute* attr = addAttribute(doc, node, publicId ? "PUBLIC" : "SYSTEM", value);
-                    release(doc->allocator, value);
-                    attr->delimiter = quote;
+                if (c == quote || (c == '>' && !xml)) {
+                    // A literal after both identifiers says nothing that could be kept.
+                    const char* name = publicId ? "PUBLIC" : "SYSTEM";
+                    if (!getAttrByName(node, name)) {
+                        char* value = copyText(doc, start, lexer->size - 1);
+                        Attribute* attr = addAttribute(doc, node, name, value);
+                        release(doc->allocator, value);
+                        attr->delimiter = quote;
+                    }
                     publicId = false;  // a second literal is the system identifier
                     part = DeclPart::Between;
+                    if (c == '>') {  // the identifier is cut short: read the '>' again
+                        truncateText(lexer, lexer->size - 1);
+                        ungetChar(in, c);
+                    }
                 }
                 break;
 

@@ -18,7 +18,6 @@ namespace vesk {
 
 namespace {
 
-InlineStackEntry* frameBottom(Lexer* lexer) { return lexer->inlineStack + lexer->inlineStackBase; }
 InlineStackEntry* stackEnd(Lexer* lexer) { return lexer->inlineStack + lexer->inlineStackCount; }
 
 void growStack(Document* doc, Lexer* lexer) {
@@ -41,6 +40,7 @@ void popOne(Document* doc, Lexer* lexer) {
     entry->element = nullptr;
     // entry->tag stays readable until the slot is reused.
     if (lexer->inlineStackBase > lexer->inlineStackCount) lexer->inlineStackBase = lexer->inlineStackCount;
+    if (lexer->inlineStackOpenBase > lexer->inlineStackCount) lexer->inlineStackOpenBase = lexer->inlineStackCount;
 }
 
 void dropStaleReopen(Lexer* lexer) {
@@ -123,13 +123,16 @@ bool isTopOfInlineStack(Document* doc, const Node* element, const Node* node) {
 uint32_t reopenInlines(Document* doc, Node* node) {
     Lexer* lexer = doc->lexer;
     if (!lexer) return 0;
-    uint32_t n = lexer->inlineStackCount - lexer->inlineStackBase;
+    // The elements still open around the block are not re-opened inside it.
+    uint32_t bottom = lexer->inlineStackBase > lexer->inlineStackOpenBase ? lexer->inlineStackBase : lexer->inlineStackOpenBase;
+    uint32_t n = lexer->inlineStackCount > bottom ? lexer->inlineStackCount - bottom : 0;
     // A re-opening already under way is not restarted: restarting would hand out the same
     // start tags again and again, and would drop the token already deferred.
     if (n == 0 || scheduleBusy(lexer)) return 0;
-    scheduleFrom(lexer, frameBottom(lexer), node);
+    scheduleFrom(lexer, lexer->inlineStack + bottom, node);
     return uint32_t(stackEnd(lexer) - lexer->reopenFrom);
 }
+
 
 bool reopenInlinesFrom(Document* doc, Node* node, const Node* element) {
     Lexer* lexer = doc->lexer;
@@ -209,6 +212,7 @@ void freeInlineStack(Document* doc, Lexer* lexer) {
     if (!lexer) return;
     while (lexer->inlineStackCount > 0) popOne(doc, lexer);
     lexer->inlineStackBase = 0;
+    lexer->inlineStackOpenBase = 0;
     lexer->reopenFrom = nullptr;
     release(doc->allocator, lexer->inlineStack);
     lexer->inlineStack = nullptr;

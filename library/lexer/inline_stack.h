@@ -7,10 +7,18 @@
 // (objects, tables, foreign content) saves inlineStackBase, sets it to inlineStackCount,
 // and restores it on leaving. Entries below the base are never re-opened or swapped.
 //
+// An element of mixed content (a, ins, menuitem) holds blocks without being ended by
+// them, and so do the inline elements open around it: it raises inlineStackOpenBase to
+// inlineStackCount for its content, so that a block inside it does not re-open them
+// again (each run would nest them once more). Those entries are still swapped and
+// re-opened by the misnesting repairs of end tags.
+//
 // None of these operations reports a message.
 #pragma once
 
 #include <cstdint>
+
+#include "tree/lexer_state.h"
 
 namespace vesk {
 
@@ -60,6 +68,24 @@ bool isTopOfInlineStack(Document* doc, const Node* element, const Node* node);
 // does not insert it but reads on: getToken hands out the re-opened start tags and then
 // the token.
 uint32_t reopenInlines(Document* doc, Node* node);
+// Raises inlineStackOpenBase to the top of the stack for the scope's lifetime (see above).
+class OpenInlineScope {
+public:
+    OpenInlineScope(Lexer* lexer, bool raise) : lexer_(raise ? lexer : nullptr), saved_(0) {
+        if (!lexer_) return;
+        saved_ = lexer->inlineStackOpenBase;
+        lexer->inlineStackOpenBase = lexer->inlineStackCount;
+    }
+    ~OpenInlineScope() {
+        if (lexer_) lexer_->inlineStackOpenBase = saved_ < lexer_->inlineStackCount ? saved_ : lexer_->inlineStackCount;
+    }
+    OpenInlineScope(const OpenInlineScope&) = delete;
+    OpenInlineScope& operator=(const OpenInlineScope&) = delete;
+
+private:
+    Lexer* lexer_;
+    uint32_t saved_;
+};
 // Schedules re-opening from the topmost entry of the current frame that has the element's
 // tag; false when there is none.
 bool reopenInlinesFrom(Document* doc, Node* node, const Node* element);

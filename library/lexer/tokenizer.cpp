@@ -231,17 +231,15 @@ Node* readStartTag(Document* doc, int first, LexMode mode) {
 }
 
 // Starts a tag whose '<' is at markupStart: now, or after returning the text pending in
-// front of it (the tag then goes on in the next call).
-Node* startTag(Document* doc, LexState state, int first, uint32_t markupStart, LexMode mode, LexMode callMode) {
+// front of it (the tag then goes on in the next call). The text keeps a space before an
+// end tag: where the end tag ends an element, the tree builder trims it; where it ends
+// nothing and goes, the space is the boundary between the words on either side.
+Node* startTag(Document* doc, LexState state, int first, uint32_t markupStart, LexMode mode) {
     Lexer* lexer = doc->lexer;
     truncateText(lexer, markupStart);
     lexer->state = state;
     lexer->txtEnd = lexer->size;
     if (lexer->txtEnd > lexer->txtStart) {
-        if (state == LexEndTag && callMode == LexSkipWhitespace && lexer->textBuffer[lexer->size - 1] == ' ') {
-            truncateText(lexer, lexer->size - 1);
-            lexer->txtEnd = lexer->size;
-        }
         lexer->pendingChar = first;
         return lexer->token = newTextNode(doc);
     }
@@ -327,7 +325,6 @@ Node* lexToken(Document* doc, LexMode mode) {
     InputStream* in = doc->input;
     if (!lexer || !in) return nullptr;
 
-    const LexMode callMode = mode;
     const bool xml = cfgBool(doc, OptInputXml);
     int fixComments = -1;  // decided when a comment needs it
     uint32_t markupStart = lexer->size;  // offset of the '<' in LexMarkupStart
@@ -363,7 +360,11 @@ Node* lexToken(Document* doc, LexMode mode) {
             const uint8_t* stops = nullptr;
             switch (lexer->state) {
                 case LexContent: stops = mode == LexRawText ? rawContentStops.stop : contentStops.stop; break;
-                case LexComment: stops = commentStops.stop; break;
+                case LexComment:
+                    // The body's first character is taken alone: a '>' there ends the
+                    // comment ("<!-->").
+                    if (lexer->size > lexer->txtStart) stops = commentStops.stop;
+                    break;
                 case LexCDataSection: stops = cdataStops.stop; break;
                 case LexSection: stops = sectionStops.stop; break;
                 case LexAsp: stops = aspStops.stop; break;
@@ -478,7 +479,7 @@ Node* lexToken(Document* doc, LexMode mode) {
                 if (c == '/') {
                     int next = readChar(in);
                     if (isLetter(next) || (xml && isXmlNameChar(next)))
-                        return startTag(doc, LexEndTag, next, markupStart, mode, callMode);
+                        return startTag(doc, LexEndTag, next, markupStart, mode);
                     // "</" is text, and the character after it is read again as text: a
                     // reference in it is decoded, its white space follows the mode and a
                     // '<' starts markup ("</&amp;" and "</<b>" keep what they say).
@@ -544,7 +545,7 @@ Node* lexToken(Document* doc, LexMode mode) {
                     if (Node* text = textBeforeMarkup(doc, markupStart)) return text;
                     continue;
                 }
-                if (isLetter(c) || (xml && isXmlNameChar(c))) return startTag(doc, LexStartTag, c, markupStart, mode, callMode);
+                if (isLetter(c) || (xml && isXmlNameChar(c))) return startTag(doc, LexStartTag, c, markupStart, mode);
                 // Anything else: the '<' is text, the character is read again as text.
                 ungetChar(in, c);
                 truncateText(lexer, markupStart + 1);
@@ -554,24 +555,44 @@ Node* lexToken(Document* doc, LexMode mode) {
             }
 
             case LexComment: {
-                if (c != '-') continue;
-                if (fixComments < 0) fixComments = fixBadComments(doc);
-                int next = readChar(in);
-                if (next == EndOfStream) continue;
-                if (next != '-' && fixComments && lexer->size - lexer->txtStart == 1)
-                    lexer->textBuffer[lexer->txtStart] = '=';  // a body starting "-x" would print as "<!---x"
-                appendTextChar(lexer, next);
-                if (next != '-') continue;
+                // A comment ends where browsers end it: at "-->" and at "--!>", and at once
+                // at "<!-->" and "<!--->", which are empty comments.
+                const bool atBodyStart = charStart == lexer->txtStart;
+                bool ended = c == '>' && atBodyStart;
+                bool closed = false;  // the buffer ends in the "--" of the close
+                if (!ended) {
+                    if (c != '-') continue;
+                    if (fixComments < 0) fixComments = fixBadComments(doc);
+                    int next = readChar(in);
+                    if (next == EndOfStream) continue;
+                    ended = next == '>' && atBodyStart;
+                    if (!ended) {
+                        if (next != '-' && fixComments && atBodyStart)
+                            lexer->textBuffer[lexer->txtStart] = '=';  // a body starting "-x" would print as "<!---x"
+                        appendTextChar(lexer, next);
+                        if (next != '-') continue;
+                        closed = true;
+                    }
+                }
 
-                // "--" is in the buffer: it ends the comment only before '>'.
-                bool ended = false;
-                for (;;) {
-                    next = readChar(in);
+                // "--" is in the buffer: it ends the comment before '>' or "!>".
+                while (closed && !ended) {
+                    int next = readChar(in);
                     if (next == '>') {
                         ended = true;
                         break;
                     }
                     if (next == EndOfStream) break;
+                    if (next == '!') {
+                        int after = readChar(in);
+                        if (after == '>') {
+                            ended = true;
+                            break;
+                        }
+                        // "--!" at the end of input is the close cut short, as "--" is.
+                        if (after == EndOfStream) break;
+                        ungetChar(in, after);
+                    }
                     if (badDashes++ == 0) {
                         badLine = inputLine(in);
                         badColumn = inputColumn(in) - 3;  // the first bad "--"
@@ -593,12 +614,12 @@ Node* lexToken(Document* doc, LexMode mode) {
                     else if (!(apparentVersion(doc) & Html5))
                         reportAt(doc, badLine, badColumn, MALFORMED_COMMENT_WARN);
                 }
-                truncateText(lexer, lexer->size - 2);
+                truncateText(lexer, closed ? lexer->size - 2 : lexer->txtStart);
                 lexer->txtEnd = lexer->size;
                 lexer->state = LexContent;
                 lexer->wasWhite = false;
                 Node* token = lexer->token = newNodeOfKind(doc, CommentNode);
-                next = readChar(in);
+                int next = readChar(in);
                 if (next == '\n')
                     token->lineBreak = true;
                 else
@@ -620,9 +641,12 @@ Node* lexToken(Document* doc, LexMode mode) {
                     recordPosition(lexer, in);
                     continue;
                 }
-                if (lexer->doctypeVersion == 0 && !xml) {
+                // The first doctype is the one the tree keeps; one that names no
+                // version still leaves a later one without a say.
+                if (!lexer->doctypeRead && !xml) {
+                    lexer->doctypeRead = true;
                     lexer->doctypeVersion = findGivenVersion(doc, node);
-                    if (lexer->doctypeVersion != (Html5 | Xhtml5)) setHtml4Tags(doc);
+                    setTagReadingFor(doc, true, lexer->doctypeVersion == (Html5 | Xhtml5));
                 }
                 return lexer->token = node;
             }

@@ -261,22 +261,11 @@ size_t fillFormat(char* out, size_t size, const char* format, const MessageValue
     return w.finish();
 }
 
-MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int line, int column,
-                            ReportLevel level, const MessageValues& values) {
+void initMessageForTexts(MessageRecord* record, Document* doc, Node* node, MessageCode code, int line, int column,
+                         ReportLevel level, const MessageValues& values) {
     const char* defaultFormat = getDefaultString(code);
     const char* format = getString(code);
-    if (!defaultFormat) defaultFormat = "";
-    if (!format) format = "";
-
-    int conversions = countConversions(defaultFormat);
-    size_t argumentBytes = size_t(conversions) * sizeof(MessageArgument);
-    size_t recordBytes = (sizeof(MessageRecord) + alignof(MessageArgument) - 1) / alignof(MessageArgument) *
-                         alignof(MessageArgument);
-    size_t total = recordBytes + argumentBytes;
-    auto* block = static_cast<char*>(allocate(doc->allocator, total));
-    auto* record = reinterpret_cast<MessageRecord*>(block);
     memset(static_cast<void*>(record), 0, sizeof *record);
-
     record->document = doc;
     record->node = node;
     record->code = code;
@@ -285,14 +274,27 @@ MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int lin
     record->level = level;
     record->accepted = true;
     record->key = keyOfCode(code);
-    record->defaultFormat = defaultFormat;
-    record->format = format;
+    record->defaultFormat = defaultFormat ? defaultFormat : "";
+    record->format = format ? format : "";
     record->values = values;
+}
+
+MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int line, int column,
+                            ReportLevel level, const MessageValues& values) {
+    const char* defaultFormat = getDefaultString(code);
+    int conversions = countConversions(defaultFormat ? defaultFormat : "");
+    size_t argumentBytes = size_t(conversions) * sizeof(MessageArgument);
+    size_t recordBytes = (sizeof(MessageRecord) + alignof(MessageArgument) - 1) / alignof(MessageArgument) *
+                         alignof(MessageArgument);
+    size_t total = recordBytes + argumentBytes;
+    auto* block = static_cast<char*>(allocate(doc->allocator, total));
+    auto* record = reinterpret_cast<MessageRecord*>(block);
+    initMessageForTexts(record, doc, node, code, line, column, level, values);
 
     // The typed arguments, from the English format.
     if (conversions > 0) {
         auto* arguments = reinterpret_cast<MessageArgument*>(block + recordBytes);
-        record->argumentCount = analyseArguments(defaultFormat, values, arguments, conversions);
+        record->argumentCount = analyseArguments(record->defaultFormat, values, arguments, conversions);
         record->arguments = record->argumentCount > 0 ? arguments : nullptr;
     }
     return record;
@@ -376,8 +378,7 @@ void composeMessage(MessageRecord* record) {
     }
 }
 
-void freeMessage(MessageRecord* record) {
-    if (!record) return;
+void releaseMessageTexts(MessageRecord* record) {
     Document* doc = record->document;
     if (char* texts = record->defaultMessage) {  // the texts' block, when composed
         if (doc->spareMessageTexts)
@@ -385,7 +386,13 @@ void freeMessage(MessageRecord* record) {
         else
             doc->spareMessageTexts = texts;
     }
-    release(doc->allocator, record);
+    record->defaultMessage = nullptr;
+}
+
+void freeMessage(MessageRecord* record) {
+    if (!record) return;
+    releaseMessageTexts(record);
+    release(record->document->allocator, record);
 }
 
 namespace {

@@ -2,7 +2,8 @@
 // and in the current language, and the typed arguments that filled its format.
 //
 // Building a record takes one allocation through the document's allocator, the record and
-// its argument array sharing a block; composing its texts another, for the six buffers.
+// its argument array sharing a block (none for a record only shown); composing its texts
+// another, for the six buffers.
 #pragma once
 
 #include <cstddef>
@@ -90,6 +91,12 @@ struct MessageRecord {
 // counted and never shown.
 MessageRecord* buildMessage(Document* doc, Node* node, MessageCode code, int line, int column,
                             ReportLevel level, const MessageValues& values);
+// The record of a message whose texts alone are read (no hook sees it: it is only shown),
+// made in place, without the typed arguments and without an allocation of its own;
+// releaseMessageTexts gives back what composing it took.
+void initMessageForTexts(MessageRecord* record, Document* doc, Node* node, MessageCode code, int line, int column,
+                         ReportLevel level, const MessageValues& values);
+void releaseMessageTexts(MessageRecord* record);
 // Fills both formats with the values and composes position, prefix and full texts
 // (gnu-emacs and mute-id forms included); once. The accessors of the texts call it, and so
 // must anything that reads the texts from the record itself.

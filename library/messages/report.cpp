@@ -388,7 +388,8 @@ void writeShown(Document* doc, MessageRecord* r) {
 // Counts a message, decides whether it is shown and prints it. Its record, with every text
 // composed, is built only for someone who will read it: the hooks, which see every message
 // at a report level (the message callback every message), or the message stream when the
-// message is shown. Most messages of a large document are neither.
+// message is shown, which reads only the texts of a record made in place. Most messages of
+// a large document are neither.
 void emit(Document* doc, Node* node, MessageCode code, int line, int column, ReportLevel level,
           const MessageValues& values) {
     bool reportLevel = level <= PanicLevel;
@@ -402,9 +403,10 @@ void emit(Document* doc, Node* node, MessageCode code, int line, int column, Rep
         uint32_t errorsBefore = doc->counters.errors;
         countMessage(doc, level);
         if (!passesGates(doc, code, level, true, muted, errorsBefore) || !doc->messageStream) return;
-        MessageRecord* r = buildMessage(doc, node, code, line, column, level, values);
-        writeShown(doc, r);
-        freeMessage(r);
+        MessageRecord shown;
+        initMessageForTexts(&shown, doc, node, code, line, column, level, values);
+        writeShown(doc, &shown);
+        releaseMessageTexts(&shown);
         return;
     }
 

@@ -57,6 +57,9 @@ void decorateInferredList(TreeBuilder& b, Node* list) {
 
 void parseEmpty(TreeBuilder& b, Node* element, LexMode mode) {
     if (!b.lexer->isXhtml) return;
+    // The token after the element is read as its parent reads what follows an inline
+    // element: the space between two images is content, not white space to skip.
+    if (mode == LexSkipWhitespace && hasModel(element, ModelInline)) mode = LexMixed;
     Node* node = nextToken(b, mode);
     if (!node) return;
     if (isEndTag(node) && sameTag(node->tag, element->tag))
@@ -75,11 +78,19 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
     InlineFrame frame;
     if (object) frame.open(lexer);
     bool mixed = hasModel(element, ModelMixed);
-    if (!mixed) reopenInlines(doc, nullptr);
+    // An inline-level element (an a, a map, a button read as HTML 4) stands inside the
+    // inline elements open where it is: they are not re-opened inside it.
+    bool inlineLevel = hasModel(element, ModelInline);
+    // With a token pushed back for it (the item a list inferred for an a), that token comes
+    // first: the re-opening waits for the first inline content, which it then precedes,
+    // instead of landing inside that token.
+    if (!inlineLevel && !lexer->pushed) reopenInlines(doc, nullptr);
+    OpenInlineScope openAround(lexer, inlineLevel);
 
     LexMode textMode = LexSkipWhitespace;
     if (isPlainInline(element)) textMode = mode == LexSkipWhitespace ? LexMixed : mode;
     bool reopen = true;
+    bool afterBlock = false;  // the last child placed is a break, or a block in a plain inline element
     bool optional = hasOptionalEnd(element);
 
     // Leaving as at end of input: the element was not closed by its own end tag.
@@ -127,9 +138,26 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
             }
         }
         if (node->kind == TextNode) {
+            if (afterBlock) {
+                // The line end printed after the block is no content: a plain inline
+                // element reads on in LexMixed, so that the space before its end tag stays.
+                skipLeadingSpace(b, node);
+                afterBlock = false;
+                if (node->start == node->end) {
+                    freeNode(doc, node);
+                    continue;
+                }
+            }
             if (reopen) {
                 reopen = false;
                 if (!mixed && reopenInlines(doc, node) > 0) continue;
+            }
+            if (textMode != LexPreformatted) {
+                collapseWithPrevious(b, element, node);
+                if (node->start == node->end) {
+                    freeNode(doc, node);
+                    continue;
+                }
             }
             insertAtEnd(element, node);
             textMode = LexMixed;
@@ -268,11 +296,20 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 if (!mixed && reopenInlines(doc, node) > 0) continue;
             }
             textMode = LexMixed;
+            afterBlock = false;
         } else {
             reopen = true;
             textMode = LexSkipWhitespace;
+            if (isPlainInline(element) && mode != LexPreformatted) {
+                dropSpaceBeforeBlock(b, element);
+                textMode = LexMixed;
+                afterBlock = true;
+            }
         }
-        if (tagIs(node, TagBr)) trimElementSpaces(b, element);
+        if (tagIs(node, TagBr)) {
+            trimBeforeBreak(b, element);
+            afterBlock = textMode != LexPreformatted;  // a line starts after it
+        }
         insertAtEnd(element, node);
         if (node->implicit) report(doc, element, node, INSERTING_TAG);
         parseElementContent(b, node, LexSkipWhitespace);

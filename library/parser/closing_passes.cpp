@@ -98,24 +98,72 @@ bool isPrunable(Document* doc, const Node* node) {
 // get the treatment the element's edges got when it was parsed, as they would when the
 // output is read again. The leading space moves out before the element; the trailing one
 // moves out after it.
+namespace {
+
+bool isEmptyText(const Node* node) { return isText(node) && node->start == node->end; }
+
+// Whether the node has no sibling before it (or after it), empty text nodes aside.
+bool firstOfSiblings(const Node* node) {
+    const Node* n = node->prev;
+    while (isEmptyText(n)) n = n->prev;
+    return !n;
+}
+bool lastOfSiblings(const Node* node) {
+    const Node* n = node->next;
+    while (isEmptyText(n)) n = n->next;
+    return !n;
+}
+
+}  // namespace
+
 void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
-    if (!isPlainInline(parent) || !parent->parent || b.preElements > 0) return;
+    if (b.preElements > 0) return;
     for (const Node* n = parent; n; n = n->parent)
         if (parserOf(n) == ParsePre) return;
-    // Empty text nodes at the edges are pruned later in the walk: look past them.
-    Node* head = parent->firstChild;
-    while (head && isText(head) && head->start == head->end && head->next) head = head->next;
-    if (wasFirst && isText(head)) moveLeadingSpaceOut(b, parent, head);
-    Node* text = parent->lastChild;
-    while (text && isText(text) && text->start == text->end && text->prev) text = text->prev;
-    if (!wasLast || !isText(text) || text->end <= text->start || b.lexer->textBuffer[text->end - 1] != ' ') return;
-    --text->end;
-    Node* next = parent->next;
-    if (isText(next) && next->end > next->start && isWhiteByte(b.lexer->textBuffer[next->start])) return;
-    Node* space = newTreeNode(b.doc);
-    space->start = text->end;
-    space->end = text->end + 1;
-    insertAfter(parent, space);
+    // A space moved out of an inline element that is itself at an edge of an inline
+    // element goes on out of that one too, as the spaces at the ends of nested inline
+    // elements do when they are parsed.
+    while ((wasFirst || wasLast) && isPlainInline(parent) && parent->parent) {
+        bool parentFirst = firstOfSiblings(parent), parentLast = lastOfSiblings(parent);
+        bool movedFirst = false, movedLast = false;
+        // Empty text nodes at the edges are pruned later in the walk: look past them.
+        Node* head = parent->firstChild;
+        while (head && isEmptyText(head) && head->next) head = head->next;
+        const uint8_t* bytes = b.lexer->textBuffer;
+        if (wasFirst && isText(head) && head->end > head->start && bytes[head->start] == ' ') {
+            moveLeadingSpaceOut(b, parent, head);
+            movedFirst = true;
+            // Spaces of texts that pruning brought together are one white space.
+            for (Node* t = head; isEmptyText(t);) {
+                t = t->next;
+                while (isEmptyText(t) && t->next) t = t->next;
+                if (!isText(t) || t->end == t->start || bytes[t->start] != ' ') break;
+                ++t->start;
+            }
+        }
+        Node* text = parent->lastChild;
+        while (text && isEmptyText(text) && text->prev) text = text->prev;
+        if (wasLast && isText(text) && text->end > text->start && bytes[text->end - 1] == ' ') {
+            --text->end;
+            for (Node* t = text; isEmptyText(t);) {
+                t = t->prev;
+                while (isEmptyText(t) && t->prev) t = t->prev;
+                if (!isText(t) || t->end == t->start || bytes[t->end - 1] != ' ') break;
+                --t->end;
+            }
+            Node* next = parent->next;
+            if (!(isText(next) && next->end > next->start && isWhiteByte(bytes[next->start]))) {
+                Node* space = newTreeNode(b.doc);
+                space->start = text->end;
+                space->end = text->end + 1;
+                insertAfter(parent, space);
+                movedLast = true;
+            }
+        }
+        wasFirst = movedFirst && parentFirst;
+        wasLast = movedLast && parentLast;
+        parent = parent->parent;
+    }
 }
 
 void retrimInlineEdges(Document* doc, Node* parent, bool wasFirst, bool wasLast) {
@@ -128,6 +176,9 @@ void pruneEmptyElements(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return;
     TreeBuilder b = passBuilder(doc);
     walkChildrenFirst(node, [&](Node* n) {
+        // Its children done, a font left holding only an anchor goes inside it, as the
+        // tree builder puts it: a second run would.
+        if (holdsOnlyAnAnchor(n)) swapFontAndAnchor(n);
         bool emptyText = isText(n) && n->start == n->end;
         if (!isElement(n) && !emptyText) return;
         if (!isPrunable(doc, n)) return;
@@ -170,9 +221,12 @@ void cleanWhiteSpace(Document* doc, Node* node) {
             parserOf(parent) != ParseScript && !tagIs(parent, TagTextarea) && !holdsRawText(parent)) {
             Node* prev = node->prev;
             Node* next = node->next;
+            // A comment that was followed by a line end keeps it as its own: the printer
+            // ends the line after it, and the blanks that follow are that line's indentation.
             bool leading = (!prev && !isInlineNode(parent)) || tagIs(prev, TagBr) ||
                            (isElement(prev) && !isInlineNode(prev)) ||
-                           (!prev && !parent->prev && !isInlineNode(parent->parent));
+                           (!prev && !parent->prev && !isInlineNode(parent->parent)) ||
+                           (prev && prev->kind == CommentNode && prev->lineBreak);
             bool trailing;
             if (!next)
                 trailing = !isInlineNode(parent) || (parent->next && !isInlineNode(parent->next));

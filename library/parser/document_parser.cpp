@@ -158,8 +158,34 @@ bool hasAttribute(const Node* node, unsigned attrId, const char* name) {
 
 void removeVersions(TreeBuilder& b, VersionSet bits) { b.lexer->versions &= ~(bits & ~VendorVersions); }
 
+namespace {
+
+// The end tag of a block that a repair ended early (<h2><p>para</h2>after: the p ended the
+// h2, and took its place) ends, where it is written, the text before it: dropped, it would
+// join that text to the text after it. A space keeps the two words apart. The block is
+// looked for just before the element and its nearest ancestors.
+void keepWordBoundary(TreeBuilder& b, Node* element, const Node* node) {
+    if (!isEndTag(node) || !node->tag || hasModel(node, ModelInline)) return;
+    const Node* last = element->lastChild;
+    if (!isText(last) || last->end <= last->start) return;
+    uint8_t byte = b.lexer->textBuffer[last->end - 1];
+    if (byte == ' ' || byte == '\n') return;
+    constexpr int Levels = 4;
+    int level = 0;
+    for (const Node* n = element; n && level < Levels; n = n->parent, ++level) {
+        const Node* before = n->prev;
+        if (isElement(before) && sameTag(before->tag, node->tag) && !before->closed) {
+            b.lexer->insertSpace = true;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void discardToken(TreeBuilder& b, Node* element, Node* node) {
     report(b.doc, element, node, DISCARDING_UNEXPECTED);
+    keepWordBoundary(b, element, node);
     mergeRepeatedStartTag(b, node);
     freeNode(b.doc, node);
 }
@@ -412,6 +438,28 @@ void trimElementSpaces(TreeBuilder& b, Node* element) {
     if (isText(element->lastChild)) dropTrailingSpace(b, element, element->lastChild);
 }
 
+void trimBeforeBreak(TreeBuilder& b, Node* element) {
+    trimElementSpaces(b, element);
+    b.lexer->insertSpace = false;
+}
+
+void collapseWithPrevious(TreeBuilder& b, Node* element, Node* text) {
+    if (b.preElements > 0) return;
+    const Node* last = element->lastChild;
+    const uint8_t* bytes = b.lexer->textBuffer;
+    if (isText(last) && last->end > last->start && bytes[last->end - 1] == ' ') skipLeadingSpace(b, text);
+}
+
+void skipLeadingSpace(TreeBuilder& b, Node* text) {
+    if (text->end > text->start && b.lexer->textBuffer[text->start] == ' ') ++text->start;
+}
+
+void dropSpaceBeforeBlock(TreeBuilder& b, Node* element) {
+    b.lexer->insertSpace = false;
+    Node* last = element->lastChild;
+    if (isText(last) && last->end > last->start && b.lexer->textBuffer[last->end - 1] == ' ') --last->end;
+}
+
 void moveLeadingSpaceOut(TreeBuilder& b, Node* element, Node* text) {
     const uint8_t* bytes = b.lexer->textBuffer;
     if (text->start >= text->end || bytes[text->start] != ' ') return;
@@ -490,7 +538,7 @@ void buildDocumentTree(Document* doc) {
         if (!b.doctype) {
             uint64_t mode = cfg(doc, OptDoctypeMode);
             if (mode != DoctypeOmit && !b.showBodyOnly) report(doc, nullptr, nullptr, MISSING_DOCTYPE);
-            if (mode != DoctypeHtml5 && mode != DoctypeAuto) setHtml4Tags(doc);
+            setTagReadingFor(doc, false, false);
         }
         insertAtEnd(root, html);
         runParser(b, ParseHtml, html, LexSkipWhitespace);

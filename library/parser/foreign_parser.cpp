@@ -4,6 +4,8 @@
 // content closes the foreign element and goes back to the enclosing parsers.
 #include <cstring>
 
+#include "core/strings.h"
+
 #include "lexer/inline_stack.h"
 #include "parser/container_parsers.h"
 #include "parser/parser.h"
@@ -20,6 +22,51 @@ bool endTagMatches(const Node* element, const Node* endTag) {
     return element->element && endTag->element && strcmp(element->element, endTag->element) == 0;
 }
 
+// The HTML start tags that end foreign content in browsers, which read them as HTML: the
+// open foreign elements end before them (font only with color, face or size).
+bool breaksOut(const Node* tag) {
+    static constexpr TagId ids[] = {
+        TagB, TagBig, TagBlockquote, TagBody, TagBr, TagCenter, TagCode, TagDd, TagDiv, TagDl, TagDt,
+        TagEm, TagEmbed, TagH1, TagH2, TagH3, TagH4, TagH5, TagH6, TagHead, TagHr, TagI, TagImg, TagLi,
+        TagListing, TagMenu, TagMeta, TagNobr, TagOl, TagP, TagPre, TagRuby, TagS, TagSmall, TagSpan,
+        TagStrong, TagStrike, TagSub, TagSup, TagTable, TagTt, TagU, TagUl, TagVar};
+    if (!tag->tag || tag->kind == EndTagNode) return false;
+    if (tagIs(tag, TagFont))
+        return getAttrByName(tag, "color") || getAttrByName(tag, "face") || getAttrByName(tag, "size");
+    for (TagId id : ids)
+        if (tagIs(tag, id)) return true;
+    return false;
+}
+
+bool isForeignRoot(const Node* node) { return tagIs(node, TagSvg) || tagIs(node, TagMath); }
+
+// Whether browsers read HTML in the element: it is, or is inside, one of the places for
+// HTML of its nearest svg or math, with no other svg or math between. The places are
+// svg's foreignObject, desc and title, and MathML's text elements and an annotation-xml
+// that holds HTML.
+bool readsHtmlAt(const Node* element) {
+    bool inSvgPlace = false, inMathPlace = false;
+    for (const Node* n = element; n; n = n->parent) {
+        if (tagIs(n, TagSvg)) return inSvgPlace;
+        if (tagIs(n, TagMath)) return inMathPlace;
+        const char* name = n->element;
+        if (!name) continue;
+        if (strcmp(name, "foreignobject") == 0 || strcmp(name, "desc") == 0 || strcmp(name, "title") == 0) {
+            inSvgPlace = true;
+        } else if (strcmp(name, "mi") == 0 || strcmp(name, "mo") == 0 || strcmp(name, "mn") == 0 ||
+                   strcmp(name, "ms") == 0 || strcmp(name, "mtext") == 0) {
+            inMathPlace = true;
+        } else if (strcmp(name, "annotation-xml") == 0) {
+            const Attribute* encoding = getAttrByName(n, "encoding");
+            if (encoding && encoding->value &&
+                (compareCaseless(encoding->value, "text/html") == 0 ||
+                 compareCaseless(encoding->value, "application/xhtml+xml") == 0))
+                inMathPlace = true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void parseForeign(TreeBuilder& b, Node* element, LexMode) {
@@ -30,9 +77,37 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
     int depth = b.depth;  // of current below the root
 
     for (Node* node; (node = nextToken(b, LexForeign));) {
+        if (breaksOut(node)) {
+            // Browsers read the tag as HTML: where the current element is foreign, it ends
+            // before the tag, and so do the foreign elements around it up to a place where
+            // HTML is read. Past the foreign element itself the tag goes back to the
+            // enclosing parsers.
+            Node* into = current;
+            while (into != element->parent && !readsHtmlAt(into)) {
+                // Foreign up to its nearest svg or math, which ends as well.
+                while (!isForeignRoot(into)) into = into->parent;
+                into = into->parent;
+            }
+            int climbed = 0;
+            for (Node* n = current; n != into; n = n->parent, ++climbed) {
+                n->closed = true;
+                report(doc, n, node, MISSING_ENDTAG_BEFORE);
+            }
+            if (into == element->parent) {
+                unget(b);
+                return;
+            }
+            current = into;
+            depth -= climbed;
+        }
         if (!isEndTag(node)) {
             if (node->kind == TextNode && node->start == node->end) {
                 freeNode(doc, node);
+                continue;
+            }
+            // A doctype is no content anywhere, in foreign content as little as in HTML.
+            if (node->kind == DocTypeNode) {
+                placeMisplacedDoctype(b, current, node);
                 continue;
             }
             for (Attribute* attr = node->attributes; attr; attr = attr->next) attr->dict = nullptr;

@@ -33,6 +33,8 @@ void retag(Document* doc, Node* node, TagId id) {
     node->element = duplicateString(doc->treeAllocator, node->tag ? node->tag->name : nullptr);
 }
 
+}  // namespace
+
 // <font><a href>t</a></font> becomes <a href><font>t</font></a>: the a takes the font's
 // place and the font keeps the a's former children.
 void swapFontAndAnchor(Node* font) {
@@ -45,41 +47,69 @@ void swapFontAndAnchor(Node* font) {
     insertAsParent(font, anchor);
 }
 
-}  // namespace
+bool anchorHoldsOnlyInlines(const Node* font) {
+    if (!font->firstChild || font->firstChild != font->lastChild || !tagIs(font->firstChild, TagA)) return false;
+    // A font holds no block: an anchor holding one keeps the font around it.
+    for (const Node* child = font->firstChild->firstChild; child; child = child->next)
+        if (isElement(child) && child->tag && !hasModel(child, ModelInline)) return false;
+    return true;
+}
 
 void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
     Document* doc = b.doc;
     Lexer* lexer = b.lexer;
     if (hasModel(element, ModelEmpty)) return;
-    if ((hasModel(element, ModelBlock) || tagIs(element, TagDt)) && !hasModel(element, ModelMixed))
+    // An element written inside one of its own kind, and ins or del, get no entry of their
+    // own on the inline stack; a re-opened one is represented by the entry it came from.
+    bool ownEntry = element->implicit;
+    if ((hasModel(element, ModelBlock) || tagIs(element, TagDt)) && !hasModel(element, ModelMixed)) {
         reopenInlines(doc, nullptr);
-    else if (hasModel(element, ModelInline))
+    } else if (hasModel(element, ModelInline)) {
+        uint32_t entries = lexer->inlineStackCount;
         pushOpenInline(doc, element);
+        ownEntry = ownEntry || lexer->inlineStackCount > entries;
+    }
+    OpenInlineScope openAround(lexer, hasModel(element, ModelMixed));  // menuitem, ins, del
     if (tagIs(element, TagNobr)) doc->advice.layoutAdvice |= 0x4;
     if (tagIs(element, TagFont)) doc->advice.layoutAdvice |= 0x8;
 
     LexMode textMode = mode == LexPreformatted ? LexPreformatted : LexMixed;
+    // An element of mixed content holds blocks, except in preformatted text, where a block
+    // would bring its line ends into the text: there the block ends it, as any other.
+    const bool holdsBlocks = hasModel(element, ModelMixed) && textMode != LexPreformatted;
     Node* el = element;  // a heading split by a block goes on in a copy of itself
+    // However the element ends, a font holding only an anchor goes inside it: a second run
+    // would read the font closed by its own end tag, and swap them then.
+    auto swapAnchorOut = [&] {
+        if (holdsOnlyAnAnchor(el)) swapFontAndAnchor(el);
+    };
     auto close = [&] {
         if (textMode != LexPreformatted) trimElementSpaces(b, el);
+        swapAnchorOut();
     };
     auto continueIn = [&](Node* copy) {
         el = copy;
         setCurrentElement(b, copy);
     };
 
+    // White space after a line break, and in an inline element of mixed content beside a
+    // block it holds, is no content (it would end or begin a line): the line ends printed
+    // there must not come back as spaces.
+    bool afterBlock = false;
     for (Node* node; (node = nextToken(b, textMode));) {
+        if (afterBlock && node->kind == TextNode && textMode != LexPreformatted) skipLeadingSpace(b, node);
+        afterBlock = false;
         if (isEndTag(node) && sameTag(node->tag, el->tag)) {
             if (hasModel(el, ModelInline)) popOpenInline(doc, node);
             freeNode(doc, node);
             if (textMode != LexPreformatted) trimElementSpaces(b, el);
-            if (tagIs(el, TagFont) && el->firstChild && el->firstChild == el->lastChild && tagIs(el->firstChild, TagA))
-                swapFontAndAnchor(el);
+            swapAnchorOut();
             el->closed = true;
             trimElementSpaces(b, el);
             return;
         }
-        if (isStartTag(node) && sameTag(node->tag, el->tag) && !node->implicit && !el->implicit &&
+        // A re-opened element counts as written here: printed, it is written when read again.
+        if (isStartTag(node) && sameTag(node->tag, el->tag) && !node->implicit &&
             hasModel(node, ModelInline) && !nestsFreely(node) && b.coerceEndtags && isOnInlineStack(doc, node)) {
             Node* last = el->lastChild;
             if (last && !node->attributes && isText(last) && !endsInSpaceOrNewline(b, last)) {
@@ -94,6 +124,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             if (apparentVersion(doc) != Html5) report(doc, el, node, NESTED_QUOTATION);
         }
         if (node->kind == TextNode) {
+            if (textMode != LexPreformatted) collapseWithPrevious(b, el, node);
             if (node->start < node->end)
                 insertAtEnd(el, node);
             else
@@ -119,7 +150,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         if (isStartTag(node) && tagIs(node, TagP)) {
             if (textMode == LexPreformatted || selfOrAncestorIs(el, TagDt)) {
                 retag(doc, node, TagBr);
-                trimElementSpaces(b, el);
+                trimBeforeBreak(b, el);
                 insertAtEnd(el, node);
                 continue;
             }
@@ -140,13 +171,15 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             } else if (tagIs(node, TagP) && !hasAncestorId(el, TagP)) {
                 // A stray paragraph end becomes a line break, followed by a second one.
                 coerceNode(doc, node, TagBr, false, false);
-                trimElementSpaces(b, el);
+                trimBeforeBreak(b, el);
                 insertAtEnd(el, node);
                 insertAtEnd(el, inferElement(doc, TagBr));
                 continue;
             } else if (hasModel(node, ModelInline) && !tagIs(node, TagA) && !hasModel(node, ModelObject) &&
-                       hasModel(el, ModelInline)) {
-                // Misnested inline end tag: <b><i>x</b>.
+                       hasModel(el, ModelInline) && (ownEntry || !hasAncestorTag(el, node->tag))) {
+                // Misnested inline end tag: <b><i>x</b>. An element without an entry of its
+                // own has none to swap: the end tag of an element around it ends it below,
+                // and goes on to that element.
                 if (!tagIs(el, TagA) && !sameTag(node->tag, el->tag) && isOnInlineStack(doc, el) &&
                     isOnInlineStack(doc, node) && swapInlineEntries(doc, el, node)) {
                     report(doc, el, node, NON_MATCHING_ENDTAG);
@@ -167,6 +200,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             } else if (lexer->movedFromTable && (hasModel(node, ModelTable) || tagIs(node, TagTable))) {
                 unget(b);
                 trimElementSpaces(b, el);
+                swapAnchorOut();
                 return;
             }
         }
@@ -245,7 +279,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             close();
             return;
         }
-        if (!hasModel(node, ModelInline) && !hasModel(el, ModelMixed) && !(tagIs(node, TagMeta) && tagIs(el, TagSpan))) {
+        if (!hasModel(node, ModelInline) && !holdsBlocks && !(tagIs(node, TagMeta) && tagIs(el, TagSpan))) {
             if (isEndTag(node)) {
                 discardToken(b, el, node);
                 continue;
@@ -271,11 +305,38 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             close();
             return;
         }
+        // An element of mixed content holds blocks, not the parts of lists and tables: an
+        // item or a cell ends it where its list or table is open around it, and gets a list
+        // or table of its own where none is (as in a block), unless the element stands in a
+        // list (<ul><del><li>).
+        if (holdsBlocks && isStartTag(node) && !hasModel(node, ModelInline | ModelBlock) &&
+            hasModel(node, ModelList | ModelDefList | ModelTable | ModelRow | ModelRowGroup) &&
+            parserOf(el->parent) != ParseList && !tagIs(el->parent, TagDl)) {
+            bool list = hasModel(node, ModelList), defList = hasModel(node, ModelDefList);
+            bool open = list      ? hasAncestorId(el, TagLi)
+                        : defList ? hasAncestorId(el, TagDd) || hasAncestorId(el, TagDt) || hasAncestorId(el, TagDl)
+                                  : lexer->movedFromTable || hasAncestorId(el, TagTable);
+            if (open) {
+                report(doc, el, node, MISSING_ENDTAG_BEFORE);
+                unget(b);
+                close();
+                return;
+            }
+            if (canNestChild(b)) {
+                unget(b);
+                node = inferElement(doc, list ? TagUl : defList ? TagDl : TagTable);
+                if (list) decorateInferredList(b, node);
+            }
+        }
         if (isElement(node)) {
             if (node->implicit) report(doc, el, node, INSERTING_TAG);
-            if (tagIs(node, TagBr)) trimElementSpaces(b, el);
+            bool block = !hasModel(node, ModelInline) && holdsBlocks;
+            bool lineBreak = tagIs(node, TagBr);
+            if (lineBreak) trimBeforeBreak(b, el);
+            if (block) dropSpaceBeforeBlock(b, el);
             insertAtEnd(el, node);
-            parseElementContent(b, node, textMode);
+            parseElementContent(b, node, textMode);  // may free the node (an empty anchor)
+            afterBlock = block || lineBreak;  // a line starts after either
             continue;
         }
         discardToken(b, el, node);

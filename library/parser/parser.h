@@ -78,6 +78,23 @@ bool placeMiscNode(TreeBuilder& b, Node* element, Node* node);
 void moveElementToHead(TreeBuilder& b, Node* element, Node* node);
 void placeMisplacedDoctype(TreeBuilder& b, Node* element, Node* node);
 void trimElementSpaces(TreeBuilder& b, Node* element);
+// Before a line break: trimElementSpaces, and a space waiting to follow the text before it
+// is dropped, as white space before a break is (it would otherwise come after the break).
+void trimBeforeBreak(TreeBuilder& b, Node* element);
+// A font whose only child is an a goes inside it: <a href><font>t</font></a>.
+bool anchorHoldsOnlyInlines(const Node* font);
+inline bool holdsOnlyAnAnchor(const Node* node) {
+    return node->tag && node->tag->id == TagFont && anchorHoldsOnlyInlines(node);
+}
+void swapFontAndAnchor(Node* font);
+// Before a block inside an inline element: a space that ends the element's text so far
+// goes, and so does one waiting to follow it (white space beside a block is no content).
+void dropSpaceBeforeBlock(TreeBuilder& b, Node* element);
+// After such a block: the space (collapsed white space) a text token starts with goes.
+void skipLeadingSpace(TreeBuilder& b, Node* text);
+// A text about to follow a text of the element that ends in a space starts without its
+// own (a discarded tag between them left two spaces, which read back as one).
+void collapseWithPrevious(TreeBuilder& b, Node* element, Node* text);
 void moveLeadingSpaceOut(TreeBuilder& b, Node* element, Node* text);
 void dropTrailingSpace(TreeBuilder& b, Node* element, Node* text);
 void decorateInferredList(TreeBuilder& b, Node* list);

@@ -101,13 +101,45 @@ void parsePre(TreeBuilder& b, Node* element, LexMode) {
                 discardToken(b, pre, node);
                 continue;
             }
+            // Neither a block nor an item (an option, a head element): it ends the pre and
+            // goes where the pre's parent puts such an element.
+            if (!hasModel(node, ModelBlock | ModelList | ModelDefList)) {
+                report(doc, pre, node, MISSING_ENDTAG_BEFORE);
+                unget(b);
+                closePre(b, pre);
+                return;
+            }
             // The new pre follows everything the block leaves after the pre (a heading
             // split by a rule leaves several siblings), and the block itself is not
             // touched once parsed.
             Node* parent = pre->parent;
             Node* following = pre->next;
-            insertAfter(pre, node);
             report(doc, pre, node, MISSING_ENDTAG_BEFORE);
+            // In a list item, the next item ends the pre and the item it stands in.
+            bool inItem = hasModel(node, ModelList) ? hasAncestorId(pre, TagLi)
+                          : hasModel(node, ModelDefList) && (hasAncestorId(pre, TagDd) || hasAncestorId(pre, TagDt));
+            if (inItem) {
+                unget(b);
+                closePre(b, pre);
+                return;
+            }
+            // A list item goes into a list of its own: left bare beside the pre, it would
+            // get that list when read again. The list holds the item alone, so that the
+            // text after it stays preformatted in the pre that follows.
+            TagId wrapper = TagUnknown;
+            if (hasModel(node, ModelList) && parserOf(parent) != ParseList)
+                wrapper = TagUl;
+            else if (hasModel(node, ModelDefList) && !tagIs(parent, TagDl))
+                wrapper = TagDl;
+            if (wrapper != TagUnknown && canNestChild(b)) {
+                Node* list = inferElement(doc, wrapper);
+                if (wrapper == TagUl) decorateInferredList(b, list);
+                report(doc, pre, list, INSERTING_TAG);
+                insertAfter(pre, list);
+                insertAtEnd(list, node);
+            } else {
+                insertAfter(pre, node);
+            }
             {
                 // The block stands outside the pre, so its content is not preformatted
                 // (its spaces are trimmed as anywhere else) although this parser is

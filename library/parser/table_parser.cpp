@@ -11,6 +11,7 @@
 #include "lexer/inline_stack.h"
 #include "parser/container_parsers.h"
 #include "parser/parser.h"
+#include "parser/tree_builder.h"
 #include "tree/document_record.h"
 
 namespace vesk {
@@ -128,8 +129,20 @@ bool moveLooseContent(TreeBuilder& b, Node* container, Node* node, bool inferred
         moveElementToHead(b, container, node);
         return true;
     }
-    insertBefore(anchor, node);
     report(b.doc, container, node, TAG_NOT_ALLOWED_IN);
+    // Under the HTML4 reading an input has no place directly in the body: it goes into a
+    // form there, as one written in the body does (with the inputs moved right before it).
+    if (!b.doc->html5Mode && tagIs(place, TagBody) && isStartTag(node) && tagIs(node, TagInput)) {
+        Node* form = anchor->prev;
+        if (!tagIs(form, TagForm) || !form->implicit) {
+            form = inferElement(b.doc, TagForm);
+            insertBefore(anchor, form);
+            report(b.doc, place, form, INSERTING_TAG);
+        }
+        insertAtEnd(form, node);
+    } else {
+        insertBefore(anchor, node);
+    }
     if (isElement(node)) parseMovedContent(b, node, clearBarBlocks);
     return true;
 }
@@ -300,6 +313,15 @@ void parseRow(TreeBuilder& b, Node* row, LexMode) {
     Document* doc = b.doc;
     if (hasModel(row, ModelEmpty)) return;
     TablePlace place(row);
+    // A row without cells that ends otherwise gets one too where pruning will not remove
+    // it: printed as <tr></tr>, it would get that cell when read again.
+    struct FillOnExit {
+        TreeBuilder& b;
+        Node* row;
+        ~FillOnExit() {
+            if (!row->firstChild && !isPrunable(b.doc, row)) fillEmptyRow(b, row);
+        }
+    } fill{b, row};
 
     for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
         if (sameTag(node->tag, row->tag) && node->kind != TextNode) {

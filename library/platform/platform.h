@@ -35,13 +35,27 @@ struct MappedFile {
 // Opens an existing file for reading, and takes its stamp. false when it cannot be opened.
 // The file may be replaced or removed while it is open (what is mapped stays as it was).
 bool openForMapping(const char* path, MappedFile* file);
-// Maps length bytes at offset (a multiple of mappingGranularity()) read-only; nothing on failure.
+// Makes length bytes at offset (a multiple of mappingGranularity()) readable: mapped
+// read-only, or, where the platform finds that cheaper, read into a buffer of the calling
+// thread's; nothing on failure. The window is given back with the same length.
 const uint8_t* mapWindow(MappedFile* file, uint64_t offset, size_t length);
 void unmapWindow(const uint8_t* view, size_t length);
 void closeMapped(MappedFile* file);
 
 enum class PathKind { Missing, RegularFile, Directory, Other };
 PathKind pathKind(const char* path);
+
+// One entry of a folder: its name, and what it is once a symbolic link is followed (a
+// link to a folder is told apart, so that a walk need not follow it).
+enum class EntryKind { File, Folder, LinkToFolder, Other };
+struct FolderEntry {
+    const char* name;  // no path; "." and ".." are never listed
+    EntryKind kind;
+    bool hidden;       // a dot name, or (on Windows) marked hidden
+};
+// Calls entry for each entry of the folder, in the order the system lists them; false when
+// the folder cannot be opened or read to its end.
+bool listFolder(const char* path, void (*entry)(const FolderEntry& found, void* data), void* data);
 
 // Last access and modification times of an open mapped file, in seconds since 1970-01-01 UTC.
 bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime);
@@ -90,6 +104,12 @@ void switchConsoleToUtf8();
 
 // Whether the stream is a terminal (a console window), rather than a file or a pipe.
 bool isTerminal(FILE* stream);
+
+// Writes a large block to a stdio stream, after the bytes the stream holds: straight to its
+// file where the platform allows (one system call and no copy into the stream's buffer,
+// which a block far larger than it would otherwise be split around), else through the
+// stream. false when not every byte could be written; the stream is then marked in error.
+bool writeThrough(FILE* stream, const void* bytes, size_t length);
 
 // Asks for large pages behind a big block of fresh memory that will be filled soon, so that
 // touching it costs one fault per large page instead of one per small page. Only a hint:

@@ -2,6 +2,7 @@
 // host's files when the module runs in node; a module for browsers opens no file).
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sched.h>
@@ -63,8 +64,65 @@ bool openForMapping(const char* path, MappedFile* file) {
     return true;
 }
 
+namespace {
+
+// A window up to this long is read into a buffer of the thread's instead of being mapped.
+// Mapping costs a system call to map and one to unmap, and the unmapping makes every core
+// that runs a thread of the process drop its address translations: with documents read on
+// many threads at once that costs more than the copy. Buffers kept for the next window are
+// memory the thread has touched already.
+constexpr size_t ReadWindowLimit = size_t(1) << 20;
+
+// The buffers a thread keeps for its next windows (more than one window may be open).
+struct WindowBuffers {
+    static constexpr int Kept = 2;
+    uint8_t* kept[Kept] = {};
+    ~WindowBuffers() {
+        for (uint8_t* b : kept) free(b);
+    }
+};
+thread_local WindowBuffers windowBuffers;
+
+uint8_t* takeWindowBuffer() {
+    for (uint8_t*& b : windowBuffers.kept)
+        if (b) {
+            uint8_t* taken = b;
+            b = nullptr;
+            return taken;
+        }
+    return static_cast<uint8_t*>(malloc(ReadWindowLimit));
+}
+
+void keepWindowBuffer(uint8_t* buffer) {
+    for (uint8_t*& b : windowBuffers.kept)
+        if (!b) {
+            b = buffer;
+            return;
+        }
+    free(buffer);
+}
+
+const uint8_t* readWindow(MappedFile* file, uint64_t offset, size_t length) {
+    uint8_t* buffer = takeWindowBuffer();
+    if (!buffer) return nullptr;
+    size_t got = 0;
+    while (got < length) {
+        ssize_t n = pread(int(file->handle), buffer + got, length - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    // A file cut short since it was opened reads as zero bytes to the window's end, as the
+    // pages of a mapping past the end of the file would (instead of a fault).
+    if (got < length) memset(buffer + got, 0, length - got);
+    return buffer;
+}
+
+}  // namespace
+
 const uint8_t* mapWindow(MappedFile* file, uint64_t offset, size_t length) {
     if (file->handle < 0 || length == 0) return nullptr;
+    if (length <= ReadWindowLimit) return readWindow(file, offset, length);
     // The whole window is read at once: map its pages now rather than one fault at a time.
     int flags = MAP_PRIVATE;
 #if defined(MAP_POPULATE)
@@ -83,7 +141,11 @@ const uint8_t* mapWindow(MappedFile* file, uint64_t offset, size_t length) {
 }
 
 void unmapWindow(const uint8_t* view, size_t length) {
-    if (view) munmap(const_cast<uint8_t*>(view), length);
+    if (!view) return;
+    if (length <= ReadWindowLimit)
+        keepWindowBuffer(const_cast<uint8_t*>(view));
+    else
+        munmap(const_cast<uint8_t*>(view), length);
 }
 
 void closeMapped(MappedFile* file) {
@@ -97,6 +159,41 @@ PathKind pathKind(const char* path) {
     if (S_ISREG(st.st_mode)) return PathKind::RegularFile;
     if (S_ISDIR(st.st_mode)) return PathKind::Directory;
     return PathKind::Other;
+}
+
+bool listFolder(const char* path, void (*entry)(const FolderEntry& found, void* data), void* data) {
+    DIR* folder = opendir(path);
+    if (!folder) return false;
+    int fd = dirfd(folder);
+    bool complete = true;
+    for (;;) {
+        errno = 0;
+        struct dirent* e = readdir(folder);
+        if (!e) {
+            complete = errno == 0;
+            break;
+        }
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        EntryKind kind = EntryKind::Other;
+        unsigned char type = e->d_type;
+        struct stat st;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            bool link = type == DT_LNK;
+            if (!link && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) link = S_ISLNK(st.st_mode);
+            if (fstatat(fd, name, &st, 0) == 0) {
+                if (S_ISDIR(st.st_mode)) kind = link ? EntryKind::LinkToFolder : EntryKind::Folder;
+                else if (S_ISREG(st.st_mode)) kind = EntryKind::File;
+            }
+        } else if (type == DT_DIR) {
+            kind = EntryKind::Folder;
+        } else if (type == DT_REG) {
+            kind = EntryKind::File;
+        }
+        entry(FolderEntry{name, kind, name[0] == '.'}, data);
+    }
+    closedir(folder);
+    return complete;
 }
 
 bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime) {
@@ -194,6 +291,23 @@ void setBinaryStandardInput() {}
 void switchConsoleToUtf8() {}
 
 bool isTerminal(FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+bool writeThrough(FILE* stream, const void* bytes, size_t length) {
+    const auto* p = static_cast<const char*>(bytes);
+    if (fflush(stream) == 0) {
+        int fd = fileno(stream);
+        while (length > 0) {
+            ssize_t n = write(fd, p, length);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            p += n;
+            length -= size_t(n);
+        }
+    }
+    // What could not be written directly goes through the stream, which then fails (or
+    // succeeds) as it would have, and keeps its error mark for whoever checks it.
+    return length == 0 || fwrite(p, 1, length, stream) == length;
+}
 
 void adviseLargePages(void* block, size_t length) {
 #if defined(MADV_HUGEPAGE)

@@ -133,6 +133,36 @@ PathKind pathKind(const char* path) {
     return PathKind::RegularFile;
 }
 
+bool listFolder(const char* path, void (*entry)(const FolderEntry& found, void* data), void* data) {
+    size_t length = strlen(path);
+    char* pattern = static_cast<char*>(malloc(length + 3));
+    if (!pattern) return false;
+    memcpy(pattern, path, length);
+    size_t at = length;
+    if (at > 0 && path[at - 1] != '\\' && path[at - 1] != '/' && path[at - 1] != ':') pattern[at++] = '\\';
+    pattern[at++] = '*';
+    pattern[at] = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    free(pattern);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    bool complete = true;
+    do {
+        const char* name = found.cFileName;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        DWORD attributes = found.dwFileAttributes;
+        EntryKind kind = EntryKind::File;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            kind = attributes & FILE_ATTRIBUTE_REPARSE_POINT ? EntryKind::LinkToFolder : EntryKind::Folder;
+        else if (attributes & FILE_ATTRIBUTE_DEVICE)
+            kind = EntryKind::Other;
+        entry(FolderEntry{name, kind, name[0] == '.' || (attributes & FILE_ATTRIBUTE_HIDDEN) != 0}, data);
+    } while (FindNextFileA(search, &found));
+    if (GetLastError() != ERROR_NO_MORE_FILES) complete = false;
+    FindClose(search);
+    return complete;
+}
+
 bool fileTimes(const MappedFile* file, int64_t* accessTime, int64_t* modifyTime) {
     FILETIME access, write;
     if (file->handle == -1 || !GetFileTime(asHandle(file->handle), nullptr, &access, &write)) return false;
@@ -265,6 +295,11 @@ void setBinaryStandardInput() {
 }
 
 bool isTerminal(FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+// Through the stream: a stream in text mode makes CRLF of each LF on its way.
+bool writeThrough(FILE* stream, const void* bytes, size_t length) {
+    return fwrite(bytes, 1, length, stream) == length;
+}
 
 void switchConsoleToUtf8() {
     static bool switched = false;

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "dictionaries/entities.h"
+#include "encoding/input_stream.h"
+#include "encoding/output_stream.h"
 #include "encoding/utf.h"
 #include "printer/printer_state.h"
 #include "tree/document_record.h"
@@ -123,21 +125,30 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
         addChar(p, c);
         return;
     }
+    if (c < 0x20 && c != '\t' && c != '\n') {
+        // A carriage return here came from a reference (the reader makes line ends of the
+        // others) and goes out as one, or it would be read back as a line end. A form feed
+        // goes out as a reference too, which the reader would otherwise drop; XML holds it
+        // only as a space. The other controls are forbidden in HTML and XML alike; the
+        // reader reports them, and none goes out.
+        if (c == '\r') return addNumericReference(p, c);
+        if (c == '\f') return o.outputXml || o.outputXhtml ? addChar(p, ' ') : addNumericReference(p, c);
+        return;
+    }
 
     switch (c) {
         case '"':
             if (o.quoteMarks) return addString(p, "&quot;");
             break;
         case '&':
-            if (o.quoteAmpersand && !o.preserveEntities && mode != ModeAttrValue) return addString(p, "&amp;");
+            // Foreign content keeps its references as written, a pre's or a textarea's in
+            // it too.
+            if (o.quoteAmpersand && !o.preserveEntities && mode != ModeAttrValue && !(mode & ModeForeign))
+                return addString(p, "&amp;");
             break;
         case '\'':
             if (o.quoteMarks) return addString(p, "&#39;");
             break;
-        case '\r':
-        case '\f':
-            // The reader would turn the one into a line end and drop the other.
-            return addNumericReference(p, c);
         case '\t':
             // Without keep-tabs a tab can only have come from a reference, and the reader
             // would expand it into spaces.
@@ -156,6 +167,11 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
             break;
     }
 
+    // Big5 and Shift_JIS write the characters read in them as their bytes; any other
+    // character (one a reference stood for) is written as a reference.
+    if ((o.outputEncoding == EncBig5 || o.outputEncoding == EncShiftjis) && c >= 0x80 &&
+        holdsCodePoint(o.outputEncoding, c))
+        return addReference(p, c);
     switch (o.outputEncoding) {
         case EncRaw:
         case EncIso2022:
@@ -185,6 +201,8 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
                 return addChar(p, c);
             }
             if (o.outputEncoding == EncAscii && c != '\t' && (c < 32 || c > 126)) return addReference(p, c);
+            // A character the code page has no byte for would be lost: a reference holds it.
+            if (c >= 0x80 && !encodingHolds(o.outputEncoding, c)) return addReference(p, c);
             return addChar(p, c);
     }
 }

@@ -10,9 +10,12 @@
 #include "dictionaries/attr_defs.h"
 #include "dictionaries/node_building.h"
 #include "dictionaries/tag_defs.h"
+#include "encoding/output_stream.h"
 #include "encoding/utf.h"
+#include "messages/report.h"
 #include "lexer/lexer.h"
 #include "parser/tree_builder.h"
+#include "printer/name_spaces.h"
 #include "printer/printer.h"
 #include "printer/printer_state.h"
 #include "printer/text_runs.h"
@@ -41,6 +44,9 @@ constexpr ByteTable makePlainTable(bool raw) {
 }
 constexpr ByteTable plainTextByte = makePlainTable(false);
 constexpr ByteTable plainRawByte = makePlainTable(true);
+
+constexpr uint32_t RightSingleQuote = 0x2019;
+inline bool isAsciiAlnum(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9'); }
 
 inline bool isWhiteByte(uint8_t b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\f'; }
 
@@ -252,8 +258,42 @@ bool neverWrappedValue(const Attribute* attr) {
 
 // ---- element printing ----
 
+// With vertical-space, an element that is not the first in its parent is set off by an
+// empty line. A comment before it that ended its line is inline content, as text is: the
+// line end after it is its own, and an empty line there would be added again each time.
+bool takesBlankLineBefore(const Node* node) {
+    const Node* prev = node->prev;
+    return node->parent && prev && !(prev->kind == CommentNode && prev->lineBreak);
+}
+
 void printChildren(Document* doc, unsigned mode, unsigned indent, Node* node) {
     for (Node* child = node->firstChild; child; child = child->next) printNodeHtml(doc, mode, indent, child);
+}
+
+// Content inside a CDATA section the printer opened: a "]]>" in it would end the section,
+// so the section is closed after its "]]" and opened again before its ">".
+void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    for (Node* child = node->firstChild; child; child = child->next) {
+        const uint8_t *s, *e;
+        if (!isText(child) || !spanOf(doc, child, &s, &e)) {
+            printNodeHtml(doc, mode, indent, child);
+            continue;
+        }
+        const uint32_t start = child->start, end = child->end;
+        for (const uint8_t* at = s; e - at >= 3;) {
+            const char* close = findWithin(reinterpret_cast<const char*>(at), size_t(e - at), "]]>");
+            if (!close) break;
+            child->end = uint32_t(reinterpret_cast<const uint8_t*>(close) + 2 - doc->lexer->textBuffer);
+            printNodeHtml(doc, mode, indent, child);
+            addString(doc->printer, "]]><![CDATA[");
+            child->start = child->end;
+            at = doc->lexer->textBuffer + child->start;
+            child->end = end;
+        }
+        printNodeHtml(doc, mode, indent, child);
+        child->start = start;
+        child->end = end;
+    }
 }
 
 void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* node) {
@@ -263,16 +303,21 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     // it had in the source has given it one already, and a second would be a blank line
     // that the output, read again, gives every time.
     const Node* prev = node->prev;
-    if (insideHead(node) && !(prev && prev->kind == CommentNode && prev->lineBreak)) lineBreak(p, indent);
+    // Nor does one that would open the output with an empty line.
+    if (insideHead(node) && !(prev && prev->kind == CommentNode && prev->lineBreak) && (p->wroteAny || p->lineLength))
+        lineBreak(p, indent);
     flushPending(p, indent);
     printStartTag(doc, mode, indent, node);
     bool content = node->firstChild != nullptr;
     // The content goes on the lines after the start tag. Content that begins with a line
     // end has its own (a newline right after the start tag is kept where the tag is read
     // among text): a second one would be added to it every time the output is read again.
+    // Directly in the head the newline after the start tag is never content, so the line
+    // end is always written there: a style moved into the head from among text keeps its
+    // first line end that way.
     bool ownFirstLine = false;
     if (const uint8_t *s, *e; content && isText(node->firstChild) && spanOf(doc, node->firstChild, &s, &e))
-        ownFirstLine = *s == '\n';
+        ownFirstLine = *s == '\n' && tagIdOf(node->parent) != TagHead;
 
     // In XHTML the content goes into a CDATA section whose delimiters are hidden from the
     // script or style language behind its own comment syntax.
@@ -310,7 +355,10 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     }
 
     if (content && !wrapCData && !ownFirstLine) lineBreak(p, indent);
-    printChildren(doc, mode, indent, node);
+    if (wrapCData)
+        printChildrenInCData(doc, mode, indent, node);
+    else
+        printChildren(doc, mode, indent, node);
     if (content && !textEndsWithNewline(doc, node->lastChild)) flushPending(p, indent);
     if (wrapCData) {
         uint32_t saved = wrapOff(doc);
@@ -322,7 +370,12 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     }
     if (content) p->indent[0].spaces = int(indent);
     printEndTag(doc, mode, indent, node);
-    if (o.indent == TriNo && node->next && !isInline(node->next) && !isText(node->next)) lineBreak(p, indent);
+    // A comment after it (or another node that is no element) is inline content, as text
+    // is: a line end before it would be read back as a space, except in the head, where
+    // white space is no content.
+    const Node* next = node->next;
+    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && (isElement(next) || insideHead(node)))
+        lineBreak(p, indent);
 }
 
 void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node) {
@@ -332,7 +385,7 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     bool pre = mode & ModePreformatted;
     if (!isInline(node)) flushPending(p, indent);
     if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr) lineBreak(p, indent);
-    if (id == TagHr && node->parent && node->parent->firstChild != node && o.verticalSpace == TriYes)
+    if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(node))
         lineBreak(p, indent);
     printStartTag(doc, mode, indent, node);
     if (node->next) {
@@ -355,14 +408,16 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     bool indented = shouldIndentContent(p, node);
     unsigned contentIndent = indented ? indent + o.indentSpaces : indent;
 
-    if (o.verticalSpace == TriYes && node->parent && node->parent->firstChild != node && id != TagHtml)
+    if (o.verticalSpace == TriYes && takesBlankLineBefore(node) && id != TagHtml)
         lineBreak(p, indent);
     flushPending(p, indent);
 
     // The start tag stays where leaving it out would read back as another tree: a comment
-    // first in the body would go to the head, and an empty body is all that keeps its
-    // noframes from being empty.
-    bool commentFirst = id == TagBody && node->firstChild && node->firstChild->kind == CommentNode;
+    // (or what is read as one) first in the body would go to the head, and an empty body
+    // is all that keeps its noframes from being empty.
+    const Node* first = node->firstChild;
+    bool commentFirst = id == TagBody && first &&
+                        (first->kind == CommentNode || first->kind == CDataNode || first->kind == ProcInstrNode);
     bool emptyInNoframes = !node->firstChild && node->parent && tagIdOf(node->parent) == TagNoframes;
     if (o.omitOptionalTags && hasContentModel(node, ModelOmitStart) && !node->attributes && !commentFirst &&
         !emptyInNoframes) {
@@ -392,7 +447,10 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     } else {
         if (o.verticalSpace == TriYes) {
             bool textChild = false;
-            for (const Node* child = node->firstChild; child && !textChild; child = child->next) textChild = isText(child);
+            // White space alone does not count: the line ends this printer puts around a
+            // script among inline content come back as such text.
+            for (const Node* child = node->firstChild; child && !textChild; child = child->next)
+                textChild = isText(child) && !isBlankText(doc->lexer, child);
             if (!textChild) lineBreak(p, indent);
         }
         printEndTag(doc, mode, indent, node);
@@ -431,6 +489,12 @@ void printName(PrinterState* p, const char* name, bool upper) {
     }
 }
 
+// An element's name: SVG and MathML names with their own case where that is kept.
+static inline void printElementName(PrinterState* p, const Node* node) {
+    if (p->space == SpaceHtml) return printName(p, node->element, p->opt.uppercaseTags);
+    printName(p, foreignElementName(p, node->element), false);
+}
+
 void reportPrintProgress(Document* doc, const Node* node) {
     if (doc->printProgressCallback)
         doc->printProgressCallback(doc, unsigned(node->line), unsigned(node->column), doc->printer->linesWritten + 1);
@@ -441,7 +505,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     const PrintOptions& o = p->opt;
     addChar(p, '<');
     if (node->kind == EndTagNode) addChar(p, '/');
-    printName(p, node->element, o.uppercaseTags);
+    printElementName(p, node);
 
     // printAttributes
     if (o.outputXml && o.addXmlSpace && !getAttrByName(node, "xml:space") && preservesWhiteSpace(node))
@@ -491,7 +555,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
 void printEndTag(Document* doc, unsigned, unsigned, Node* node) {
     PrinterState* p = doc->printer;
     addString(p, "</");
-    printName(p, node->element, p->opt.uppercaseTags);
+    printElementName(p, node);
     addChar(p, '>');
 }
 
@@ -515,7 +579,10 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
     else if (p->lineLength > 0)
         addChar(p, ' ');
 
-    printName(p, attr->name, o.uppercaseAttributes == UpperAttrYes);
+    if (p->space != SpaceHtml && node->kind != XmlDeclNode)
+        printName(p, foreignAttributeName(p, attr->name), false);
+    else
+        printName(p, attr->name, o.uppercaseAttributes == UpperAttrYes);
     checkWrapIndent(p, indent);
 
     if (!attr->value) {
@@ -532,6 +599,34 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
         return;
     }
     printAttrValue(doc, indent, attr->value, attr->delimiter, wrappable, event);
+}
+
+// A character of raw content that the output encoding cannot hold, reported at its line and
+// column, counted from the start of the node's text (`after` is just past the character).
+static void reportUnheld(Document* doc, const Node* node, const uint8_t* after, uint32_t c) {
+    Lexer* lx = doc->lexer;
+    const uint8_t *s, *e;
+    if (!lx || !spanOf(doc, node, &s, &e)) return;
+    const uint8_t* at = after;
+    do --at;
+    while (at > s && (*at & 0xC0) == 0x80);
+    // A comment's or a CDATA section's position is that of its opening delimiter.
+    int line = node->line;
+    int column = node->column + (node->kind == CommentNode ? 4 : node->kind == CDataNode ? 9 : 0);
+    for (const uint8_t* q = s; q < at; ++q) {
+        if (*q == '\n') {
+            ++line;
+            column = 1;
+        } else if ((*q & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    int savedLine = lx->line, savedColumn = lx->column;
+    lx->line = line;
+    lx->column = column;
+    report(doc, nullptr, nullptr, UNENCODABLE_CHARACTER, unsigned(c), 0);
+    lx->line = savedLine;
+    lx->column = savedColumn;
 }
 
 void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
@@ -556,13 +651,19 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     };
     if (skip) s = skipIndentation(s);
 
-    const bool html5 = p->opt.html5;
+    // An ampersand before white space stays bare in HTML5, never in XML.
+    const bool html5 = p->opt.html5 && !p->opt.outputXml && !p->opt.outputXhtml;
     constexpr unsigned spaceModes = ModePreformatted | ModeComment | ModeAttrValue | ModeNoWrap | ModeCData;
     const bool* plain = raw ? plainRawByte.yes : plainTextByte.yes;
     const bool spaceWraps = !raw && !(mode & spaceModes);  // a space is itself and a wrap point
     const CharEncoding encoding = p->opt.outputEncoding;
     const bool unicodeOutput = encoding == EncUtf8 || encoding == EncUtf16le || encoding == EncUtf16be || encoding == EncUtf16;
-    const bool charactersDirect = raw || (unicodeOutput && (!p->opt.punctuationWrap || (mode & ModePreformatted)));
+    // Raw content cannot take a reference: in a one-byte encoding each of its characters is
+    // checked, and one the encoding has no byte for is replaced, with a message giving the
+    // line it stands on.
+    const bool checkHeld = raw && isOneByteEncoding(encoding);
+    const bool charactersDirect =
+        (raw && !checkHeld) || (unicodeOutput && (!p->opt.punctuationWrap || (mode & ModePreformatted)));
     while (s < end) {
         uint8_t b = *s;
         if (plain[b] || (b == ' ' && spaceWraps)) {
@@ -617,7 +718,10 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
                 }
             }
         }
-        checkWrapIndent(p, indent);
+        // A space right at the wrap point (one a punctuation mark left after itself) takes
+        // it over, so that the line end replaces the space instead of pushing it onto the
+        // next line, where it would stand twice when read again.
+        if (!(b == ' ' && spaceWraps && p->wrapPoint > 0 && p->wrapPoint == p->lineLength)) checkWrapIndent(p, indent);
         if (b == '\n') {
             hardLineBreak(p, indent);
             ++s;
@@ -642,10 +746,19 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         }
         uint32_t c;
         s = decodeChar(s, end, &c);
-        if (raw)
+        if (raw) {
+            if (checkHeld && !encodingHolds(encoding, c)) {
+                reportUnheld(doc, node, s, c);
+                c = '?';
+            }
             addChar(p, c);
-        else
+        } else if (c == RightSingleQuote && s < end && (isAsciiAlnum(*s) || (*s >= 0xC3 && *s <= 0xC9))) {
+            // An apostrophe inside a word (don't, l'ete): a line end after it would part
+            // the word with a space.
+            printChar(doc, p, c, mode | ModePreformatted);
+        } else {
             printChar(doc, p, c, mode);
+        }
     }
 }
 
@@ -678,12 +791,18 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
     const Attribute* sys = getAttrByName(node, "SYSTEM");
     const char* pubId = pub ? pub->value : nullptr;
     const char* sysId = sys ? sys->value : nullptr;
-    auto delimited = [p](const Attribute* attr) {
-        uint32_t delim = attr->delimiter == '\'' ? '\'' : '"';
+    const bool xml = o.outputXml || o.outputXhtml;
+    auto delimited = [p](const char* value, int delimiter) {
+        uint32_t delim = delimiter == '\'' ? '\'' : '"';
+        // A literal cannot hold its own delimiter: the other one goes around it.
+        if (value && strchr(value, int(delim))) delim = delim == '"' ? '\'' : '"';
         addChar(p, delim);
-        addUtf8(p, attr->value);
+        addUtf8(p, value);
         addChar(p, delim);
     };
+    // XML takes no public identifier without a system one: an empty one goes with it.
+    int sysDelimiter = sys ? sys->delimiter : '"';
+    if (pubId && !sysId && xml) sysId = "";
 
     // A doctype stands on lines of its own, except one that XML input left inside an
     // element: there a line end would be read back as text.
@@ -697,7 +816,7 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
     printName(p, node->element, false);
     if (pubId) {
         addString(p, " PUBLIC ");
-        delimited(pub);
+        delimited(pubId, pub->delimiter);
     }
     if (pubId && sysId) {
         // The system identifier goes on a line of its own, lined up a little under the
@@ -708,12 +827,14 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
         if (!(i > 0 && uint64_t(length) + 2 + uint64_t(i) < o.wrap && uint64_t(i) <= limit)) i = 0;
         flushPending(p, unsigned(i));
         if (p->lineLength > 0) addChar(p, ' ');
-        delimited(sys);
+        delimited(sysId, sysDelimiter);
     } else if (sysId) {
         addString(p, " SYSTEM ");
-        delimited(sys);
+        delimited(sysId, sysDelimiter);
     }
-    if (node->firstChild) {  // the internal subset, held as text children
+    // The internal subset, held as text children. Read from HTML it is only what a
+    // malformed doctype left behind, which XML would not read as declarations.
+    if (node->firstChild && !(xml && !o.inputXml)) {
         flushPending(p, indent);
         addChar(p, '[');
         for (Node* subset = node->firstChild; subset; subset = subset->next) printText(doc, ModeCData, 0, subset);
@@ -724,11 +845,9 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
     if (topLevel) flushPending(p, indent);
 }
 
-void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
-    if (!node) return;
+static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
-    reportPrintProgress(doc, node);
 
     switch (node->kind) {
         case TextNode:
@@ -737,10 +856,14 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
             return printComment(doc, mode, indent, node);
         case RootNode:
             return printChildren(doc, mode, indent, node);
-        case DocTypeNode:
-        case ProcInstrNode:
-        case XmlDeclNode:
         case CDataNode:
+        case ProcInstrNode:
+            // Inside an element a CDATA section is text (in svg and math) or a comment (in
+            // HTML content), and an instruction a comment: a line end beside either would be
+            // read back as a space.
+            return printSpecialNode(doc, indent, node, node->parent && node->parent->kind != RootNode);
+        case DocTypeNode:
+        case XmlDeclNode:
         case SectionNode:
         case AspNode:
         case JsteNode:
@@ -758,9 +881,9 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     // decode them there), so its ampersands must not be escaped a second time: svg is
     // printed like math.
     if (id == TagMath || id == TagSvg) {
-        printStartTag(doc, ModeAttrValue, indent, node);
-        printChildren(doc, ModeAttrValue, indent, node);
-        printEndTag(doc, ModeAttrValue, indent, node);
+        printStartTag(doc, ModeAttrValue | ModeForeign, indent, node);
+        printChildren(doc, ModeAttrValue | ModeForeign, indent, node);
+        printEndTag(doc, ModeAttrValue | ModeForeign, indent, node);
         return;
     }
     // An empty-element tag of an element that may hold content is written as a start and
@@ -771,15 +894,19 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     if (node->kind == StartEndTagNode) node->kind = StartTagNode;
 
     if ((node->tag && node->tag->parser == ParsePre) || id == TagTextarea) {
+        // As before a block: the empty line ends a line that holds something first. A
+        // textarea is inline, and gets one only after a block.
+        bool blankLine = o.verticalSpace == TriYes && takesBlankLineBefore(node) &&
+                         (id != TagTextarea || (isElement(node->prev) && !isInline(node->prev)));
+        if (blankLine) lineBreak(p, indent);
         flushPending(p, indent);
-        if (o.verticalSpace == TriYes && node->parent && node->parent->firstChild != node) lineBreak(p, indent);
         // No break may follow the start tag: in XHTML it would become part of the content.
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);
         printEndTag(doc, mode, indent, node);
-        // A textarea is inline: text or an inline element right after it stays on its line,
-        // where a line end would be read back as a space.
-        bool inlineAfter = id == TagTextarea && node->next && (isText(node->next) || isInline(node->next));
+        // A textarea is inline: text, a comment or an inline element right after it stays on
+        // its line, where a line end would be read back as a space.
+        bool inlineAfter = id == TagTextarea && node->next && (!isElement(node->next) || isInline(node->next));
         if (o.indent == TriNo && node->next && !inlineAfter) lineBreak(p, indent);
         return;
     }
@@ -809,6 +936,11 @@ void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     printBlockElement(doc, mode, indent, node);
 }
 
+void printNodeHtml(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    if (!node) return;
+    printInNameSpace<printHtmlNode>(doc, mode, indent, node);
+}
+
 void printTree(Document* doc, unsigned mode, unsigned indent, Node* node) {
     printTopLevel(doc, printNodeHtml, mode, indent, node);
 }
@@ -829,6 +961,24 @@ void printBodyContent(Document* doc) {
         }
     }
     if (!body) return;
+    // Without a head in the input, what the head holds came from before the body's content
+    // (a fragment's title, script or meta): it is printed with the content, so that this
+    // output read again gives the same output, where a body that starts with such an
+    // element has it read into the head. What the repair added to the head is not.
+    // Comments before it, which such a body's first comment is read as, go with them,
+    // unless the input had a doctype: then they stood before the document.
+    Node* html = body->parent && tagIdOf(body->parent) == TagHtml ? body->parent.get() : nullptr;
+    Node* head = nullptr;
+    for (Node* n = html ? html->firstChild.get() : nullptr; n && !head; n = n->next)
+        if (tagIdOf(n) == TagHead) head = n;
+    if (head && head->implicit && html->implicit) {
+        const bool readDoctype = doc->lexer && doc->lexer->doctypeVersion != 0;
+        for (Node* n = asNode(doc)->firstChild; n && n != html && !readDoctype; n = n->next)
+            if (n->kind == CommentNode) printTree(doc, 0, 0, n);
+        for (Node* child = head->firstChild; child; child = child->next)
+            if ((isElement(child) || child->kind == CommentNode) && !child->implicit && child->line > 0)
+                printTree(doc, 0, 0, child);
+    }
     for (Node* child = body->firstChild; child; child = child->next) printTree(doc, 0, 0, child);
 }
 

@@ -241,6 +241,8 @@ void loadPrintOptions(Document* doc) {
         dtd = (pub && pub->value && *pub->value) || (sys && sys->value && *sys->value);
     }
     o.numericOnly = o.inputXml || (o.outputXml && !dtd);
+    o.foreignCase = (o.outputXml || o.outputXhtml) && !o.inputXml;
+    p->space = SpaceHtml;
     p->out = doc->output;
 }
 

@@ -40,6 +40,7 @@ enum PrintMode : unsigned {
     ModeNoWrap = 8,        // a space is a non-breaking space reference, not a wrap point
     ModeCData = 16,        // raw content (script, style, server code): nothing escaped
     ModeMixedContent = 32, // XML printer: inside mixed content, where no line end is added
+    ModeForeign = 64,      // inside svg or math, whose references are kept as written
 };
 
 // Indentation of one line; -1 in any field means "not set".
@@ -85,7 +86,11 @@ struct PrintOptions {
     bool html5;                  // the document's detected version is exactly HTML5
     VersionSet entityVersions;   // versions in which named references may be used
     bool numericOnly;            // no named references: XML input, or XML output without a DTD
+    bool foreignCase;            // SVG and MathML names get their own case back (XML output of HTML input)
 };
+
+// The namespace the node being printed belongs to, where names are written with their case.
+enum NameSpace : uint8_t { SpaceHtml = 0, SpaceSvg = 1, SpaceMath = 2 };
 
 // The PrettyPrinter: one per document.
 struct PrinterState {
@@ -105,6 +110,7 @@ struct PrinterState {
     bool lineEnded;           // the last character written to the output was a line feed
     bool wroteAny;            // something was written since the last flushPrinter
     OutputStream* out;        // the stream of the current print
+    uint8_t space;            // NameSpace of the element being printed (kept with foreignCase only)
     PrintOptions opt;
 };
 
@@ -221,6 +227,12 @@ void printSection(Document* doc, unsigned indent, Node* node);
 void printAsp(Document* doc, unsigned indent, Node* node);
 void printJste(Document* doc, unsigned indent, Node* node);
 void printPhp(Document* doc, unsigned indent, Node* node);
+
+// The namespace of an element whose parent is printed in p->space; the names an element
+// of p->space and its attributes are written with (the name itself outside SVG and MathML).
+uint8_t nameSpaceOf(const PrinterState* p, const Node* node);
+const char* foreignElementName(const PrinterState* p, const char* name);
+const char* foreignAttributeName(const PrinterState* p, const char* name);
 
 // Calls the print-progress callback for a node about to be printed.
 void reportPrintProgress(Document* doc, const Node* node);

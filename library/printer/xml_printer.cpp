@@ -7,6 +7,7 @@
 #include "dictionaries/tag_defs.h"
 #include "lexer/lexer.h"
 #include "parser/tree_builder.h"
+#include "printer/name_spaces.h"
 #include "printer/printer.h"
 #include "printer/printer_state.h"
 #include "tree/document_record.h"
@@ -27,6 +28,8 @@ void printRawSection(Document* doc, unsigned indent, Node* node, const char* ope
     addString(p, close);
     if (!keepWrap) wrapOn(doc, saved);
 }
+
+bool xmlOutput(const PrintOptions& o) { return o.outputXml || o.outputXhtml; }
 
 bool textEndsWithQuestionMark(const Document* doc, const Node* node) {
     const Lexer* lx = doc->lexer;
@@ -54,11 +57,19 @@ void printXmlDeclaration(Document* doc, unsigned indent, Node* node) {
     p->opt.uppercaseAttributes = UpperAttrNo;
     addString(p, "<?xml");
     bool first = true;
+    const bool xml = xmlOutput(p->opt);
     for (const char* name : {"version", "encoding", "standalone"}) {
-        if (Attribute* attr = getAttrByName(node, name)) {
+        Attribute* attr = getAttrByName(node, name);
+        // XML output needs a version, and takes no empty encoding or standalone.
+        bool empty = !attr || !attr->value || !*attr->value;
+        if (xml && first && name[0] == 'v' && empty) {
+            addString(p, " version=\"1.0\"");
+        } else if (attr && !(xml && empty)) {
             printAttribute(doc, indent, node, attr, first);
-            first = false;
+        } else {
+            continue;
         }
+        first = false;
     }
     p->opt.uppercaseAttributes = upper;
     if (!textEndsWithQuestionMark(doc, node)) addChar(p, '?');
@@ -122,11 +133,11 @@ void printSpecialNode(Document* doc, unsigned indent, Node* node, bool inLine) {
     }
 }
 
-void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
-    if (!node) return;
+namespace {
+
+void printXmlNode(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
-    reportPrintProgress(doc, node);
     // Inside mixed content and content whose white space is kept, no line end is added:
     // it would become part of the text.
     const bool keep = mode & (ModePreformatted | ModeMixedContent);
@@ -179,6 +190,13 @@ void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
     for (Node* child = node->firstChild; child; child = child->next) printNodeXml(doc, childMode, contentIndent, child);
     if (!mixed && node->firstChild) flushPending(p, tagIndent);
     printEndTag(doc, mode, tagIndent, node);
+}
+
+}  // namespace
+
+void printNodeXml(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    if (!node) return;
+    printInNameSpace<printXmlNode>(doc, mode, indent, node);
 }
 
 void printXmlTree(Document* doc, unsigned mode, unsigned indent, Node* node) {

@@ -121,6 +121,8 @@ struct Document {
                                               // sibling of pool (either frees the other's blocks)
     AddressRegion* treeRegion;                // where treePool's chunks and the root lie, in
                                               // builds whose tree links are 32-bit distances
+    TreeSite* treeSite;                       // the shared region the tree is built in, or
+                                              // nothing when the document has its own
     BlockPool* rowPool;                       // the top of treeRegion, for rowAllocator
     Allocator* rowAllocator;                  // the document's own element rows (mode rows, the
                                               // XML entry, declared elements), which a node's tag
@@ -135,8 +137,9 @@ struct Document {
     InputOrigin inputOrigin;                  // where the current input came from
     Buffer keptInput;                         // its bytes, kept for check-formatted when it
                                               // cannot be read again (standard input, memory)
-    bool wouldChange;                         // check-formatted: the last write step's output
-                                              // differed from the input
+    bool wouldChange;                         // check-formatted, or a write back over the
+                                              // input: the last write step's output differed
+                                              // from the input
     uint32_t declarationChanges;              // one more at each change to the declared tags
                                               // or the priority attributes
     BatchRecording* recording;                // set while processing a batch item ahead of its

@@ -58,6 +58,7 @@ struct Lexer {
     uint32_t inlineStackCapacity;
     uint32_t inlineStackCount;
     uint32_t inlineStackBase;
+    uint32_t inlineStackOpenBase;    // entries below it stand for elements still open around the block being parsed
     StyleRules* styles;       // generated style rules (dictionaries/style_rules.h)
     Allocator* allocator;     // the document's allocator
 
@@ -66,6 +67,7 @@ struct Lexer {
     int markupLine;           // position of the '<' of the markup being read
     int markupColumn;
     bool dropNewline;         // a newline right after the last start tag is not content
+    bool doctypeRead;         // a doctype has been read: only the first names the version
     uint32_t endTagsMissing;  // elements read as text whose end tag the rest of the input lacks (bits)
 };
 

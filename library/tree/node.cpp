@@ -247,8 +247,14 @@ void releaseNodeStrays(Document* doc, Node* node) {
 
 }  // namespace
 
-void initDocumentTree(Document* doc, Allocator* allocator) {
-    if (VESK_COMPACT_TREE) {
+void initDocumentTree(Document* doc, Allocator* allocator, TreeSite* site) {
+    if (VESK_COMPACT_TREE && site) {
+        doc->treeSite = site;
+        doc->treeRegion = site->region;
+        doc->treePool = newRegionBlockPool(allocator, site->region);
+        doc->rowAllocator = &site->top->base;
+        doc->root = static_cast<Node*>(allocate(doc->rowAllocator, sizeof(Node)));
+    } else if (VESK_COMPACT_TREE) {
         doc->treeRegion = newAddressRegion(allocator, sizeof(Node));
         doc->treePool = newRegionBlockPool(allocator, doc->treeRegion);
         doc->rowPool = newRegionTopBlockPool(allocator, doc->treeRegion);
@@ -269,13 +275,31 @@ void freeDocumentTree(Document* doc, Allocator* allocator) {
     doc->treePool = nullptr;
     releaseBlockPool(doc->rowPool);
     doc->rowPool = nullptr;
-    doc->rowAllocator = nullptr;
-    if (doc->treeRegion)
+    if (doc->treeSite)
+        release(doc->rowAllocator, doc->root);
+    else if (doc->treeRegion)
         releaseAddressRegion(allocator, doc->treeRegion);
     else
         release(allocator, doc->root);
+    doc->rowAllocator = nullptr;
+    doc->treeSite = nullptr;
     doc->treeRegion = nullptr;
     doc->root = nullptr;
+}
+
+TreeSite* newTreeSite(Allocator* allocator) {
+    if (!VESK_COMPACT_TREE) return nullptr;
+    auto* site = static_cast<TreeSite*>(allocate(allocator, sizeof(TreeSite)));
+    site->region = newAddressRegion(allocator, 1);
+    site->top = newRegionTopBlockPool(allocator, site->region);
+    return site;
+}
+
+void releaseTreeSite(Allocator* allocator, TreeSite* site) {
+    if (!site) return;
+    releaseBlockPool(site->top);  // every document gave back its root and rows
+    releaseAddressRegion(allocator, site->region);
+    release(allocator, site);
 }
 
 void releaseTree(Document* doc) {

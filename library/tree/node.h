@@ -25,6 +25,9 @@ struct TagDef;
 struct AttrDef;
 
 struct Attribute;
+struct AddressRegion;
+struct BlockPool;
+struct TreeSite;
 
 // The records of the tree link to each other through TreeLinks (tree/tree_link.h): a
 // 32-bit distance where the tree has its region, a pointer elsewhere.
@@ -111,8 +114,21 @@ void freeNode(Document* doc, Node* node);
 // the allocator or, where tree links are distances, from a region of address space that
 // holds the root as well (doc->treeRegion). freeDocumentTree undoes it, once the tree is
 // released.
-void initDocumentTree(Document* doc, Allocator* allocator);
+// With a site, the document's tree is built in the site's region instead (see TreeSite).
+void initDocumentTree(Document* doc, Allocator* allocator, TreeSite* site = nullptr);
 void freeDocumentTree(Document* doc, Allocator* allocator);
+
+// A region the documents of one thread share for their trees, one tree at a time (a batch's
+// worker, whose documents each build their tree, give it up, and wait for their turn): no
+// region is mapped, faulted in and unmapped per document. The documents' roots and own
+// element rows come from the region's top, and go back there with each document. Nothing
+// where tree links are pointers.
+struct TreeSite {
+    AddressRegion* region;
+    BlockPool* top;  // over the region's top: the documents' roots and rows
+};
+TreeSite* newTreeSite(Allocator* allocator);
+void releaseTreeSite(Allocator* allocator, TreeSite* site);
 // Frees the whole tree under the document's root (its anchors and every token outside the
 // tree must be gone first). With a tree pool the pool is emptied at once and only what the
 // tree holds from elsewhere (values that rewrites gave from the main allocator) is freed

@@ -17,6 +17,7 @@ struct Counting {
     Allocator base;
     long live = 0;
     long calls = 0;
+    long chunks = 0;  // requests of a page or more: the pool's chunks
 };
 
 const AllocatorVtable countingTable = {
@@ -24,6 +25,7 @@ const AllocatorVtable countingTable = {
         auto* c = reinterpret_cast<Counting*>(a);
         ++c->live;
         ++c->calls;
+        if (n >= (size_t(1) << PoolPageShift)) ++c->chunks;
         return malloc(n);
     },
     [](Allocator* a, void* p, size_t n) -> void* {
@@ -157,6 +159,75 @@ TEST_F(BlockPoolTest, SiblingsFreeEachOthersBlocksAndEmptyingForgetsAll) {
     emptyBlockPool(other);
     releaseBlockPool(other);
     releaseBlockPool(pool);
+    EXPECT_EQ(backing.live, 0);
+}
+
+// Pages of blocks of many sizes, as a document's parse makes them.
+void fill(Allocator* to, std::set<uintptr_t>* pages) {
+    for (int i = 0; i < 20000; ++i) {
+        void* p = allocate(to, size_t(8 + i % 120));
+        memset(p, 3, 8);
+        pages->insert(reinterpret_cast<uintptr_t>(p) >> PoolPageShift);
+    }
+}
+
+// Emptying keeps the chunks: the same blocks again take nothing new from the backing
+// allocator and lie where the first ones lay, in this pool or in another the spares move
+// to; the pools give them back when they go.
+TEST_F(BlockPoolTest, EmptiedChunksAreReusedHereOrWhereTheyMove) {
+    std::set<uintptr_t> first, second, moved;
+    fill(a, &first);
+    long calls = backing.calls, live = backing.live;
+    emptyBlockPool(pool);
+    EXPECT_EQ(backing.live, live);
+    fill(a, &second);
+    EXPECT_EQ(backing.calls, calls);
+    EXPECT_EQ(second, first);
+
+    emptyBlockPool(pool);
+    BlockPool* other = newBlockPool(&backing.base);
+    moveSpareChunks(other, pool);
+    calls = backing.calls;
+    fill(&other->base, &moved);
+    EXPECT_EQ(backing.calls, calls);  // the page set moved along
+    EXPECT_EQ(moved, first);
+    long chunks = backing.chunks;
+    allocate(a, 40);  // the first pool has nothing left to reuse
+    EXPECT_EQ(backing.chunks, chunks + 1);
+    emptyBlockPool(pool);
+    emptyBlockPool(other);
+    releaseBlockPool(other);
+    releaseBlockPool(pool);
+    EXPECT_EQ(backing.live, 0);
+}
+
+// Pools attached to a reservoir hand their chunks on when emptied or freed, the next pool
+// builds in them, and the reservoir goes once released and left by the last pool, even one
+// that outlives the release because a block of it is still held.
+TEST_F(BlockPoolTest, AReservoirHandsChunksFromPoolToPoolAndGoesWithTheLast) {
+    ChunkReservoir* reservoir = newChunkReservoir(&backing.base);
+    attachChunkReservoir(pool, reservoir);
+    std::set<uintptr_t> first, second, third;
+    fill(a, &first);
+    emptyBlockPool(pool);
+
+    BlockPool* next = newBlockPool(&backing.base);
+    attachChunkReservoir(next, reservoir);
+    long chunks = backing.chunks;
+    fill(&next->base, &second);
+    EXPECT_EQ(backing.chunks, chunks);
+    EXPECT_EQ(second, first);
+    emptyBlockPool(next);
+    void* held = allocate(&next->base, 64);
+    releaseBlockPool(next);  // alive until the held block goes
+
+    fill(a, &third);  // the chunks came back, but for the one the held block keeps
+    EXPECT_EQ(backing.chunks, chunks + 1);
+    emptyBlockPool(pool);
+    releaseBlockPool(pool);
+    releaseChunkReservoir(reservoir);
+    EXPECT_GT(backing.live, 0);
+    release(&next->base, held);  // the last block of the last pool: everything goes
     EXPECT_EQ(backing.live, 0);
 }
 

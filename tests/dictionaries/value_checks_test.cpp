@@ -118,7 +118,10 @@ const ValueCase defaultCases[] = {
     {"a", "href", "<x>", "%3Cx%3E", {ESCAPED_ILLEGAL_URI, ILLEGAL_URI_CODEPOINT}},
     {"a", "href", "a\\b.html", "a/b.html", {FIXED_BACKSLASH}},
     {"a", "href", "javascript:a\\b", "javascript:a\\b", {BACKSLASH_IN_URI, ILLEGAL_URI_CODEPOINT}},
-    {"a", "href", "a|b", "a|b", {ILLEGAL_URI_CODEPOINT}},
+    // Printable ASCII a URL may not hold is escaped too; a second '#' and brackets stay.
+    {"a", "href", "a|b^c{d}`e", "a%7Cb%5Ec%7Bd%7D%60e", {ESCAPED_ILLEGAL_URI, ILLEGAL_URI_CODEPOINT}},
+    {"a", "href", "#a#b", "#a#b", {}},
+    {"a", "href", "http://[::1]/a#{x}", "http://[::1]/a#%7Bx%7D", {ESCAPED_ILLEGAL_URI, ILLEGAL_URI_CODEPOINT}},
     {"a", "href", "http://example.com/a?b=c&d=%20#e", "http://example.com/a?b=c&d=%20#e", {}},
     {"img", "src", nullptr, "-", {MISSING_ATTR_VALUE}},
 };
@@ -143,6 +146,8 @@ TEST_F(ValueFixture, OptionsSwitchTheRepairs) {
     EXPECT_EQ(check("a", "href", "caf\xC3\xA9.html"), "caf\xC3\xA9.html");
     EXPECT_EQ(messages, (std::vector<MessageCode>{ILLEGAL_URI_REFERENCE}));
     EXPECT_EQ(doc->advice.charAdvice & 0x20, 0x20u);
+    EXPECT_EQ(check("a", "href", "a|b"), "a|b");  // reported as before, not escaped
+    EXPECT_EQ(messages, (std::vector<MessageCode>{ILLEGAL_URI_CODEPOINT}));
 
     option("fix-backslash", "no");
     EXPECT_EQ(check("a", "href", "a\\b"), "a\\b");

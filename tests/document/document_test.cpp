@@ -191,10 +191,11 @@ TEST_F(DocFixture, ReadFromFileRefusesWhatIsNotAFile) {
     EXPECT_EQ(doc->counters.documentMessages, 2u);
 }
 
-TEST_F(DocFixture, EmptyFileCannotBeMapped) {
+// An empty file cannot be mapped; it is read as an empty document, as an empty string is.
+TEST_F(DocFixture, EmptyFileIsAnEmptyDocument) {
     std::string path = tempPath("empty");
-    EXPECT_EQ(readFromFile(doc, path.c_str()), StatusNoStream);
-    EXPECT_EQ(doc->counters.documentMessages, 0u);  // no message for an empty file
+    EXPECT_GE(readFromFile(doc, path.c_str()), 0);
+    EXPECT_EQ(written(), render(""));
     fs::remove(path);
 }
 
@@ -270,6 +271,27 @@ TEST_F(DocFixture, WriteBackReplacesTheFileKeepingItsPermissions) {
         EXPECT_NE(entry.path().filename().string().rfind(fs::path(path).filename().string() + ".vesk-", 0), 0u)
             << entry.path();
     fs::remove(path);
+}
+
+TEST_F(DocFixture, WriteBackTellsWhetherItChangedTheFile) {
+    std::string path = tempPath("changed");
+    writeFile(path, "<p>x");
+    setOptionValue(doc, OptWriteBack, 1);
+    // The first write changes the file, a second one over its own output does not; a write
+    // to another file is no write-back.
+    for (bool changes : {true, false}) {
+        ASSERT_GE(readFromFile(doc, path.c_str()), 0);
+        EXPECT_FALSE(documentWouldChange(doc));
+        ASSERT_GE(writeToFile(doc, path.c_str()), 0);
+        EXPECT_EQ(documentWouldChange(doc), changes);
+    }
+    std::string other = tempPath("other");
+    ASSERT_GE(readFromFile(doc, path.c_str()), 0);
+    ASSERT_GE(writeToFile(doc, other.c_str()), 0);
+    EXPECT_FALSE(documentWouldChange(doc));
+    EXPECT_EQ(readFile(other), readFile(path));
+    fs::remove(path);
+    fs::remove(other);
 }
 
 TEST_F(DocFixture, WriteBackWithErrorsLeavesTheFileAlone) {
@@ -477,18 +499,12 @@ TEST_F(DocFixture, DeclaredEncodingUnlessTheUserChoseOne) {
     fs::remove(config);
 }
 
-// A declared encoding the system cannot convert from is said so, and the document is read
-// in the configured encoding. ISO-8859-16 has no Windows code page; elsewhere it converts.
-TEST_F(DocFixture, DeclaredEncodingWithoutAConverterIsReported) {
+// A declared single-byte encoding is read by the library's own table on every platform, even
+// one the system has no converter for (ISO-8859-16 has no Windows code page).
+TEST_F(DocFixture, DeclaredSingleByteEncodingNeedsNoConverter) {
     ASSERT_GE(readFromString(doc, "<meta charset=\"iso-8859-16\"><title>t</title><p>\xAA</p>"), 0);
     std::string messages(reinterpret_cast<char*>(this->messages.bytes), this->messages.size);
     std::string out = written();
-    const char* notice = "the declared encoding ISO-8859-16 cannot be read here, reading as utf-8";
-#ifdef _WIN32
-    EXPECT_NE(messages.find(notice), std::string::npos) << messages;
-    EXPECT_NE(out.find("\xEF\xBF\xBD"), std::string::npos);
-#else
-    EXPECT_EQ(messages.find(notice), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("cannot be read here"), std::string::npos) << messages;
     EXPECT_NE(out.find("\xC8\x98"), std::string::npos);  // U+0218, S with comma below
-#endif
 }

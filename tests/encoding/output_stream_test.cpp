@@ -10,6 +10,7 @@
 
 #include "encoding/input_stream.h"
 #include "encoding/output_stream.h"
+#include "encoding/utf.h"
 #include "messages/document_streams.h"
 #include "tree/document_record.h"
 #include "vesk/document.h"
@@ -72,6 +73,46 @@ TEST(OutputStreamEncode, Table) {
     }
 }
 
+// A line as the printer's line buffer holds it (extended UTF-8) leaves as its characters
+// would one by one, whatever the runs of plain bytes around the one that is not: at every
+// place in lines of every length about the sixteen-byte and eight-byte steps, and in a line
+// longer than a block.
+TEST(OutputStreamEncode, LinesLeaveAsTheirCharactersWould) {
+    auto viaLine = [](CharEncoding enc, NewlineStyle nl, const Chars& chars) {
+        Bytes line;
+        for (uint32_t c : chars) {
+            uint8_t form[MaxExtendedUtf8];
+            line.insert(line.end(), form, putExtendedUtf8(form, c));
+        }
+        Buffer buf;
+        bufferInit(&buf, defaultAllocator());
+        OutputStream* out = newOutputStreamOverBuffer(nullptr, &buf, enc, nl);
+        putCharsUtf8(out, line.data(), line.size());
+        freeOutputStream(out);
+        Bytes result(buf.bytes, buf.bytes + buf.size);
+        bufferFree(&buf);
+        return result;
+    };
+    const uint32_t odd[] = {'\n', 0xE9, 0x20AC, 0x1F600, 0xFFFE, 0x110000, 0xD800, 0x7F};
+    const std::pair<CharEncoding, NewlineStyle> outputs[] = {
+        {EncUtf8, NewlineLF}, {EncUtf8, NewlineCRLF}, {EncLatin1, NewlineLF}, {EncAscii, NewlineCR},
+        {EncWin1252, NewlineLF}, {EncUtf16le, NewlineLF}};
+    for (auto [enc, nl] : outputs)
+        for (uint32_t c : odd)
+            for (size_t length = 0; length <= 40; ++length)
+                for (size_t at = 0; at <= length; ++at) {
+                    Chars chars;
+                    for (size_t i = 0; i < length; ++i) chars.push_back(i == at ? c : 'a' + i % 26);
+                    if (at == length) chars.push_back(c);
+                    chars.push_back(0xE9);  // a second one, after a run
+                    ASSERT_EQ(viaLine(enc, nl, chars), written(enc, nl, chars))
+                        << "encoding " << enc << ", character " << c << ", line " << length << ", at " << at;
+                }
+    Chars longLine;
+    for (size_t i = 0; i < 3 * OutputBlockSize; ++i) longLine.push_back(i % 1000 == 999 ? 0x20AC : i % 7 == 6 ? ' ' : 'x');
+    EXPECT_EQ(viaLine(EncUtf8, NewlineLF, longLine), written(EncUtf8, NewlineLF, longLine));
+}
+
 TEST(OutputStreamEncode, ByteOrderMark) {
     EXPECT_EQ(written(EncUtf8, NewlineLF, {'a'}, true), (Bytes{0xEF, 0xBB, 0xBF, 'a'}));
     EXPECT_EQ(written(EncUtf16le, NewlineLF, {}, true), (Bytes{0xFF, 0xFE}));
@@ -123,7 +164,7 @@ TEST(OutputStreamSinks, BytesGoOutInBlocks) {
         expected += "\xE2\x82\xAC";
     }
     EXPECT_LT(rec.bytes.size(), expected.size());  // not everything is out before the flush
-    const std::string longText(40000, 'm');  // larger than a block: passed straight through
+    const std::string longText(OutputBlockSize + 4000, 'm');  // larger than a block: passed straight through
     putMessageText(out, longText.data(), longText.size());
     expected += longText;
     flushOutputStream(out);
@@ -141,6 +182,56 @@ TEST(OutputStreamSinks, BytesGoOutInBlocks) {
     freeOutputStream(out);
     EXPECT_EQ(plain.bytes, "\xE9\r\n");
     EXPECT_EQ(newOutputStreamOverSink(nullptr, nullptr, EncUtf8, NewlineLF), nullptr);
+}
+
+// A stream over rooms writes where its owner says, room after room of any size, and hands
+// back exactly what a stream with a block of its own would have written.
+TEST(OutputStreamSinks, RoomsHoldWhatABlockWould) {
+    struct Owner {
+        std::vector<std::vector<uint8_t>> rooms;
+        std::string bytes;
+        bool closed = false;
+        static uint8_t* next(void* data, uint8_t* room, size_t written, size_t* size) {
+            auto* o = static_cast<Owner*>(data);
+            if (room) o->bytes.append(reinterpret_cast<const char*>(room), written);
+            if (!size) {
+                o->closed = true;
+                return nullptr;
+            }
+            o->rooms.emplace_back(MinOutputRoom + o->rooms.size() % 50);
+            *size = o->rooms.back().size();
+            return o->rooms.back().data();
+        }
+    };
+    auto writeAll = [](OutputStream* out) {
+        const std::string text(3 * OutputBlockSize, 'm');
+        for (int i = 0; i < 2000; ++i) {
+            putChar(out, 'a' + i % 26);
+            putChar(out, i % 7 ? 0x20AC : '\n');
+        }
+        putMessageText(out, text.data(), text.size());
+        const uint8_t line[] = "caf\xC3\xA9 au lait\n";
+        putCharsUtf8(out, line, sizeof line - 1);
+        flushOutputStream(out);
+        putChar(out, 'z');
+    };
+    for (CharEncoding enc : {EncUtf8, EncLatin1, EncUtf16le}) {
+        Owner owner;
+        OutputRooms rooms{&owner, Owner::next};
+        OutputStream* out = newOutputStreamOverRooms(nullptr, &rooms, enc, NewlineCRLF);
+        ASSERT_EQ(outputSinkKind(out), OutputToRooms);
+        writeAll(out);
+        freeOutputStream(out);
+        EXPECT_TRUE(owner.closed);
+
+        Buffer buf;
+        bufferInit(&buf, defaultAllocator());
+        out = newOutputStreamOverBuffer(nullptr, &buf, enc, NewlineCRLF);
+        writeAll(out);
+        freeOutputStream(out);
+        EXPECT_EQ(owner.bytes, std::string(reinterpret_cast<char*>(buf.bytes), buf.size)) << enc;
+        bufferFree(&buf);
+    }
 }
 
 std::string fileContents(FILE* f) {

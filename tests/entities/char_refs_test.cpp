@@ -226,15 +226,20 @@ TEST_F(EntityTest, TheCharacterThatEndsAReferenceIsLeftForTheCaller) {
     EXPECT_EQ(readChar(doc->input), '#');
 }
 
-// Multi-byte encodings whose second bytes may be '#' leave "&#" alone.
-TEST_F(EntityTest, NoNumericReferencesInBig5AndShiftJis) {
+// Big5 and Shift_JIS pass their characters through as byte pairs: a reference is decoded
+// where its code point cannot be taken for one of them, and stays as written where it could.
+TEST_F(EntityTest, ReferencesInBig5AndShiftJis) {
     for (CharEncoding encoding : {EncBig5, EncShiftjis}) {
-        open("&#65;", encoding);
-        EXPECT_EQ(readText(LexMixed), "&#65;");
+        open("&#39;&#x4E2D;&eacute;&#x1F600;", encoding);
+        EXPECT_EQ(readText(LexMixed), "'\u4E2D\u00E9\U0001F600") << encoding;
+        open("&#39640;&#xFF21", encoding);  // U+9AD8 and U+FF21: where byte pairs are
+        EXPECT_EQ(readText(LexMixed), "&#39640;&#xFF21") << encoding;
         EXPECT_TRUE(reported.empty());
     }
-    open("&#65;&amp;", EncBig5);
-    EXPECT_EQ(readText(LexMixed), "&#65;&");
+    open("&#xC4;", EncShiftjis);  // a half-width katakana byte there
+    EXPECT_EQ(readText(LexMixed), "&#xC4;");
+    open("&#xC4;", EncBig5);
+    EXPECT_EQ(readText(LexMixed), "\u00C4");
 }
 
 // A reference longer than any name, and one that ends the input, do no harm.

@@ -10,6 +10,8 @@ CHECK is one of:
   cmake-package  the same program built by a CMake project through find_package(vesk)
   man-page       `man -l` renders the manual page, and it names every option of the catalogue
   exports        the shared library exports the public interface and nothing else
+  python-module  the Python package, imported from another folder with no VESK_LIBRARY,
+                 loads the installed library and repairs a document
 
 Exits 0 when the check passes, 1 when it fails and 77 (with the reason) when a tool it
 needs is missing. --extra-flags are added when compiling and linking the C program (the
@@ -242,7 +244,30 @@ def check_exports(args, prefix):
         raise Failure("declared public but not exported:\n  " + "\n  ".join(hidden))
 
 
+def check_python_module(args, prefix):
+    found = [d for d, _, files in os.walk(prefix) if os.path.basename(d) == "vesk" and "_location.py" in files]
+    if not found:
+        raise Failure("the Python package is not installed under " + prefix)
+    env = {k: v for k, v in os.environ.items() if k not in ("VESK_LIBRARY", "PYTHONPATH")}
+    env["PYTHONPATH"] = os.path.dirname(found[0])
+    if args.preload:
+        env["LD_PRELOAD"] = args.preload
+        env["ASAN_OPTIONS"] = "detect_leaks=0"
+    code = ("import vesk; r = vesk.repair('<p>Hello <b>world', show_body_only=True); "
+            "print(vesk.library_path()); print(repr(r.output), r.status)")
+    with tempfile.TemporaryDirectory() as elsewhere:
+        p = run([sys.executable, "-c", code], env=env, cwd=elsewhere)
+    if p.returncode != 0:
+        raise Failure("the installed package did not work:\n" + p.stderr)
+    library, result = p.stdout.splitlines()
+    if os.path.realpath(os.path.dirname(library)) != os.path.realpath(library_dir(prefix)):
+        raise Failure("the package loaded %s, not the installed library" % library)
+    if result != "'<p>Hello <b>world</b></p>\\n' 1":
+        raise Failure("the package repaired the document as " + result)
+
+
 CHECKS = {
+    "python-module": check_python_module,
     "layout": check_layout,
     "pkg-config": check_pkg_config,
     "cmake-package": check_cmake_package,

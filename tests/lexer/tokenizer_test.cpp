@@ -53,8 +53,9 @@ TEST_F(TokenizerCases, WhiteSpaceFollowsTheMode) {
         {"nbsp stays elsewhere", "a\xC2\xA0" "b", {"text:a\xC2\xA0" "b"}, {}},
         {"leading white dropped", "  \n x", {"text:x"}, {}, {LexSkipWhitespace}},
         {"leading white kept as one space", "  \n x", {"text: x"}, {}},
-        {"space before an end tag dropped", "  x </p>", {"text:x", "end:p"}, {}, {LexSkipWhitespace}},
-        {"space before an end tag kept when mixed", "x </p>", {"text:x ", "end:p"}, {}},
+        // The tree builder trims it where the end tag ends an element; one that ends
+        // nothing goes, and the space is a word boundary.
+        {"space before an end tag kept", "  x </p>", {"text:x ", "end:p"}, {}, {LexSkipWhitespace}},
         {"space before a start tag kept", "x <b>", {"text:x ", "start:b"}, {}, {LexSkipWhitespace}},
         {"trailing space dropped at the end", "x  ", {"text:x"}, {}},
         {"raw text keeps white space", "a  <b>&amp;", {"text:a  <b>&amp;"}, {}, {LexRawText}},
@@ -120,6 +121,13 @@ TEST_F(TokenizerCases, Comments) {
         // The "--" is the close cut short, not text: kept, it would be a "--" inside the comment.
         {"dashes at the end of input", "<!--a--", {"comment:a"}, {"MALFORMED_COMMENT_EOS"}},
         {"one dash at the end of input", "<!--a-", {"comment:a-"}, {"MALFORMED_COMMENT_EOS"}},
+        // Where browsers end a comment: "--!>", and "<!-->" or "<!--->" at once.
+        {"ended by --!>", "a<!-- b --!>c", {"text:a", "comment: b ", "text:c"}, {}},
+        {"--! before anything else is body", "<!--a--!b-->", {"comment:a--!b"}, {}},
+        {"--! at the end of input", "<!--a--!", {"comment:a"}, {"MALFORMED_COMMENT_EOS"}},
+        {"empty at once", "<!-->a-->", {"comment:", "text:a-->"}, {}},
+        {"empty with a dash", "<!--->a", {"comment:", "text:a"}, {}},
+        {"four dashes", "<!---->a", {"comment:", "text:a"}, {}},
     });
 }
 
@@ -160,6 +168,12 @@ TEST_F(TokenizerCases, Doctypes) {
         {"malformed is dropped, reading goes on", "<!DOCTYPE>x<b>", {"text:x", "start:b"}, {"MALFORMED_DOCTYPE"}},
         {"bad root name", "<!DOCTYPE 1x>y", {"text:y"}, {"MALFORMED_DOCTYPE"}},
         {"unterminated", "<!DOCTYPE html PUBLIC \"x", {}, {"MALFORMED_DOCTYPE"}},
+        // A '>' ends it even inside an identifier, as in browsers; XML reads on.
+        {"gt inside an identifier", "<!DOCTYPE potato taco \"ddd>Hello", {"doctype:potato PUBLIC=\"ddd\"", "text:Hello"}, {}},
+        {"xml: gt inside an identifier", "<!DOCTYPE x PUBLIC \"a>b\">", {"doctype:x PUBLIC=\"a>b\""}, {},
+         {LexMixed}, {{OptInputXml, 1}}},
+        // Each identifier once: a keyword after the public one starts no second one.
+        {"identifiers given once", "<!DOCTYPE p PUBLIC \"\" p \"\" \"x\">", {"doctype:p PUBLIC=\"\" SYSTEM=\"\""}, {}},
         {"keyword at the end", "<!DOCTYPE", {}, {"MALFORMED_DOCTYPE"}},
     });
 }
@@ -185,6 +199,10 @@ TEST_F(TokenizerCases, Attributes) {
          {{OptUppercaseAttributes, UpperAttrPreserve}}},
         {"percent in a value", "<td width=50% >", {"start:td width=\"50%\""}, {"MISSING_QUOTEMARK_OPEN"}},
         {"server code as value", "<a href=<%= url %>>x", {"start:a href=\"<%= url %>\"", "text:x"}, {}},
+        // Anything else after '<' is an ordinary unquoted value: references decoded, ended by
+        // white space.
+        {"unquoted value starting with lt", "<td n=<m&amp;x\" y>", {"start:td n=\"<m&x\"\" y"},
+         {"MISSING_QUOTEMARK_OPEN"}},
         {"stray quote", "<p \"foo\">", {"start:p"}, {"UNEXPECTED_QUOTEMARK", "MISSING_QUOTEMARK"}},
         {"stray equal sign", "<p =x>", {"start:p x"}, {"UNEXPECTED_EQUALSIGN"}},
         {"invalid name with a value", "<p 1a=\"v\">", {"start:p"}, {"INVALID_ATTRIBUTE"}},
@@ -396,6 +414,11 @@ TEST_F(TokenizerTest, DoctypeSetsTheDeclaredVersionAndTagReading) {
     tokens("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><!DOCTYPE html>");
     EXPECT_EQ(doc->lexer->doctypeVersion, VersionSet(Html401Strict));
     EXPECT_FALSE(doc->html5Mode);
+
+    // The first doctype is the one kept: one that names no version leaves the later
+    // ones without a say too.
+    tokens("<!DOCTYPE T><!DOCTYPE html>");
+    EXPECT_EQ(doc->lexer->doctypeVersion, 0u);
 
     // With input-xml the doctype declares nothing.
     setOptionValue(doc, OptInputXml, 1);

@@ -37,20 +37,21 @@ TEST(MessageKeys, IterationVisitsEveryRowOnceInListingOrder) {
     uint32_t cursor = 1;
     std::vector<uint32_t> codes;
     while (cursor) codes.push_back(nextKeyCode(&cursor));
-    ASSERT_EQ(codes.size(), 381u);
-    EXPECT_EQ(messageKeyCount(), 381u);
+    ASSERT_EQ(codes.size(), 388u);
+    EXPECT_EQ(messageKeyCount(), 388u);
     EXPECT_EQ(codes.front(), 301u);
     EXPECT_EQ(codes[12], 501u);  // the strings follow the twelve categories
     EXPECT_EQ(codes[374], 500u);
     EXPECT_EQ(codes[375], 865u);
     // Codes added since come last, in the order of their codes.
     EXPECT_EQ(codes[378], uint32_t(FILE_NOT_REPLACED));
+    EXPECT_EQ(codes[381], uint32_t(TC_STRING_FOLDER_EMPTY));
     EXPECT_EQ(codes.back(), uint32_t(MessageCodeEnd) - 1);
     for (uint32_t code : codes) EXPECT_EQ(codeOfKey(keyOfCode(code)), int(code));
     // A finished cursor stays finished.
     EXPECT_EQ(cursor, 0u);
     EXPECT_EQ(nextKeyCode(&cursor), 0u);
-    cursor = 382;
+    cursor = 389;
     EXPECT_EQ(nextKeyCode(&cursor), 0u);
     EXPECT_EQ(cursor, 0u);
 }

@@ -71,7 +71,7 @@ TEST_F(Translations, TablesHoldTheirRows) {
     struct Case {
         const char* code;
         uint32_t rows;
-    } cases[] = {{"en", 480}, {"en_gb", 25}, {"es", 12}, {"es_mx", 2}, {"pt_br", 452}, {"zh_cn", 7}, {"fr", 444}};
+    } cases[] = {{"en", 487}, {"en_gb", 26}, {"es", 18}, {"es_mx", 3}, {"pt_br", 459}, {"zh_cn", 13}, {"fr", 451}};
     for (const Case& c : cases) {
         const LanguageTable* table = builtInLanguageTable(c.code);
         ASSERT_NE(table, nullptr) << c.code;

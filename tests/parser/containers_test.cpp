@@ -169,7 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"<svg><g><rect></g></svg>", "svg(g(rect))", {"MISSING_ENDTAG_BEFORE"}},
         ContainerCase{"<div><svg><g></div>after", "div(svg(g)) \"after\"",
                       {"MISSING_ENDTAG_BEFORE", "MISSING_ENDTAG_BEFORE"}},
-        ContainerCase{"<svg></p><circle r=\"1\"/><br>x</svg>", "svg(circle br \"x\")", {"DISCARDING_UNEXPECTED"}},
+        // An HTML start tag such as br ends foreign content, as in browsers, except where
+        // HTML is read inside it.
+        ContainerCase{"<svg></p><circle r=\"1\"/><br>x</svg>", "svg(circle) br \"x\"",
+                      {"DISCARDING_UNEXPECTED", "MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED"}},
+        ContainerCase{"<svg><foreignObject><br>x</foreignObject></svg>", "svg(foreignobject(br \"x\"))", {}},
         ContainerCase{"<p>a<math><mi>x</mi><mfrac><mn>1</mn><mn>2</mn></mfrac></math>b</p>",
                       "p(\"a\" math(mi(\"x\") mfrac(mn(\"1\") mn(\"2\"))) \"b\")", {}},
         ContainerCase{"<svg><g>", "svg(g)", {"MISSING_ENDTAG_FOR"}}));

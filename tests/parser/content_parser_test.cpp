@@ -39,6 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Misnested end tags.
         BodyCase{"<p><b><i>x</b>y</i></p>", "p(b(i(\"x\")) i*(\"y\"))", {"NON_MATCHING_ENDTAG", "INSERTING_TAG"}},
         BodyCase{"<p><b>x</i>y</p>", "p(b(\"x\") \"y\")", {"NON_MATCHING_ENDTAG"}},
+        // An element without an entry of its own on the stack (ins, one inside its own kind)
+        // is ended by the end tag of an element around it, which goes on to that element.
+        BodyCase{"<b><ins>x</b>y</ins>", "b(ins(\"x\")) \"y\"", {"MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED"}},
+        BodyCase{"<b><u>one<ins><u></b>two", "b(u(\"one\")) u*(\"two\")",
+                 {"MISSING_ENDTAG_BEFORE", "MISSING_ENDTAG_BEFORE", "NON_MATCHING_ENDTAG", "INSERTING_TAG",
+                  "MISSING_ENDTAG_FOR", "TRIM_EMPTY_ELEMENT", "TRIM_EMPTY_ELEMENT"}},
         // Nested emphasis: coerced to an end tag right after text, nested after a space.
         BodyCase{"<p><b>bold<b>more</p>", "p(b(\"bold\") \"more\")", {"COERCE_TO_ENDTAG"}},
         BodyCase{"<p><b>bold <b>more</b></b></p>", "p(b(\"bold \" b(\"more\")))", {"NESTED_EMPHASIS"}},
@@ -46,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"<p><a href=\"1\">x<a href=\"2\">y</a></p>", "p(a(\"x\") a(\"y\"))", {"MISSING_ENDTAG_BEFORE"}},
         BodyCase{"<p><a href=\"1\">x<a>y</p>", "p(a(\"x\") \"y\")", {"COERCE_TO_ENDTAG"}},
         BodyCase{"<p><font><a href=\"x\">t</a></font></p>", "p(a(font(\"t\")))", {}},
+        BodyCase{"<div><font><a href=\"x\">t</a></div>", "div(a(font(\"t\")))", {"MISSING_ENDTAG_BEFORE"}},
         // Headings.
         BodyCase{"<h1>a<hr>b</h1>", "h1(\"a\") hr h1(\"b\")", {"TAG_NOT_ALLOWED_IN"}},
         BodyCase{"<h1>a<h2>b</h2>", "h1(\"a\") h2(\"b\")", {"MISSING_ENDTAG_BEFORE"}},
@@ -71,6 +78,20 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"<p><span>a<div>b</div></span></p>", "p(span(\"a\")) div(span*(\"b\"))",
                  {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG", "DISCARDING_UNEXPECTED", "INSERTING_TAG",
                   "TRIM_EMPTY_ELEMENT"}},
+        // A block inside an element of mixed content stays inside the inline elements open
+        // around it; none is re-opened in it. A misnested end tag still reaches them.
+        BodyCase{"<em><a href=\"#\"><div>one</div></a></em>", "em(a(div(\"one\")))", {}},
+        BodyCase{"<menuitem><div>one</div></menuitem>", "menuitem(div(\"one\"))", {}},
+        // It holds blocks, not the items of a list open around it.
+        BodyCase{"<ul><li><ins>a<li>b</ins></ul>", "ul(li(ins(\"a\")) li(\"b\"))",
+                 {"MISSING_ENDTAG_BEFORE", "MISSING_ENDTAG_OPTIONAL", "DISCARDING_UNEXPECTED"}},
+        BodyCase{"<b><a href=\"#\"><i>x</b>y</i></a>", "b(a(i(\"x\"))) i*(\"y\")",
+                 {"NON_MATCHING_ENDTAG", "MISSING_ENDTAG_FOR", "INSERTING_TAG", "DISCARDING_UNEXPECTED"}},
+        // The end tag of a block that a repair ended early keeps the words on either side
+        // apart; a stray one ends nothing.
+        BodyCase{"<div><h2><p>para</h2>after</div>", "div(p(\"para\" \" after\"))",
+                 {"MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED", "TRIM_EMPTY_ELEMENT"}},
+        BodyCase{"<p>a</div>b</p>", "p(\"a\" \"b\")", {"DISCARDING_UNEXPECTED"}},
         // Stray structure tags inside content.
         BodyCase{"<div><body>a</div>", "div(\"a\")", {"DISCARDING_UNEXPECTED"}},
         BodyCase{"<div><param name=\"x\">a</div>", "div(\"a\")", {"DISCARDING_UNEXPECTED"}},
@@ -109,6 +130,17 @@ TEST_F(ParserTest, BreakEndTagIsASecondBreakOnlyInHtml) {
     EXPECT_EQ(bodyTree(), "p(\"a\" br br \"b\")");
     read("<html xmlns=\"http://www.w3.org/1999/xhtml\"><title>t</title><p>a<br></br>b</p>");
     EXPECT_EQ(bodyTree(), "p(\"a\" br \"b\")");
+}
+
+// Read as XHTML, an element written without its end tag looks for one; the space after
+// it stays content, as in HTML, where its parent reads white space away.
+TEST_F(ParserTest, SpaceAfterAnUnclosedImageStaysInXhtml) {
+    const char* cell = "<table><tr><td><a href=\"x\"><img src=\"a\" alt=\"a\"> <img src=\"b\" alt=\"b\"></a></td></tr></table>";
+    const char* tree = "table(tr(td(a(img \" \" img))))";
+    read(inBody(cell));
+    EXPECT_EQ(bodyTree(), tree);
+    read(std::string("<html xmlns=\"http://www.w3.org/1999/xhtml\"><title>t</title>") + cell);
+    EXPECT_EQ(bodyTree(), tree);
 }
 
 TEST_F(ParserTest, QuotationInsideQuotationIsReportedOutsideHtml5) {

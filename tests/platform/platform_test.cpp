@@ -1,5 +1,6 @@
 // The platform layer's promises that the rest of the system builds on: a safe write never
-// leaves a half-written target or a stray temporary file, and (where the platform has one)
+// leaves a half-written target or a stray temporary file, windows of files hold the files'
+// bytes, a block written through a stream keeps its place, and (where the platform has one)
 // the console code page is UTF-8 for the run and what it was after it.
 #include <gtest/gtest.h>
 
@@ -40,6 +41,59 @@ struct SafeWriteTest : testing::Test {
 };
 
 }  // namespace
+
+// Windows of files: two open at once on one thread hold their own bytes, and a file cut
+// short after it was opened reads as zeros past its new end instead of faulting.
+struct FileTest : testing::Test {
+    fs::path folder = test::makeTempFolder("files");
+    void TearDown() override { fs::remove_all(folder); }
+};
+
+TEST_F(FileTest, TwoAtOnceHoldTheirOwnBytesAndACutFileReadsAsZeros) {
+    size_t length = 3 * platform::mappingGranularity();
+    std::string a(length, 'a'), b(length, 'b');
+    fs::path pathA = folder / "a.html", pathB = folder / "b.html";
+    std::ofstream(pathA, std::ios::binary) << a;
+    std::ofstream(pathB, std::ios::binary) << b;
+    platform::MappedFile fileA, fileB;
+    ASSERT_TRUE(platform::openForMapping(pathA.string().c_str(), &fileA));
+    ASSERT_TRUE(platform::openForMapping(pathB.string().c_str(), &fileB));
+    for (int round = 0; round < 2; ++round) {
+        const uint8_t* viewA = platform::mapWindow(&fileA, 0, length);
+        const uint8_t* viewB = platform::mapWindow(&fileB, 0, length);
+        ASSERT_TRUE(viewA && viewB);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(viewA), length), a);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(viewB), length), b);
+        platform::unmapWindow(viewA, length);
+        platform::unmapWindow(viewB, length);
+    }
+#ifndef _WIN32
+    // Windows refuses to cut a file that a handle holds open for mapping, so there a file
+    // cannot shrink under a reader.
+    fs::resize_file(pathB, 100);
+    const uint8_t* view = platform::mapWindow(&fileB, 0, length);
+    ASSERT_TRUE(view);
+    std::string expected = b.substr(0, 100) + std::string(length - 100, '\0');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), length), expected);
+    platform::unmapWindow(view, length);
+#endif
+    platform::closeMapped(&fileA);
+    platform::closeMapped(&fileB);
+}
+
+// A block written through a stream comes after what the stream held and before what it is
+// given next.
+TEST_F(FileTest, AWriteThroughKeepsItsPlaceAmongTheStreamsBytes) {
+    fs::path path = folder / "out.txt";
+    FILE* file = fopen(path.string().c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::string block(40000, 'b');
+    fputs("head", file);
+    EXPECT_TRUE(platform::writeThrough(file, block.data(), block.size()));
+    fputs("tail", file);
+    fclose(file);
+    EXPECT_EQ(contentOf(path), "head" + block + "tail");
+}
 
 TEST_F(SafeWriteTest, TheTargetChangesOnlyWhenTheWriteIsCommitted) {
     fs::path target = folder / "page.html";

@@ -1,17 +1,17 @@
-// XHTML output of every corpus page must be well-formed XML, as judged by xmllint
-// (skipped when xmllint or the corpus is absent).
+// XHTML and XML output of every corpus document must be well-formed XML, whatever the
+// input, as judged by xmllint (skipped when xmllint or the corpus is absent). Every output
+// is written to one folder and read by one xmllint run, which names each file it rejects.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "robustness/pipeline_fixture.h"
 #include "support/temp_files.h"
-#include "tree/document_record.h"
-#include "vesk/vesk.h"
 
 namespace vesk::test {
 namespace {
@@ -20,49 +20,114 @@ namespace fs = std::filesystem;
 
 bool haveXmllint() { return std::system("xmllint --version > /dev/null 2>&1") == 0; }
 
-TEST(CorpusXhtml, EveryPageIsWellFormed) {
-    fs::path dir = fs::path(VESK_CORPUS_DIR) / "pages";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+struct Output {
+    const char* name;
+    OptionList options;
+};
+
+class CorpusXml : public ::testing::TestWithParam<Output> {};
+
+void PrintTo(const Output& o, std::ostream* out) { *out << o.name; }
+
+TEST_P(CorpusXml, EveryOutputIsWellFormed) {
+    const std::vector<fs::path> files = corpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << VESK_CORPUS_DIR;
     if (!haveXmllint()) GTEST_SKIP() << "xmllint not installed";
 
-    int checked = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        Document* doc = createDocument();
-        Buffer messages, output;
-        bufferInit(&messages, nullptr);
-        bufferInit(&output, nullptr);
-        setMessageBuffer(doc, &messages);
-        setOptionByName(doc, "output-xhtml", "yes");
-        setOptionByName(doc, "force-output", "yes");
-        ASSERT_GE(readFromFile(doc, entry.path().string().c_str()), 0) << entry.path();
-        bool hasElements = false;
-        for (Node* n = asNode(doc)->firstChild; n; n = n->next) hasElements |= isElement(n);
-        if (!hasElements) {
-            releaseDocument(doc);
-            bufferFree(&messages);
-            bufferFree(&output);
-            GTEST_SKIP() << "the tree builder produced no elements";
-        }
-        repairAndTransform(doc);
-        writeToBuffer(doc, &output);
-
-        std::string path = makeTempFile("xhtml", std::string(reinterpret_cast<char*>(output.bytes), output.size));
-        std::string command = "xmllint --noout --nonet " + path + " 2>&1";
-        std::string report;
-        FILE* pipe = popen(command.c_str(), "r");
-        char line[512];
-        while (pipe && fgets(line, sizeof line, pipe)) report += line;
-        int status = pipe ? pclose(pipe) : -1;
-        EXPECT_EQ(status, 0) << entry.path().filename() << ":\n" << report.substr(0, 2000);
-        fs::remove(path);
-        ++checked;
-
-        releaseDocument(doc);
-        bufferFree(&messages);
-        bufferFree(&output);
+    const std::string folder = makeTempFolder("xml-output");
+    std::map<std::string, std::string> inputOf;  // written file -> corpus document
+    std::map<std::string, bool> namesDtd;         // its doctype names a DTD, which defines named references
+    std::string command = "xmllint --noout --nonet";
+    for (const fs::path& path : files) {
+        if (fs::file_size(path) == 0) continue;
+        PipelineRun run(GetParam().options);
+        std::string output = run.runFile(path.string()).output;
+        std::string written = folder + std::to_string(inputOf.size()) + ".xml";
+        std::ofstream(written, std::ios::binary) << output;
+        namesDtd[written] = output.substr(0, output.find('>')).find(".dtd") != std::string::npos;
+        inputOf[written] = path.parent_path().filename().string() + "/" + path.filename().string();
+        command += " " + written;
     }
-    EXPECT_GT(checked, 0);
+    command += " 2>&1";
+
+    // xmllint starts each complaint with the file's path and its line.
+    std::map<std::string, std::string> complaints;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[1024];
+    std::string current;
+    while (fgets(line, sizeof line, pipe)) {
+        std::string text = line;
+        size_t colon = text.find(':');
+        if (colon != std::string::npos && inputOf.count(text.substr(0, colon))) {
+            current = text.substr(0, colon);
+            // A reader that does not load the DTD cannot know what it defines.
+            if (namesDtd[current] && text.find("parser error : Entity '") != std::string::npos &&
+                text.find("' not defined") != std::string::npos) {
+                current.clear();
+                continue;
+            }
+        } else if (current.empty()) {
+            continue;  // the lines showing where a skipped complaint stands
+        }
+        if (complaints[current].size() < 600) complaints[current] += text;
+    }
+    pclose(pipe);
+    for (const auto& [written, report] : complaints)
+        ADD_FAILURE() << inputOf[written] << " is not well-formed under " << GetParam().name << ":\n" << report;
+    EXPECT_GT(inputOf.size(), 0u);
+    fs::remove_all(folder);
 }
+
+// What once made XML output ill-formed, one case per cause: each output holds `expected`
+// (and, where given, not `unexpected`).
+TEST(XmlOutput, TakesWhatXmlCannotHold) {
+    struct Case {
+        const char* input;
+        const char* expected;
+        const char* unexpected;
+    };
+    const Case cases[] = {
+        {"<![CDATA[a--b]]><p>x", "<!--[CDATA[a- -b]]-->\n<", "<![CDATA["},  // outside the root
+        {"<svg><!DOCTYPE html></svg><p>x", "<body>\n<p>x</p>", "<svg><!DOCTYPE"},
+        {"<p><![if !IE]>x<![endif]></p>", "<p><!--[if !IE]-->x<!--[endif]--></p>", nullptr},
+        {"<p><% a %>, <# b #></p>", "<p>&lt;% a %&gt;, &lt;# b #&gt;</p>", nullptr},
+        {"<title>t</title><% a %><p>x", "<!--% a %-->", "&lt;%"},  // in the head, where text would move
+        {"<p><?#?>x<?php y(); ?></p>", "<p><!--?#?-->x<?php y(); ?></p>", nullptr},
+        {"<?xml version", "<?xml version=\"1.0\"?>", nullptr},
+        {"<!DOCTYPE potato PUBLIC \"ddd\"><p>x", "<!DOCTYPE potato PUBLIC \"ddd\"\n\"\">", nullptr},
+        {"<!DOCTYPE r [junk] \"u\" [\n<!-- c -->\n]><p>x", "<!DOCTYPE r PUBLIC \"u\"\n\"\">", "junk"},
+        {"<script>x = \"]]>\";</script>", "x = \"]]", "x = \"]]>\";"},  // a raw "]]>" in a CDATA section ends it
+        {"<pre>a&#13;b&#12;c</pre>", "<pre>a&#13;b c</pre>", nullptr},
+        {"<p xlink:href=\"z\">x</p><svg><g><a xlink:href=\"y\"/></g></svg>",
+         "<p xlink:href=\"z\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">", nullptr},
+        {"<svg><g><a xlink:href=\"y\"/></g></svg>", "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\">", nullptr},
+    };
+    for (const char* option : {"output-xhtml", "output-xml"}) {
+        for (const Case& c : cases) {
+            PipelineRun run(OptionList{{option, "yes"}});
+            std::string output = run.runText(c.input, c.input).output;
+            EXPECT_NE(output.find(c.expected), std::string::npos) << option << ": " << c.input << "\n" << output;
+            if (c.unexpected) {
+                EXPECT_EQ(output.find(c.unexpected), std::string::npos) << option << ": " << c.input << "\n" << output;
+            }
+        }
+    }
+    // A bare ampersand is HTML5's, never XML's.
+    PipelineRun run(OptionList{{"output-xml", "yes"}});
+    EXPECT_NE(run.runText("amp", "<!DOCTYPE html><title>t</title><p>a & b</p>").output.find("a &amp; b"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, CorpusXml,
+                         ::testing::Values(Output{"asxhtml", {{"output-xhtml", "yes"}}},
+                                           Output{"asxml", {{"output-xml", "yes"}}},
+                                           Output{"asxhtml-clean-indent", {{"output-xhtml", "yes"}, {"clean", "yes"}, {"indent", "auto"}}}),
+                         [](const ::testing::TestParamInfo<Output>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace vesk::test

@@ -91,7 +91,10 @@ TEST_F(EscapingTest, ByOutputEncoding) {
         {EncLatin1, false, U'\u2014', "&mdash;"},  {EncAscii, false, U'\u2014', "&mdash;"},
         {EncAscii, true, U'\u2014', "&#8212;"},    {EncAscii, false, U'\t', "&#9;"},
         {EncAscii, false, U'\u007f', "&#127;"},    {EncWin1252, false, U'\u2014', "\u2014"},
-        {EncUtf16, false, U'\U0001F600', "\U0001F600"}, {EncShiftjis, false, U'\u00e9', "\u00e9"},
+        {EncUtf16, false, U'\U0001F600', "\U0001F600"}, {EncShiftjis, false, U'\u00e9', "&eacute;"},
+        // Big5 and Shift_JIS write their own byte pairs; any other character is a reference.
+        {EncBig5, true, U'\u00e9', "&#233;"},      {EncBig5, false, U'\U0001F600', "&#128512;"},
+        {EncBig5, false, U'\uA4A4', "\uA4A4"},    {EncShiftjis, false, U'\u00B1', "\u00B1"},
     };
     for (const Case& k : cases) {
         set(OptOutputEncoding, k.encoding);

@@ -108,6 +108,20 @@ TEST_F(HtmlPrinterTest, XhtmlOutput) {
               "<input type=\"checkbox\" checked=\"checked\" />\n</body>\n</html>\n");
 }
 
+// XML names are case-sensitive: SVG and MathML names get back the case the tokenizer took
+// from them, and an HTML element inside an integration point stays as it is. (HTML output
+// keeps the names as read: browsers restore the case.)
+TEST_F(HtmlPrinterTest, XhtmlWritesForeignNamesWithTheirCase) {
+    const char* sketch = "<svg viewbox=\"0 0 1 1\"><foreignobject><p><span viewbox=\"x\">x</span></p></foreignobject>"
+                         "<lineargradient gradientunits=\"u\"/></svg><math definitionurl=\"u\"><mi>x</mi></math>";
+    set(OptOutputXhtml, 1);
+    build(sketch);
+    std::string xhtml = print();
+    for (const char* part : {"<svg viewBox=\"0 0 1 1\">\n<foreignObject>", "<span viewbox=\"x\">", "</foreignObject>",
+                             "<linearGradient gradientUnits=\"u\"></linearGradient>", "<math definitionURL=\"u\">"})
+        EXPECT_NE(xhtml.find(part), std::string::npos) << part << " in\n" << xhtml;
+}
+
 TEST_F(HtmlPrinterTest, XhtmlStyleAndUntypedScriptGetCDataInTheirOwnCommentSyntax) {
     set(OptOutputXhtml, 1);
     build("<div><style>p { color: red }</style><script>go();</script></div>");

@@ -30,7 +30,6 @@ TEST_P(CorpusTest, EveryDocumentGoesThroughThePipeline) {
     PipelineRun run(GetParam().options);  // one document for all files, as the command uses it
     size_t pages = 0;
     for (const fs::path& path : files) {
-        if (fs::file_size(path) == 0) continue;  // an empty file cannot be mapped: nothing to read
         PipelineResult result = run.runFile(path.string());
         if (result.parsed.nodes > 0) {
             EXPECT_FALSE(result.output.empty()) << path << ": no output";

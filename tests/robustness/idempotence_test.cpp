@@ -42,7 +42,6 @@ TEST_P(IdempotenceTest, SecondRunChangesNothing) {
     if (files.empty()) GTEST_SKIP() << "no corpus at " << VESK_CORPUS_DIR;
     size_t unstable = 0;
     for (const fs::path& path : files) {
-        if (fs::file_size(path) == 0) continue;  // an empty file cannot be mapped: nothing to read
         std::string first, second;
         {
             PipelineRun run(GetParam().options);
@@ -109,10 +108,45 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<textarea> <!--- </textarea>->x</textarea> --> </textarea>x", {{"indent", "auto"}, {"wrap", "40"}}},
         {"<p class=\"pf\" class=\"\">x", {{"join-classes", "yes"}}},  // no space joined to nothing
         {"<!DOCTYPE html><title>t</title><div class=\"\" style=\"color: red\">one</div>", {{"clean", "yes"}}},
+        // a block inside an element of mixed content stays inside the inline elements open
+        // around it: none is re-opened in the block
+        {"<em><a href=\"#\"><div>one</div></a></em>", {}},
+        {"<label><a href=\"#\"><p>one</p></a></label><b><a href><i>x</b>y</i></a>", {}},
+        {"<span><ins><div>one</div></ins></span>", {}},
+        {"<em><menuitem><div>one</div></menuitem></em>", {}},
+        // the line ends printed around a block in an inline element of mixed content
+        {"x<ins><div>two</div></ins>y<span><menuitem><div>three</div></menuitem></span>", {}},
+        {"x<a href=\"x\"><h2>x</h2>w </a>v<pre><del><div>x</div></del></pre>", {}},
+        {"<tt><u>two <code>", {}},  // a space moved out by pruning goes on out of every edge
+        {"<abbr>x <span></span> <nobr><strong><button> </h2>  three ", {}},  // two spaces made one
+        {"<s><center>x<s>x", {}},  // a re-opened element is ended by its start tag after text
+        // a font left holding only an inline anchor by pruning goes inside it
+        {"<font color=red><i></em><a href=x></a></font><font color=red><a href=x><div><br>", {}},
+        {"<form><font color=red><br><b></font><strong>one", {}},  // the line end after a break
+        // a list item ends a pre and goes into a list, or ends the item the pre is in
+        {"<div><pre>a<li>x</li>  b\n  c</pre></div><ul><li><pre>a<li>b</pre></ul>", {}},
+        {"<div><font color=\"red\"><a href=\"x.html\">go</a></div>", {}},  // the swap without </font>
+        {"<b><u>one<ins><u></b>two", {}},  // an end tag passing elements without an entry of their own
+        // a row ended without cells gets one where pruning leaves it, as <tr></tr> would
+        {"<table><tr><caption>c</caption></table>", {{"drop-empty-elements", "no"}}},
+        {"<table><tr class=\"x\"><td>a</td></tr><tr class=\"y\"><tbody>", {}},
+        {"<div><i><br><br></i>y</div>", {}},  // the line end printed after a break
+        // a doctype mode that writes its own doctype (or none) reads the input as its output
+        // will be read; inline-level blocks (a button read as HTML 4) re-open nothing
+        {"<!DOCTYPE html><a href=\"x\"><h2>t</h2></a><span><button>foo</span>bar", {{"doctype", "strict"}}},
+        {"<b><button>foo</b>bar<table><input type=\"hidden\"></table>", {{"doctype", "omit"}}},
+        {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><a href=\"x\">1<button>2</a>3</button>",
+         {{"doctype", "html5"}}},
+        {"<a>1<button>2</a>3</button>", {{"doctype", "transitional"}}},
+        // the item inferred for a link: the elements re-opened in it go around the link
+        {"<span><ul><a href=x>", {{"doctype", "strict"}}},
+        {"<pre><option>x", {{"doctype", "strict"}}},  // an option ends a pre as it ends the body's
         // big and tt become styled spans after the clean step: their styles become classes too
         {"<!DOCTYPE html><title>t</title><p><big>one</big> <tt>two</tt></p>", {{"clean", "yes"}}},
         {"<!DOCTYPE html><title>t</title><body text=\"red\"><p><big>one</big></p>", {{"clean", "yes"}}},
         {"<!DOCTYPE html><title>t</title><center>c</center><p><tt>two</tt>", {{"clean", "yes"}, {"output-xhtml", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><p>y<big>z</big></p>", {{"clean", "yes"}, {"gdoc", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><s><big>x</big></s><tt><tt>y", {{"clean", "yes"}}},  // spans merged
         {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"\"><title>t</title><p>x<br />y",
          {{"output-html", "yes"}}},  // an XHTML doctype in HTML output
         // Characters written as references: controls dropped, white space merged with the
@@ -132,6 +166,45 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<meta http-equiv=\"content-type\" content><p>x", {{"output-xhtml", "yes"}}},
         // A paragraph that gdoc empties goes as an empty one does.
         {"<div><p><span></span><a name=\"n\"></a></p></div>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        // No line end added beside what white space around it would follow into the text.
+        {"<!DOCTYPE html><title>t</title><svg><![CDATA[abc]]></svg>", {}},
+        {"<!DOCTYPE html><title>t</title><div><script>go();</script><!-- note --></div>", {}},
+        {"<!DOCTYPE html><title>t</title><div><span>a</span>\n<!--one-->\n<!--two-->\n</div>", {{"indent", "auto"}}},
+        {"<!DOCTYPE html><title>t</title><div><!--c--><p>x</p></div>", {{"vertical-space", "yes"}}},
+        // The body's content alone, starting with what a document's start puts in the head.
+        {"<body><title>u</title><p>y", {{"show-body-only", "yes"}}},
+        {"<body><script>x</script><p>y", {{"show-body-only", "yes"}}},
+        {"<body><!--c--><meta name=a content=b><p>y", {{"show-body-only", "yes"}}},
+        // No line end after an apostrophe inside a word, nor one that pushes a space onto the next line.
+        {"<p>xx aaaaaaaaaaaaaaaaaaaaaa\u2019bbbbbbbb</p>", {{"punctuation-wrap", "yes"}, {"wrap", "20"}}},
+        {"<p>xx \u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e"
+         "\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u3002\u65e5\u672c\u8a9e</p>",
+         {{"punctuation-wrap", "yes"}, {"wrap", "20"}}},
+        {"<body><![CDATA[a]]>", {{"omit-optional-tags", "yes"}}},  // read as a comment first in the body
+        {"<!DOCTYPE html><title>t</title><div><script>x()</script><?pi x?></div>", {}},
+        {"<!DOCTYPE html><title>t</title><textarea>t</textarea><!--c-->", {}},
+        // What XML output writes as a comment is laid out as a comment.
+        {"<!DOCTYPE html><title>t</title><% asp %>text", {{"output-xhtml", "yes"}, {"indent", "auto"}, {"wrap", "30"}}},
+        {"<!DOCTYPE html><title>t</title><!--c--><![if x]>", {{"output-xhtml", "yes"}, {"indent", "auto"}, {"wrap", "30"}}},
+        // vertical-space sets off blocks, not what stands among inline content.
+        {"<!DOCTYPE html><title>t</title><div><b>b</b><textarea>t</textarea></div>", {{"vertical-space", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><div><b>b</b><script>x()</script></div>", {{"vertical-space", "yes"}}},
+        {"<!DOCTYPE html><title>t</title><div><!--c--><pre>a\nb</pre></div>", {{"vertical-space", "yes"}}},
+        // A carriage return from a reference goes out as one, not as a line end.
+        {"<!DOCTYPE html><title>t</title><p title=\"x&#13;y\">one&#13;two</p>", {}},
+        // A style read among text, moved into the head, keeps its first line end.
+        {"<!DOCTYPE html><title>t</title><p>a<style>\n\n.x {color:red}\n</style></p>", {}},
+        {"<style<</t", {}},                                              // a style's, too
+        {"<pre>&#9", {}},                                                // a tab from a reference in pre
+        {"<e>&#xa", {{"input-xml", "yes"}}},                             // a line feed from one in XML
+        // Doctypes: the first one names the version; each identifier is given once.
+        {"<!D T><!D html>", {}},
+        {"<!d P \"\"p\n\"\">", {}},
+        {"<td n=<m\" ", {{"input-xml", "yes"}}},                      // a value that starts with '<'
+        {"<math><pre>&lt;</pre></math>", {}},                           // a pre ends the math
+        {"<math><mtext><pre>&lt;</pre></mtext></math>", {}},            // but not where HTML is read
+        {"'", {{"char-encoding", "big5"}, {"quote-marks", "yes"}}},     // a reference in Big5 is decoded
+        {"&eacute;&#39;", {{"char-encoding", "shiftjis"}}},
         // XML output asked for prints the whole tree, also of a document that turns out XHTML.
         {"<body xml:lang=\"en\"><p>x", {{"output-xml", "yes"}, {"show-body-only", "yes"}}},
         // The xml:space that add-xml-space writes does not make the output XHTML when read again.

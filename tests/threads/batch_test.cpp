@@ -189,6 +189,49 @@ TEST(Batch, ManyPagesGiveTheMessagesAndOutputOfOneThread) {
     expectSameOnThreads(files, namesOf(files), {{"message-format", "json"}, {"indent", "auto"}});
 }
 
+// What an item holds back is kept in blocks of 64 KiB: an item whose output and messages
+// take several of them gives them back whole and in order, between short items.
+TEST(Batch, OutputAndMessagesOfManyBlocksComeOutWhole) {
+    std::string longPage = "<title>t</title>";
+    for (int i = 0; i < 6000; ++i) longPage += "<p>line " + std::to_string(i) + " &bogus" + std::to_string(i) + ";\n";
+    auto files = numbered("short", 6, "<p>x<b>y");
+    files.insert(files.begin() + 2, {"long.html", longPage});
+    files.insert(files.begin() + 5, {"long2.html", longPage + "<i>z"});
+    Result alone = runBatch(files, namesOf(files), {{"force-output", "yes"}}, 1);
+    ASSERT_GT(alone.output.size(), 3u << 16);
+    ASSERT_GT(alone.messages.size(), 3u << 16);
+    expectSameOnThreads(files, namesOf(files), {{"force-output", "yes"}});
+}
+
+// A message sink of the caller's is handed each message on its own, as one thread hands it.
+TEST(Batch, AMessageSinkIsHandedOneMessageAtATime) {
+    auto files = numbered("page", 24, "<p>x<b>y &bogus; <blah>z</blah>");
+    fs::path folder = test::makeTempFolder("batch-sink");
+    for (const auto& [name, bytes] : files) std::ofstream(folder / name, std::ios::binary) << bytes;
+    fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    auto handOvers = [&](unsigned threads) {
+        std::vector<std::string> pieces;
+        ByteSink sink{&pieces, [](void* data, uint8_t byte) { static_cast<std::vector<std::string>*>(data)->push_back(std::string(1, char(byte))); },
+                      [](void* data, const uint8_t* bytes, size_t n) {
+                          static_cast<std::vector<std::string>*>(data)->emplace_back(reinterpret_cast<const char*>(bytes), n);
+                      }};
+        Document* doc = createDocument();
+        setMessageSink(doc, &sink);
+        setOptionByName(doc, "markup", "no");
+        vesk::Run run{namesOf(files), {}, false};
+        BatchCallbacks callbacks{prepareItem, processItem, countItem, &run};
+        EXPECT_EQ(processBatch(doc, unsigned(files.size()), threads, &callbacks), 0);
+        releaseDocument(doc);
+        return pieces;
+    };
+    std::vector<std::string> alone = handOvers(1);
+    EXPECT_GT(alone.size(), 2 * files.size());
+    EXPECT_EQ(handOvers(8), alone);
+    fs::current_path(previous);
+    fs::remove_all(folder);
+}
+
 TEST(Batch, AStrayFormEndTagMakesLaterDiscardsErrors) {
     // Once an input had a stray </form>, a discarded element is an error in every later
     // input: the later pages depend on the earlier one.

@@ -7,8 +7,8 @@
 
 /* Reads the length bytes at bytes as a document, repairs and diagnoses it and appends it to
  * output as the options say (nothing when errors keep it back). Returns what the command's
- * exit status says of one document: 2 with errors, 1 with warnings (accessibility findings
- * are not warnings there), else 0; or a negative failure of reading or writing. */
+ * exit status says of one document: 2 with errors, 1 with warnings or accessibility findings,
+ * else 0; or a negative failure of reading or writing. */
 int veskJsRepair(VeskDoc* doc, const unsigned char* bytes, size_t length, VeskBuffer* output) {
     VeskBuffer* input = veskBufferCreate();
     veskBufferAppend(input, bytes, length);
@@ -19,5 +19,5 @@ int veskJsRepair(VeskDoc* doc, const unsigned char* bytes, size_t length, VeskBu
     veskDiagnose(doc);
     status = veskSaveBuffer(doc, output);
     if (status < 0) return status;
-    return veskErrorCount(doc) > 0 ? 2 : veskWarningCount(doc) > 0 ? 1 : 0;
+    return veskErrorCount(doc) > 0 ? 2 : veskWarningCount(doc) > 0 || veskAccessWarningCount(doc) > 0 ? 1 : 0;
 }
