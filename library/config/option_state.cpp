@@ -108,9 +108,11 @@ void switchOutputToXhtml(Document* doc) {
     if (doc->options[OptOutputHtml].v) return;
     storeOptionInteger(doc, OptOutputXhtml, 1);
     storeOptionInteger(doc, OptOutputXml, 1);
-    // Upper-cased names would not read back as XHTML.
+    // Upper-cased names would not read back as XHTML. Names kept as written stay so: those
+    // read before the document showed itself XHTML already are, and a second run, which
+    // sees it from the start, must read the rest as it read these.
     storeOptionInteger(doc, OptUppercaseTags, 0);
-    storeOptionInteger(doc, OptUppercaseAttributes, UpperAttrNo);
+    if (doc->options[OptUppercaseAttributes].v == UpperAttrYes) storeOptionInteger(doc, OptUppercaseAttributes, UpperAttrNo);
 }
 
 void storeOptionText(Document* doc, OptionId id, const char* text) {

@@ -528,7 +528,7 @@ void buildDocumentTree(Document* doc) {
             setOption(doc, OptOutputXml, xml);
             if (xml) {
                 setOption(doc, OptUppercaseTags, 0);
-                setOption(doc, OptUppercaseAttributes, UpperAttrNo);
+                if (cfg(doc, OptUppercaseAttributes) == UpperAttrYes) setOption(doc, OptUppercaseAttributes, UpperAttrNo);
             }
         }
         if (!isStartTag(node) || !tagIs(node, TagHtml)) {

@@ -211,6 +211,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<pre>x</pre>", {{"output-xml", "yes"}, {"add-xml-space", "yes"}}},
         // An escape character outside ISO-2022 goes as the other control characters do.
         {"<p>a\x1b" "b</p>", {{"char-encoding", "win1252"}}},
+        // Attribute names kept as written stay so once an xml:lang shows the document XHTML.
+        {"<a W=x xml:lang=en>y</a>", {{"uppercase-attributes", "preserve"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
