@@ -11,7 +11,9 @@
 //
 // VESK_STABILITY_OPTIONS="name=value name=value ..." in the environment fixes the options
 // instead: no option bytes are read, and every byte is the document (to search one option
-// set alone, for instance `clean=yes indent=auto`).
+// set alone, for instance `clean=yes indent=auto`). VESK_STABILITY_SKIP="name name ..."
+// leaves the options named at their defaults whatever the bytes choose (to search past a
+// class that one option shows at once, for instance `output-xml`).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +28,8 @@ namespace {
 // One option: how many bits of the option bytes it reads, and the value each pattern of
 // those bits gives. A null value leaves the option at its default. Values repeat so that
 // the defaults stay common and a finding needs few options to show it; the options past
-// the first group read more bits, so that each is set more rarely.
+// the first group read more bits, so that each is set more rarely, and leave the option at
+// its default when the bits are all zero, as they are in runs of zero bytes.
 struct Choice {
     const char* name;
     int bits;
@@ -64,53 +67,53 @@ constexpr Choice choices[] = {
     {"preserve-entities", 3, {"yes"}},
     {"quote-marks", 3, {"yes"}},
     // Repairs and cleaning steps.
-    {"doctype", 5, {"omit", "strict", "loose", "html5", "user"}},
-    {"output-html", 4, {"yes"}},
-    {"uppercase-attributes", 4, {"yes", "preserve"}},
-    {"ascii-chars", 4, {"yes"}},
-    {"drop-proprietary-attributes", 4, {"yes"}},
-    {"drop-empty-paras", 4, {"no"}},
-    {"fix-bad-comments", 4, {"no", "yes"}},
-    {"fix-backslash", 4, {"no"}},
-    {"fix-uri", 4, {"no"}},
-    {"fix-style-tags", 4, {"no"}},
-    {"coerce-endtags", 4, {"no"}},
-    {"merge-divs", 4, {"no", "yes"}},
-    {"merge-spans", 4, {"no", "yes"}},
-    {"join-classes", 4, {"yes"}},
-    {"join-styles", 4, {"no"}},
-    {"anchor-as-name", 4, {"no"}},
-    {"repeated-attributes", 4, {"keep-first"}},
-    {"replace-color", 4, {"yes"}},
-    {"enclose-block-text", 4, {"yes"}},
-    {"decorate-inferred-ul", 4, {"yes"}},
-    {"escape-cdata", 4, {"yes"}},
-    {"skip-nested", 4, {"no"}},
-    {"strict-tags-attributes", 4, {"yes"}},
-    {"custom-tags", 4, {"blocklevel", "empty", "inline", "pre"}},
-    {"literal-attributes", 4, {"yes"}},
-    {"lower-literals", 4, {"no"}},
-    {"ncr", 4, {"no"}},
-    {"alt-text", 4, {"x"}},
-    {"accessibility-check", 4, {"1", "3"}},
+    {"doctype", 5, {nullptr, "omit", "strict", "loose", "html5", "user"}},
+    {"output-html", 4, {nullptr, "yes"}},
+    {"uppercase-attributes", 4, {nullptr, "yes", "preserve"}},
+    {"ascii-chars", 4, {nullptr, "yes"}},
+    {"drop-proprietary-attributes", 4, {nullptr, "yes"}},
+    {"drop-empty-paras", 4, {nullptr, "no"}},
+    {"fix-bad-comments", 4, {nullptr, "no", "yes"}},
+    {"fix-backslash", 4, {nullptr, "no"}},
+    {"fix-uri", 4, {nullptr, "no"}},
+    {"fix-style-tags", 4, {nullptr, "no"}},
+    {"coerce-endtags", 4, {nullptr, "no"}},
+    {"merge-divs", 4, {nullptr, "no", "yes"}},
+    {"merge-spans", 4, {nullptr, "no", "yes"}},
+    {"join-classes", 4, {nullptr, "yes"}},
+    {"join-styles", 4, {nullptr, "no"}},
+    {"anchor-as-name", 4, {nullptr, "no"}},
+    {"repeated-attributes", 4, {nullptr, "keep-first"}},
+    {"replace-color", 4, {nullptr, "yes"}},
+    {"enclose-block-text", 4, {nullptr, "yes"}},
+    {"decorate-inferred-ul", 4, {nullptr, "yes"}},
+    {"escape-cdata", 4, {nullptr, "yes"}},
+    {"skip-nested", 4, {nullptr, "no"}},
+    {"strict-tags-attributes", 4, {nullptr, "yes"}},
+    {"custom-tags", 4, {nullptr, "blocklevel", "empty", "inline", "pre"}},
+    {"literal-attributes", 4, {nullptr, "yes"}},
+    {"lower-literals", 4, {nullptr, "no"}},
+    {"ncr", 4, {nullptr, "no"}},
+    {"alt-text", 4, {nullptr, "x"}},
+    {"accessibility-check", 4, {nullptr, "1", "3"}},
     // Layout and writing.
-    {"sort-attributes", 4, {"alpha"}},
-    {"break-before-br", 4, {"yes"}},
-    {"indent-cdata", 4, {"yes"}},
-    {"keep-tabs", 4, {"yes"}},
-    {"tab-size", 4, {"1", "4"}},
-    {"escape-scripts", 4, {"no"}},
-    {"quote-ampersand", 4, {"no"}},
-    {"quote-nbsp", 4, {"no"}},
-    {"add-xml-decl", 4, {"yes"}},
-    {"add-xml-space", 4, {"yes"}},
-    {"add-meta-charset", 4, {"yes"}},
-    {"assume-xml-procins", 4, {"yes"}},
-    {"wrap-asp", 4, {"no"}},
-    {"wrap-php", 4, {"no"}},
-    {"wrap-sections", 4, {"no"}},
-    {"wrap-script-literals", 4, {"yes"}},
-    {"newline", 4, {"CRLF", "CR"}},
+    {"sort-attributes", 4, {nullptr, "alpha"}},
+    {"break-before-br", 4, {nullptr, "yes"}},
+    {"indent-cdata", 4, {nullptr, "yes"}},
+    {"keep-tabs", 4, {nullptr, "yes"}},
+    {"tab-size", 4, {nullptr, "1", "4"}},
+    {"escape-scripts", 4, {nullptr, "no"}},
+    {"quote-ampersand", 4, {nullptr, "no"}},
+    {"quote-nbsp", 4, {nullptr, "no"}},
+    {"add-xml-decl", 4, {nullptr, "yes"}},
+    {"add-xml-space", 4, {nullptr, "yes"}},
+    {"add-meta-charset", 4, {nullptr, "yes"}},
+    {"assume-xml-procins", 4, {nullptr, "yes"}},
+    {"wrap-asp", 4, {nullptr, "no"}},
+    {"wrap-php", 4, {nullptr, "no"}},
+    {"wrap-sections", 4, {nullptr, "no"}},
+    {"wrap-script-literals", 4, {nullptr, "yes"}},
+    {"newline", 4, {nullptr, "CRLF", "CR"}},
 };
 
 constexpr size_t optionBits() {
@@ -123,13 +126,31 @@ constexpr size_t OptionBytes = (optionBits() + 7) / 8;
 // The options the first bytes choose, as name and value pairs.
 using Options = std::vector<std::pair<const char*, const char*>>;
 
+// The words of an environment variable, split at spaces.
+std::vector<std::string> wordsOf(const char* text) {
+    std::vector<std::string> words;
+    std::string all = text ? text : "";
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find(' ', at);
+        if (end == std::string::npos) end = all.size();
+        if (end > at) words.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+// The options of VESK_STABILITY_SKIP.
+std::vector<std::string> skipped;
+
 Options chooseOptions(const uint8_t* bytes) {
     Options options;
     size_t bit = 0;
     for (const Choice& c : choices) {
         unsigned pattern = 0;
         for (int i = 0; i < c.bits; ++i, ++bit) pattern |= ((bytes[bit / 8] >> (bit % 8)) & 1u) << i;
-        if (c.values[pattern]) options.emplace_back(c.name, c.values[pattern]);
+        bool skip = false;
+        for (const std::string& name : skipped) skip = skip || name == c.name;
+        if (c.values[pattern] && !skip) options.emplace_back(c.name, c.values[pattern]);
     }
     return options;
 }
@@ -192,16 +213,11 @@ bool optionsFixed = false;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    skipped = wordsOf(getenv("VESK_STABILITY_SKIP"));
     const char* given = getenv("VESK_STABILITY_OPTIONS");
     if (!given) return 0;
     optionsFixed = true;
-    std::string text = given;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        if (end > at) fixedWords.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
+    fixedWords = wordsOf(given);
     for (std::string& word : fixedWords) {
         size_t equals = word.find('=');
         if (equals == std::string::npos) continue;
