@@ -105,9 +105,10 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
                 freeNode(doc, node);
                 continue;
             }
-            // A doctype is no content anywhere, in foreign content as little as in HTML.
+            // A doctype is no content anywhere, in foreign content as little as in HTML;
+            // in the body it comes too late to name the version.
             if (node->kind == DocTypeNode) {
-                placeMisplacedDoctype(b, current, node);
+                discardToken(b, current, node);
                 continue;
             }
             for (Attribute* attr = node->attributes; attr; attr = attr->next) attr->dict = nullptr;

@@ -76,7 +76,11 @@ void setCurrentElement(TreeBuilder& b, Node* element);
 // Shared operations.
 bool placeMiscNode(TreeBuilder& b, Node* element, Node* node);
 void moveElementToHead(TreeBuilder& b, Node* element, Node* node);
+// A doctype in the head goes before the html element (the head's content reads alike
+// under any version); one in the body is discarded (discardToken).
 void placeMisplacedDoctype(TreeBuilder& b, Node* element, Node* node);
+// A discarded doctype read while the tree kept none leaves the reader as it was before it.
+void forgetDoctypeVersion(TreeBuilder& b);
 void trimElementSpaces(TreeBuilder& b, Node* element);
 // Before a line break: trimElementSpaces, and a space waiting to follow the text before it
 // is dropped, as white space before a break is (it would otherwise come after the break).

@@ -205,6 +205,12 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<math><mtext><pre>&lt;</pre></mtext></math>", {}},            // but not where HTML is read
         {"'", {{"char-encoding", "big5"}, {"quote-marks", "yes"}}},     // a reference in Big5 is decoded
         {"&eacute;&#39;", {{"char-encoding", "shiftjis"}}},
+        // A doctype after content: one that is discarded names no version, and one in the
+        // body, read after content that no version governed, is discarded.
+        {"<ul>)<!D C \"-//W3C//DTD HTML 4.0//EN\">", {}},
+        {"<table><input></table>x<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", {}},
+        {"<h<frameset<noframes>A<frameset<body", {}},  // a body after the document's own
+        {"<table><tr i /></table>", {}},                // a self-closed row gets its cell
     };
     for (const Case& c : cases) {
         std::string first, second;
