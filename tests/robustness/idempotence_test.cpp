@@ -211,6 +211,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<table><input></table>x<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", {}},
         {"<h<frameset<noframes>A<frameset<body", {}},  // a body after the document's own
         {"<table><tr i /></table>", {}},                // a self-closed row gets its cell
+        // With the end tags of stray items and options left out, what follows them is read
+        // where it was: an unknown tag ends no option, an item ends the item before it.
+        {"<option g<n<input", {{"omit-optional-tags", "yes"}}},
+        {"<li U</li><li u", {{"omit-optional-tags", "yes"}}},
+        {"<dd>a</dd><dd>b", {{"omit-optional-tags", "yes"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
