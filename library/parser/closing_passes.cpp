@@ -114,6 +114,23 @@ bool lastOfSiblings(const Node* node) {
     return !n;
 }
 
+// Whether white space just before (after) the node would stand at the start (end) of a
+// line: first (last) in a block, or beside a line break or a block. The white-space pass
+// trims it there; a pass after it must not leave it, since the output, read again, would
+// not have it.
+bool beginsLine(const Node* node) {
+    const Node* prev = node->prev;
+    while (isEmptyText(prev)) prev = prev->prev;
+    if (!prev) return !isInlineNode(node->parent);
+    return tagIs(prev, TagBr) || (isElement(prev) && !isInlineNode(prev));
+}
+bool endsLine(const Node* node) {
+    const Node* next = node->next;
+    while (isEmptyText(next)) next = next->next;
+    if (!next) return !isInlineNode(node->parent);
+    return tagIs(next, TagBr) || (isElement(next) && !isInlineNode(next));
+}
+
 }  // namespace
 
 void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
@@ -131,8 +148,12 @@ void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
         while (head && isEmptyText(head) && head->next) head = head->next;
         const uint8_t* bytes = b.lexer->textBuffer;
         if (wasFirst && isText(head) && head->end > head->start && bytes[head->start] == ' ') {
-            moveLeadingSpaceOut(b, parent, head);
-            movedFirst = true;
+            if (beginsLine(parent)) {
+                ++head->start;
+            } else {
+                moveLeadingSpaceOut(b, parent, head);
+                movedFirst = true;
+            }
             // Spaces of texts that pruning brought together are one white space.
             for (Node* t = head; isEmptyText(t);) {
                 t = t->next;
@@ -152,7 +173,7 @@ void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
                 --t->end;
             }
             Node* next = parent->next;
-            if (!(isText(next) && next->end > next->start && isWhiteByte(bytes[next->start]))) {
+            if (!(isText(next) && next->end > next->start && isWhiteByte(bytes[next->start])) && !endsLine(parent)) {
                 Node* space = newTreeNode(b.doc);
                 space->start = text->end;
                 space->end = text->end + 1;

@@ -216,6 +216,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<option g<n<input", {{"omit-optional-tags", "yes"}}},
         {"<li U</li><li u", {{"omit-optional-tags", "yes"}}},
         {"<dd>a</dd><dd>b", {{"omit-optional-tags", "yes"}}},
+        // Nested emphasis merged: a space it leaves at the edge goes out, or at a line's end
+        // goes altogether.
+        {"<div><b>abc <b>", {{"drop-empty-elements", "no"}}},
+        {"<B<DIV>abc <B<P", {{"drop-empty-elements", "no"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
