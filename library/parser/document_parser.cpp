@@ -15,6 +15,7 @@
 #include "parser/container_parsers.h"
 #include "parser/parser.h"
 #include "tree/document_record.h"
+#include "tree/tree_walks.h"
 #include "vesk/options.h"
 
 namespace vesk {
@@ -318,7 +319,14 @@ inline bool mayReadAsText(unsigned id) { return textOnlyTags.has(id); }
         return false;
     // Only straight after the start tag, with nothing read ahead.
     if (lexer->pushed || lexer->insertedToken || lexer->state != LexContent || lexer->pendingChar != -1) return false;
-    if (content != TextToEnd && !endTagAhead(doc, element)) return false;
+    if (content != TextToEnd && !endTagAhead(doc, element)) {
+        // Its end tag never comes: it is read as markup. Written out, that end tag would
+        // end it early when the output is read again if an element of its name inside it
+        // wrote one too: once the tree is built, such elements give their place to what
+        // they hold.
+        if (content == RawTextContent && !tagIs(element, TagXmp)) ++b.textOnlyAsMarkup;
+        return false;
+    }
     if (content == TextWithReferences) cancelReopen(doc);
     if (Node* text = readTextOnly(doc, element, content)) insertAtEnd(element, text);
     if (content != TextToEnd) element->closed = true;
@@ -350,6 +358,12 @@ void parseElementContent(TreeBuilder& b, Node* element, LexMode mode) {
         return;
     }
     if (mayReadAsText(tag->id) && readAsText(b, element)) return;
+    // Outside a frameset a noframes is content like a block's, as in the body: its own
+    // parser would send that content to the document's body.
+    if (tag->id == TagNoframes && !tagIs(element->parent, TagFrameset)) {
+        runParser(b, ParseBlock, element, mode);
+        return;
+    }
     runParser(b, tag->parser, element, mode);
 }
 
@@ -419,6 +433,26 @@ void moveElementToHead(TreeBuilder& b, Node* element, Node* node) {
     Node* head = findHead(b.doc);
     insertAtEnd(head ? head : element, node);
     if (node->tag && node->tag->parser) parseElementContent(b, node, LexSkipWhitespace);
+}
+
+void dissolveNestedTextOnly(TreeBuilder& b) {
+    Node* top = b.root;
+    for (Node* node = top->firstChild; node;) {
+        const bool textOnly = tagIs(node, TagIframe) || tagIs(node, TagNoembed) || tagIs(node, TagNoframes);
+        if (!textOnly || !isElement(node) || !hasAncestorTag(node, node->tag)) {
+            node = nextInDocument(node, top);
+            continue;
+        }
+        report(b.doc, node->parent, node, DISCARDING_UNEXPECTED);
+        Node* next = node->firstChild ? node->firstChild.get() : nextSkippingChildren(node, top);
+        while (Node* child = node->firstChild) {
+            removeNode(child);
+            insertBefore(node, child);
+        }
+        removeNode(node);
+        freeNode(b.doc, node);
+        node = next;
+    }
 }
 
 void forgetDoctypeVersion(TreeBuilder& b) {
@@ -574,6 +608,8 @@ void buildDocumentTree(Document* doc) {
         lexer->deferredNode = nullptr;
         if (!deferred->parent) freeNode(doc, deferred);
     }
+
+    if (b.textOnlyAsMarkup > 0) dissolveNestedTextOnly(b);
 
     // The accessibility checks see the tree as parsed, before the implied html, title
     // and the closing passes.

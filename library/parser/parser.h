@@ -51,6 +51,7 @@ struct TreeBuilder {
     bool decorateInferredUl;
     bool clean;
     int accessLevel;      // accessibility-check
+    int textOnlyAsMarkup; // iframes, noembeds and noframes read as markup (no end tag came)
 };
 
 // Tokens.
@@ -79,6 +80,9 @@ void moveElementToHead(TreeBuilder& b, Node* element, Node* node);
 // A doctype in the head goes before the html element (the head's content reads alike
 // under any version); one in the body is discarded (discardToken).
 void placeMisplacedDoctype(TreeBuilder& b, Node* element, Node* node);
+// Once the tree is built: an iframe, noembed or noframes inside one of its own kind (which
+// was read as markup) gives its place to its content.
+void dissolveNestedTextOnly(TreeBuilder& b);
 // A discarded doctype read while the tree kept none leaves the reader as it was before it.
 void forgetDoctypeVersion(TreeBuilder& b);
 void trimElementSpaces(TreeBuilder& b, Node* element);

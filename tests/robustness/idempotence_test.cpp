@@ -220,6 +220,14 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // goes altogether.
         {"<div><b>abc <b>", {{"drop-empty-elements", "no"}}},
         {"<B<DIV>abc <B<P", {{"drop-empty-elements", "no"}}},
+        // An iframe, noembed or noframes whose end tag never comes holds markup: none of
+        // its kind inside it writes an end tag that would end it when read again; a
+        // noframes outside a frameset keeps its content, and its lines, raw text or not.
+        {"<ul<iframe<iframe<p>a", {}},
+        {"<noembed><b>x<noembed>y", {}},
+        {"><noframes<svg<noframes<g", {}},
+        {"<p><a><noframes><td>x", {}},
+        {"<frame<noframes<p<", {}},
     };
     for (const Case& c : cases) {
         std::string first, second;
