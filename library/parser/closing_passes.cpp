@@ -54,10 +54,13 @@ TreeBuilder passBuilder(Document* doc) {
 void replaceObsoleteElements(Document* doc, Node* node) {
     const Node* stopParent = node ? node->parent.get() : nullptr;
     while (node) {
-        if (tagIs(node, TagDir))
-            coerceNode(doc, node, TagUl, true, true);
-        else if (tagIs(node, TagXmp) || tagIs(node, TagListing) || tagIs(node, TagPlaintext))
-            coerceNode(doc, node, TagPre, true, true);
+        // In svg or MathML they are foreign elements of those names; ul or pre there would
+        // end the foreign content when the output is read again.
+        if (tagIs(node, TagDir)) {
+            if (!inForeignContent(node)) coerceNode(doc, node, TagUl, true, true);
+        } else if (tagIs(node, TagXmp) || tagIs(node, TagListing) || tagIs(node, TagPlaintext)) {
+            if (!inForeignContent(node)) coerceNode(doc, node, TagPre, true, true);
+        }
         node = nextInDocument(node, stopParent);
     }
 }

@@ -69,6 +69,13 @@ bool readsHtmlAt(const Node* element) {
 
 }  // namespace
 
+bool inForeignContent(const Node* node) {
+    const Node* parent = node ? node->parent.get() : nullptr;
+    for (const Node* n = parent; n; n = n->parent)
+        if (isForeignRoot(n)) return !readsHtmlAt(parent);
+    return false;
+}
+
 void parseForeign(TreeBuilder& b, Node* element, LexMode) {
     Document* doc = b.doc;
     cancelReopen(doc);

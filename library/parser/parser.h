@@ -137,6 +137,9 @@ void parseOptGroup(TreeBuilder& b, Node* element, LexMode mode);
 void parseText(TreeBuilder& b, Node* element, LexMode mode);
 void parseDatalist(TreeBuilder& b, Node* element, LexMode mode);
 void parseForeign(TreeBuilder& b, Node* element, LexMode mode);
+// Whether the node is an svg or MathML element's child where browsers read no HTML: its
+// name, dir or xmp as well, is not the HTML element's.
+bool inForeignContent(const Node* node);
 
 // Small predicates used throughout.
 inline bool hasModel(const Node* node, ContentModel bits) { return hasContentModel(node, bits); }

@@ -228,6 +228,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"><noframes<svg<noframes<g", {}},
         {"<p><a><noframes><td>x", {}},
         {"<frame<noframes<p<", {}},
+        {"<svg><dir>x</dir><xmp>y</xmp></svg>", {}},  // foreign elements of these names stay
     };
     for (const Case& c : cases) {
         std::string first, second;
