@@ -196,6 +196,18 @@ void retrimInlineEdges(Document* doc, Node* parent, bool wasFirst, bool wasLast)
     retrimEdges(b, parent, wasFirst, wasLast);
 }
 
+bool readsAsParentsEnd(Document* doc, const Node* node) {
+    if (node->kind != StartTagNode || node->attributes || !node->parent || !sameTag(node->tag, node->parent->tag) ||
+        parserOf(node->parent) != ParseInline || !hasModel(node, ModelInline) || nestsFreely(node) ||
+        !cfgBool(doc, OptCoerceEndtags))
+        return false;
+    const Node* before = node->prev;
+    while (isEmptyText(before)) before = before->prev;
+    if (!isText(before)) return false;
+    uint8_t last = doc->lexer->textBuffer[before->end - 1];
+    return last != ' ' && last != '\n';
+}
+
 void pruneEmptyElements(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return;
     TreeBuilder b = passBuilder(doc);
@@ -203,6 +215,18 @@ void pruneEmptyElements(Document* doc, Node* node) {
         // Its children done, a font left holding only an anchor goes inside it, as the
         // tree builder puts it: a second run would.
         if (holdsOnlyAnAnchor(n)) swapFontAndAnchor(n);
+        // What pruning took from between a text and an element of its parent's own kind
+        // leaves them side by side, where that element's start tag would be read as the
+        // parent's end tag: it gives its place to its content, which the parent covers too.
+        if (readsAsParentsEnd(doc, n)) {
+            while (Node* child = n->firstChild) {
+                removeNode(child);
+                insertBefore(n, child);
+            }
+            removeNode(n);
+            freeNode(doc, n);
+            return;
+        }
         bool emptyText = isText(n) && n->start == n->end;
         if (!isElement(n) && !emptyText) return;
         if (!isPrunable(doc, n)) return;

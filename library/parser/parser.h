@@ -151,6 +151,11 @@ inline bool isPlainInline(const Node* node) {
     return hasModel(node, ModelInline) && !hasModel(node, ModelField);
 }
 inline bool hasOptionalEnd(const Node* node) { return hasModel(node, ModelOptionalEnd); }
+// Elements that may nest inside themselves without being reported as nested emphasis.
+inline bool nestsFreely(const Node* node) {
+    return tagIs(node, TagA) || tagIs(node, TagFont) || tagIs(node, TagBig) || tagIs(node, TagSmall) ||
+           tagIs(node, TagSub) || tagIs(node, TagSup) || tagIs(node, TagQ) || tagIs(node, TagSpan);
+}
 inline ParserKind parserOf(const Node* node) { return node && node->tag ? node->tag->parser : ParseNone; }
 // Two nodes name the same element: the same built-in id, or the same declared entry.
 bool sameTag(const TagDef* a, const TagDef* b);

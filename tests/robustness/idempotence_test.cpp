@@ -229,6 +229,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p><a><noframes><td>x", {}},
         {"<frame<noframes<p<", {}},
         {"<svg><dir>x</dir><xmp>y</xmp></svg>", {}},  // foreign elements of these names stay
+        // What pruning takes from between a text and an element of its parent's own kind
+        // leaves no start tag that reads as the parent's end tag.
+        {"<u>x<span></span><u>y", {}},
+        {"<b>x<a></a><b>y", {{"merge-emphasis", "no"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
