@@ -54,10 +54,13 @@ TreeBuilder passBuilder(Document* doc) {
 void replaceObsoleteElements(Document* doc, Node* node) {
     const Node* stopParent = node ? node->parent.get() : nullptr;
     while (node) {
-        if (tagIs(node, TagDir))
-            coerceNode(doc, node, TagUl, true, true);
-        else if (tagIs(node, TagXmp) || tagIs(node, TagListing) || tagIs(node, TagPlaintext))
-            coerceNode(doc, node, TagPre, true, true);
+        // In svg or MathML they are foreign elements of those names; ul or pre there would
+        // end the foreign content when the output is read again.
+        if (tagIs(node, TagDir)) {
+            if (!inForeignContent(node)) coerceNode(doc, node, TagUl, true, true);
+        } else if (tagIs(node, TagXmp) || tagIs(node, TagListing) || tagIs(node, TagPlaintext)) {
+            if (!inForeignContent(node)) coerceNode(doc, node, TagPre, true, true);
+        }
         node = nextInDocument(node, stopParent);
     }
 }
@@ -114,6 +117,23 @@ bool lastOfSiblings(const Node* node) {
     return !n;
 }
 
+// Whether white space just before (after) the node would stand at the start (end) of a
+// line: first (last) in a block, or beside a line break or a block. The white-space pass
+// trims it there; a pass after it must not leave it, since the output, read again, would
+// not have it.
+bool beginsLine(const Node* node) {
+    const Node* prev = node->prev;
+    while (isEmptyText(prev)) prev = prev->prev;
+    if (!prev) return !isInlineNode(node->parent);
+    return tagIs(prev, TagBr) || (isElement(prev) && !isInlineNode(prev));
+}
+bool endsLine(const Node* node) {
+    const Node* next = node->next;
+    while (isEmptyText(next)) next = next->next;
+    if (!next) return !isInlineNode(node->parent);
+    return tagIs(next, TagBr) || (isElement(next) && !isInlineNode(next));
+}
+
 }  // namespace
 
 void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
@@ -131,8 +151,12 @@ void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
         while (head && isEmptyText(head) && head->next) head = head->next;
         const uint8_t* bytes = b.lexer->textBuffer;
         if (wasFirst && isText(head) && head->end > head->start && bytes[head->start] == ' ') {
-            moveLeadingSpaceOut(b, parent, head);
-            movedFirst = true;
+            if (beginsLine(parent)) {
+                ++head->start;
+            } else {
+                moveLeadingSpaceOut(b, parent, head);
+                movedFirst = true;
+            }
             // Spaces of texts that pruning brought together are one white space.
             for (Node* t = head; isEmptyText(t);) {
                 t = t->next;
@@ -152,7 +176,7 @@ void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
                 --t->end;
             }
             Node* next = parent->next;
-            if (!(isText(next) && next->end > next->start && isWhiteByte(bytes[next->start]))) {
+            if (!(isText(next) && next->end > next->start && isWhiteByte(bytes[next->start])) && !endsLine(parent)) {
                 Node* space = newTreeNode(b.doc);
                 space->start = text->end;
                 space->end = text->end + 1;
@@ -172,6 +196,18 @@ void retrimInlineEdges(Document* doc, Node* parent, bool wasFirst, bool wasLast)
     retrimEdges(b, parent, wasFirst, wasLast);
 }
 
+bool readsAsParentsEnd(Document* doc, const Node* node) {
+    if (node->kind != StartTagNode || node->attributes || !node->parent || !sameTag(node->tag, node->parent->tag) ||
+        parserOf(node->parent) != ParseInline || !hasModel(node, ModelInline) || nestsFreely(node) ||
+        !cfgBool(doc, OptCoerceEndtags))
+        return false;
+    const Node* before = node->prev;
+    while (isEmptyText(before)) before = before->prev;
+    if (!isText(before)) return false;
+    uint8_t last = doc->lexer->textBuffer[before->end - 1];
+    return last != ' ' && last != '\n';
+}
+
 void pruneEmptyElements(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return;
     TreeBuilder b = passBuilder(doc);
@@ -179,6 +215,18 @@ void pruneEmptyElements(Document* doc, Node* node) {
         // Its children done, a font left holding only an anchor goes inside it, as the
         // tree builder puts it: a second run would.
         if (holdsOnlyAnAnchor(n)) swapFontAndAnchor(n);
+        // What pruning took from between a text and an element of its parent's own kind
+        // leaves them side by side, where that element's start tag would be read as the
+        // parent's end tag: it gives its place to its content, which the parent covers too.
+        if (readsAsParentsEnd(doc, n)) {
+            while (Node* child = n->firstChild) {
+                removeNode(child);
+                insertBefore(n, child);
+            }
+            removeNode(n);
+            freeNode(doc, n);
+            return;
+        }
         bool emptyText = isText(n) && n->start == n->end;
         if (!isElement(n) && !emptyText) return;
         if (!isPrunable(doc, n)) return;

@@ -13,12 +13,6 @@ namespace {
 
 constexpr VersionSet StrictVersions = Html40Strict | Html401Strict | Xhtml10Strict;
 
-// Elements that may nest inside themselves without being reported as nested emphasis.
-bool nestsFreely(const Node* node) {
-    return tagIs(node, TagA) || tagIs(node, TagFont) || tagIs(node, TagBig) || tagIs(node, TagSmall) ||
-           tagIs(node, TagSub) || tagIs(node, TagSup) || tagIs(node, TagQ) || tagIs(node, TagSpan);
-}
-
 bool endsInSpaceOrNewline(const TreeBuilder& b, const Node* text) {
     if (text->end <= text->start) return false;
     uint8_t last = b.lexer->textBuffer[text->end - 1];

@@ -23,6 +23,9 @@ void pruneEmptyElements(Document* doc, Node* node);
 // The spaces at the edges of an inline element whose first or last child went (a rewrite
 // dissolved or removed it) get the treatment the element's edges got when it was parsed.
 void retrimInlineEdges(Document* doc, Node* parent, bool wasFirst, bool wasLast);
+// Whether the element's start tag would be read as its parent's end tag (the parent is of
+// its kind, the element has no attributes and follows text that ends in no white space).
+bool readsAsParentsEnd(Document* doc, const Node* node);
 // Strips white space from text at the edges of blocks and around line breaks, outside
 // preformatted content, scripts and textareas; drops text left empty.
 void cleanWhiteSpace(Document* doc, Node* node);

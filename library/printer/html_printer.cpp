@@ -915,9 +915,14 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
 
     if (holdsRawText(node) && !o.outputXhtml && !o.outputXml) {
         // Text as browsers read it (an iframe's, a noembed's) is written as it was read.
+        // A noframes, a block, stands on lines of its own as it does holding markup, which
+        // is what it holds when read again.
+        const bool block = !isInline(node);
+        if (block) flushPending(p, indent);
         printStartTag(doc, mode, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, 0, node);
         printEndTag(doc, mode, indent, node);
+        if (block && o.indent == TriNo && !o.omitOptionalTags && o.verticalSpace != TriYes) lineBreak(p, indent);
         return;
     }
     if (isInline(node)) {

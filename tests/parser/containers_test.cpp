@@ -119,6 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "div(table*(tr*(td(\"a\"))) \"b\" table*(tr(td(\"c\")))) \"d\"",
                       {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG", "MISSING_STARTTAG", "MISSING_ENDTAG_BEFORE",
                        "INSERTING_TAG"}},
+        // So does one around a table part met in the body, as in a block.
+        ContainerCase{"<td>a</td>b<tr><td>c</td></tr>", "table*(tr*(td(\"a\"))) \"b\" table*(tr(td(\"c\")))",
+                      {"TAG_NOT_ALLOWED_IN", "INSERTING_TAG", "MISSING_STARTTAG", "TAG_NOT_ALLOWED_IN", "INSERTING_TAG",
+                       "MISSING_ENDTAG_FOR"}},
+        // A self-closed row is an empty row, which gets its cell.
+        ContainerCase{"<table><tr class=\"x\" /></table>", "table(tr(td*))", {"MISSING_STARTTAG"}},
         // Inline elements opened before the table are not re-opened in its cells.
         ContainerCase{"<b>x<table><tr><td>y</td></tr></table>z</b>", "b(\"x\") table(tr(td(\"y\"))) b*(\"z\")",
                       {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG"}},

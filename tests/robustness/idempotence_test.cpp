@@ -213,6 +213,34 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p>a\x1b" "b</p>", {{"char-encoding", "win1252"}}},
         // Attribute names kept as written stay so once an xml:lang shows the document XHTML.
         {"<a W=x xml:lang=en>y</a>", {{"uppercase-attributes", "preserve"}}},
+        // A doctype after content: one that is discarded names no version, and one in the
+        // body, read after content that no version governed, is discarded.
+        {"<ul>)<!D C \"-//W3C//DTD HTML 4.0//EN\">", {}},
+        {"<table><input></table>x<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", {}},
+        {"<h<frameset<noframes>A<frameset<body", {}},  // a body after the document's own
+        {"<table><tr i /></table>", {}},                // a self-closed row gets its cell
+        // With the end tags of stray items and options left out, what follows them is read
+        // where it was: an unknown tag ends no option, an item ends the item before it.
+        {"<option g<n<input", {{"omit-optional-tags", "yes"}}},
+        {"<li U</li><li u", {{"omit-optional-tags", "yes"}}},
+        {"<dd>a</dd><dd>b", {{"omit-optional-tags", "yes"}}},
+        // Nested emphasis merged: a space it leaves at the edge goes out, or at a line's end
+        // goes altogether.
+        {"<div><b>abc <b>", {{"drop-empty-elements", "no"}}},
+        {"<B<DIV>abc <B<P", {{"drop-empty-elements", "no"}}},
+        // An iframe, noembed or noframes whose end tag never comes holds markup: none of
+        // its kind inside it writes an end tag that would end it when read again; a
+        // noframes outside a frameset keeps its content, and its lines, raw text or not.
+        {"<ul<iframe<iframe<p>a", {}},
+        {"<noembed><b>x<noembed>y", {}},
+        {"><noframes<svg<noframes<g", {}},
+        {"<p><a><noframes><td>x", {}},
+        {"<frame<noframes<p<", {}},
+        {"<svg><dir>x</dir><xmp>y</xmp></svg>", {}},  // foreign elements of these names stay
+        // What pruning takes from between a text and an element of its parent's own kind
+        // leaves no start tag that reads as the parent's end tag.
+        {"<u>x<span></span><u>y", {}},
+        {"<b>x<a></a><b>y", {{"merge-emphasis", "no"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
