@@ -8,6 +8,7 @@
 
 #include "core/strings.h"
 #include "dictionaries/attr_defs.h"
+#include "dictionaries/entities.h"
 #include "dictionaries/node_building.h"
 #include "dictionaries/tag_defs.h"
 #include "encoding/output_stream.h"
@@ -270,8 +271,8 @@ void printChildren(Document* doc, unsigned mode, unsigned indent, Node* node) {
     for (Node* child = node->firstChild; child; child = child->next) printNodeHtml(doc, mode, indent, child);
 }
 
-// Content inside a CDATA section the printer opened: a "]]>" in it would end the section,
-// so the section is closed after its "]]" and opened again before its ">".
+}  // namespace
+
 void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* node) {
     for (Node* child = node->firstChild; child; child = child->next) {
         const uint8_t *s, *e;
@@ -295,6 +296,46 @@ void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* n
         child->end = end;
     }
 }
+
+void scriptCommentSyntax(const Node* node, const char** open, const char** close) {
+    *open = *close = "";
+    const Attribute* type = getAttrById(node, AttrType);
+    const char* t = type && type->value ? type->value : nullptr;
+    bool isStyle = tagIdOf(node) == TagStyle;
+    if (t ? compareCaseless(t, "text/css") == 0 : isStyle) {
+        *open = "/*";
+        *close = "*/";
+    } else if (t ? compareCaseless(t, "text/javascript") == 0 || compareCaseless(t, "application/javascript") == 0 ||
+                       compareCaseless(t, "module") == 0
+                 : !isStyle) {
+        *open = "//";
+    } else if (t && compareCaseless(t, "text/vbscript") == 0) {
+        *open = "'";
+    }
+}
+
+bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSection) {
+    const Node* text = node->firstChild;
+    const uint8_t *s, *e;
+    if (!isText(text) || text->next || !spanOf(doc, text, &s, &e)) return false;
+    bool sections = false;
+    while (s < e) {
+        const uint8_t* markup = s;
+        while (markup < e && *markup != '<' && *markup != '&' &&
+               !(*markup == ']' && e - markup >= 3 && markup[1] == ']' && markup[2] == '>'))
+            ++markup;
+        if (markup == e) break;
+        constexpr size_t OpenLength = 9;  // "<![CDATA["
+        if (size_t(e - markup) < OpenLength || memcmp(markup, "<![CDATA[", OpenLength) != 0) return false;
+        const char* closeAt = findWithin(reinterpret_cast<const char*>(markup + OpenLength), size_t(e - markup - OpenLength), "]]>");
+        if (!closeAt) return false;
+        s = reinterpret_cast<const uint8_t*>(closeAt) + 3;
+        sections = true;
+    }
+    return sections || !needsSection;
+}
+
+namespace {
 
 void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
@@ -320,28 +361,14 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
         ownFirstLine = *s == '\n' && tagIdOf(node->parent) != TagHead;
 
     // In XHTML the content goes into a CDATA section whose delimiters are hidden from the
-    // script or style language behind its own comment syntax.
+    // script or style language behind its own comment syntax, unless it is character data
+    // of XML as it stands: sections of its own and no markup character outside them.
     bool wrapCData = false;
     const char* open = "";
     const char* close = "";
     if (o.outputXhtml && content) {
-        const Attribute* type = getAttrById(node, AttrType);
-        const char* t = type && type->value ? type->value : nullptr;
-        bool isStyle = tagIdOf(node) == TagStyle;
-        if (t ? compareCaseless(t, "text/css") == 0 : isStyle) {
-            open = "/*";
-            close = "*/";
-        } else if (t ? compareCaseless(t, "text/javascript") == 0 || compareCaseless(t, "application/javascript") == 0 ||
-                           compareCaseless(t, "module") == 0
-                     : !isStyle) {
-            open = "//";
-        } else if (t && compareCaseless(t, "text/vbscript") == 0) {
-            open = "'";
-        }
-        const uint8_t *s, *e;
-        Node* first = node->firstChild;
-        bool hasCData = isText(first) && spanOf(doc, first, &s, &e) &&
-                        findWithin(reinterpret_cast<const char*>(s), size_t(e - s), "<![CDATA[");
+        scriptCommentSyntax(node, &open, &close);
+        const bool hasCData = rawTextIsXmlCharacterData(doc, node, true);
         if (!hasCData) {
             wrapCData = true;
             lineBreak(p, indent);
@@ -535,7 +562,9 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     if (node->kind == StartEndTagNode) {
         // In HTML5 only the void elements may be written as empty-element tags.
         if (o.html5 && !selfClosing && !isHtml5VoidName(node->element)) printEndTag(doc, mode, indent, node);
-        if (!o.outputXhtml && !o.html5) return;
+        // A void element's empty-element tag is the element as its start tag is, and is
+        // laid out alike: the output reads back as the other form.
+        if (!o.outputXhtml && !o.html5 && !isVoid(node)) return;
     }
     if (mode & ModePreformatted) return;
 
@@ -601,6 +630,69 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
     printAttrValue(doc, indent, attr->value, attr->delimiter, wrappable, event);
 }
 
+// Text that follows a node and starts with a character other than white space, which the
+// reader joins to the text before it.
+static bool startsWithNonWhite(const Document* doc, const Node* node) {
+    const uint8_t *s, *e;
+    return isText(node) && spanOf(doc, node, &s, &e) && !isWhiteByte(*s);
+}
+
+// A reference at s (at its '&') in text that holds its references as written: the
+// character it stands for goes out as any character of text does, so that XML output holds
+// no name XML does not know; an ampersand that starts none is a character of its own.
+// Answers where the text goes on.
+static const uint8_t* printForeignReference(Document* doc, PrinterState* p, const uint8_t* s, const uint8_t* end,
+                                            unsigned mode, unsigned indent) {
+    auto isDigit = [](uint8_t b, bool hex) {
+        return (b >= '0' && b <= '9') || (hex && ((b | 0x20) >= 'a' && (b | 0x20) <= 'f'));
+    };
+    const uint8_t* q = s + 1;
+    uint32_t codes[2] = {'&', 0};
+    if (q < end && *q == '#') {
+        const bool hex = q + 1 < end && (q[1] == 'x' || q[1] == 'X');
+        const uint8_t* digits = q + (hex ? 2 : 1);
+        uint64_t value = 0;
+        for (q = digits; q < end && isDigit(*q, hex); ++q)
+            if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + (*q <= '9' ? *q - '0' : (*q | 0x20) - 'a' + 10);
+        if (q > digits && q < end && *q == ';') {
+            ++q;
+            const bool valid = value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+            codes[0] = valid ? uint32_t(value) : ReplacementChar;
+        } else {
+            q = s + 1;
+        }
+    } else {
+        while (q < end && isAsciiAlnum(*q)) ++q;
+        const size_t length = size_t(q - s - 1);
+        if (length > 0 && q < end && *q == ';') {
+            const char* name = reinterpret_cast<const char*>(s + 1);
+            if (const EntityDef* entity = lookupEntity(name, length)) {
+                codes[0] = entity->code;
+                ++q;
+            } else if (const EntityPairDef* pair = lookupEntityPair(name, length)) {
+                codes[0] = pair->first;
+                codes[1] = pair->second;
+                ++q;
+            } else {
+                q = s + 1;
+            }
+        } else {
+            q = s + 1;
+        }
+    }
+    for (uint32_t c : codes) {
+        if (c == 0) break;
+        if (c == '\n') {
+            hardLineBreak(p, indent);
+        } else if (c == ' ') {
+            addChar(p, c);  // no wrap point, as no space of such text is one
+        } else {
+            printChar(doc, p, c, mode);
+        }
+    }
+    return q;
+}
+
 // A character of raw content that the output encoding cannot hold, reported at its line and
 // column, counted from the start of the node's text (`after` is just past the character).
 static void reportUnheld(Document* doc, const Node* node, const uint8_t* after, uint32_t c) {
@@ -653,7 +745,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
 
     // An ampersand before white space stays bare in HTML5, never in XML.
     const bool html5 = p->opt.html5 && !p->opt.outputXml && !p->opt.outputXhtml;
-    constexpr unsigned spaceModes = ModePreformatted | ModeComment | ModeAttrValue | ModeNoWrap | ModeCData;
+    constexpr unsigned spaceModes = ModePreformatted | ModeComment | ModeAttrValue | ModeNoWrap | ModeCData | ModeForeignText;
     const bool* plain = raw ? plainRawByte.yes : plainTextByte.yes;
     const bool spaceWraps = !raw && !(mode & spaceModes);  // a space is itself and a wrap point
     const CharEncoding encoding = p->opt.outputEncoding;
@@ -736,7 +828,12 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
                 markWrapPoint(p);  // a break before the space
                 p->wrapAtSpace = true;
                 addChar(p, b);
-            } else if (b == '&' && html5 && (s + 1 == end || isWhiteByte(s[1]))) {
+            } else if (b == '&' && (mode & ModeForeignText)) {
+                s = printForeignReference(doc, p, s, end, mode & ~unsigned(ModeForeignText), indent);
+                continue;
+            } else if (b == '&' && html5 && (s + 1 < end ? isWhiteByte(s[1]) : !startsWithNonWhite(doc, node->next))) {
+                // Bare before white space, or at the end of the text unless more text comes
+                // right after it, which the reader would join to it.
                 printChar(doc, p, b, mode | ModeCData);
             } else {
                 printChar(doc, p, b, mode);
@@ -877,13 +974,15 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     }
 
     unsigned id = tagIdOf(node);
-    // Foreign content keeps its character references as written (the tokenizer does not
-    // decode them there), so its ampersands must not be escaped a second time: svg is
-    // printed like math.
+    // Foreign content read as HTML keeps its character references as written (the tokenizer
+    // does not decode them there), so its ampersands must not be escaped a second time: in
+    // HTML they are written as they are, in XML the references are decoded and their
+    // characters written as XML takes them.
     if (id == TagMath || id == TagSvg) {
-        printStartTag(doc, ModeAttrValue, indent, node);
-        printChildren(doc, ModeAttrValue, indent, node);
-        printEndTag(doc, ModeAttrValue, indent, node);
+        const unsigned foreign = o.inputXml ? mode : o.outputXml ? mode | ModeForeignText : ModeAttrValue;
+        printStartTag(doc, foreign, indent, node);
+        printChildren(doc, foreign, indent, node);
+        printEndTag(doc, foreign, indent, node);
         return;
     }
     // An empty-element tag of an element that may hold content is written as a start and

@@ -40,6 +40,7 @@ enum PrintMode : unsigned {
     ModeNoWrap = 8,        // a space is a non-breaking space reference, not a wrap point
     ModeCData = 16,        // raw content (script, style, server code): nothing escaped
     ModeMixedContent = 32, // XML printer: inside mixed content, where no line end is added
+    ModeForeignText = 64,  // text of foreign content read as HTML, which holds its references as written
 };
 
 // Indentation of one line; -1 in any field means "not set".
@@ -226,6 +227,17 @@ void printSection(Document* doc, unsigned indent, Node* node);
 void printAsp(Document* doc, unsigned indent, Node* node);
 void printJste(Document* doc, unsigned indent, Node* node);
 void printPhp(Document* doc, unsigned indent, Node* node);
+
+// Script and style content in XML output. The comment syntax of the element's language
+// that hides the delimiters of a CDATA section the printer opens ("//", or "/*" and "*/";
+// nothing for a language it does not know).
+void scriptCommentSyntax(const Node* node, const char** open, const char** close);
+// Whether the element's one text child is character data of XML as it stands: no '<', '&'
+// or "]]>" outside CDATA sections, each of them closed (and, with needsSection, one at least).
+bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSection);
+// The element's content inside a CDATA section the printer opened: a "]]>" in it would
+// end the section, so the section is closed after its "]]" and opened again before ">".
+void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* node);
 
 // The namespace of an element whose parent is printed in p->space; the names an element
 // of p->space and its attributes are written with (the name itself outside SVG and MathML).

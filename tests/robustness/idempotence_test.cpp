@@ -194,6 +194,20 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!DOCTYPE html><title>t</title><p title=\"x&#13;y\">one&#13;two</p>", {}},
         // A style read among text, moved into the head, keeps its first line end.
         {"<!DOCTYPE html><title>t</title><p>a<style>\n\n.x {color:red}\n</style></p>", {}},
+        // An ampersand that ends a text with more text after it is escaped.
+        {"&<O<", {}},
+        // XML output of HTML: raw text and foreign content read again as they were read, and
+        // no line end where the reader keeps white space.
+        {"<script>&lt;</script><style>&</style><p><svg>&lt;&amp;</svg><math>&lt;</math>", {{"output-xml", "yes"}}},
+        {"<p>a</p><script>\n\nx</script><style>\n<b></style>", {{"output-xml", "yes"}}},
+        {"><script>\nw", {{"output-xml", "yes"}, {"enclose-text", "yes"}}},
+        {"<img><a i>", {{"output-xml", "yes"}}},
+        {"<center<a>><a<span i", {{"output-xml", "yes"}}},
+        {"<head><noscript><noscript class=\"foo\"><!--foo--></noscript>", {{"output-xml", "yes"}}},
+        {"<div>x <script src=\"//example.com/a/long/path/to/a/script/with/a/name.js?and=a&amp;query=string\"></script></div>",
+         {{"output-xml", "yes"}}},
+        // A void element's empty-element tag is laid out as its start tag is.
+        {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
