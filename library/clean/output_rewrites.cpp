@@ -121,12 +121,33 @@ namespace {
 bool outsideRoot(const Node* node) { return !node->parent || node->parent->kind == RootNode; }
 
 // Where text would be read back elsewhere: outside the document element, where XML takes
-// none, and in the head, whose text a reader moves to the body.
+// none, in the head, whose text a reader moves to the body, and directly in the elements
+// whose content is other elements (a table's, a row's, a list's, a select's, ...), out of
+// which the reader moves it or where it drops it.
 bool holdsNoText(const Node* node) {
     if (outsideRoot(node)) return true;
     for (const Node* n = node->parent; n; n = n->parent)
         if (isTag(n, TagHead)) return true;
-    return false;
+    const TagDef* tag = node->parent->tag;
+    if (!tag) return false;
+    switch (tag->parser) {
+        case ParseHtml:
+        case ParseHead:
+        case ParseFrameSet:
+        case ParseNoFrames:
+        case ParseList:
+        case ParseDefList:
+        case ParseTable:
+        case ParseColGroup:
+        case ParseRowGroup:
+        case ParseRow:
+        case ParseSelect:
+        case ParseOptGroup:
+        case ParseDatalist:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // An instruction's target XML accepts: a name, and not one reserved for the declaration.
@@ -178,12 +199,30 @@ void becomeComment(Lexer* lexer, Node* node, const char* open, const char* name,
     node->lineBreak = false;
 }
 
-// The node becomes text holding its delimiters and its code, as a browser reads it.
+bool isWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool insidePre(const Node* node) {
+    for (; node; node = node->parent)
+        if (node->tag && (node->tag->parser == ParsePre || node->tag->id == TagTextarea)) return true;
+    return false;
+}
+
+// The node becomes text holding its delimiters and its code, as a browser reads it; its
+// white space as the reader reads text, one space for a run of it outside pre.
 void becomeText(Lexer* lexer, Node* node, const char* open, const char* close) {
     const uint32_t start = node->start, end = node->end;
     const uint32_t from = lexer->size;
+    const bool collapse = !insidePre(node->parent);
     appendText(lexer, open);
-    for (uint32_t i = start; i < end; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+    for (uint32_t i = start; i < end; ++i) {
+        const uint8_t b = lexer->textBuffer[i];
+        if (collapse && isWhite(b)) {
+            while (i + 1 < end && isWhite(lexer->textBuffer[i + 1])) ++i;
+            addByteToLexer(lexer, ' ');
+        } else {
+            addByteToLexer(lexer, b);
+        }
+    }
     appendText(lexer, close);
     node->kind = TextNode;
     node->start = from;
@@ -255,16 +294,8 @@ void rewriteForXml(Document* doc, Node* top, bool declareXlink) {
 
 namespace {
 
-bool isWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 // An element the reader trims white space beside.
 bool isBlock(const Node* node) { return isElement(node) && !hasContentModel(node, ModelInline); }
-
-bool insidePre(const Node* node) {
-    for (; node; node = node->parent)
-        if (node->tag && (node->tag->parser == ParsePre || node->tag->id == TagTextarea)) return true;
-    return false;
-}
 
 // A text node of one byte where the comment stood.
 void insertText(Document* doc, uint8_t byte, Node* before, Node* after, Node* parent) {

@@ -315,24 +315,46 @@ void scriptCommentSyntax(const Node* node, const char** open, const char** close
 }
 
 bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSection) {
-    const Node* text = node->firstChild;
-    const uint8_t *s, *e;
-    if (!isText(text) || text->next || !spanOf(doc, text, &s, &e)) return false;
     bool sections = false;
-    while (s < e) {
-        const uint8_t* markup = s;
-        while (markup < e && *markup != '<' && *markup != '&' &&
-               !(*markup == ']' && e - markup >= 3 && markup[1] == ']' && markup[2] == '>'))
-            ++markup;
-        if (markup == e) break;
-        constexpr size_t OpenLength = 9;  // "<![CDATA["
-        if (size_t(e - markup) < OpenLength || memcmp(markup, "<![CDATA[", OpenLength) != 0) return false;
-        const char* closeAt = findWithin(reinterpret_cast<const char*>(markup + OpenLength), size_t(e - markup - OpenLength), "]]>");
-        if (!closeAt) return false;
-        s = reinterpret_cast<const uint8_t*>(closeAt) + 3;
-        sections = true;
+    for (const Node* child = node->firstChild; child; child = child->next) {
+        if (child->kind == CDataNode) {  // a section the reader took apart (in svg and math)
+            sections = true;
+            continue;
+        }
+        const uint8_t *s, *e;
+        if (!isText(child)) return false;
+        if (!spanOf(doc, child, &s, &e)) continue;
+        while (s < e) {
+            const uint8_t* markup = s;
+            while (markup < e && *markup != '<' && *markup != '&' &&
+                   !(*markup == ']' && e - markup >= 3 && markup[1] == ']' && markup[2] == '>'))
+                ++markup;
+            if (markup == e) break;
+            constexpr size_t OpenLength = 9;  // "<![CDATA["
+            if (size_t(e - markup) < OpenLength || memcmp(markup, "<![CDATA[", OpenLength) != 0) return false;
+            const char* closeAt =
+                findWithin(reinterpret_cast<const char*>(markup + OpenLength), size_t(e - markup - OpenLength), "]]>");
+            if (!closeAt) return false;
+            s = reinterpret_cast<const uint8_t*>(closeAt) + 3;
+            sections = true;
+        }
     }
     return sections || !needsSection;
+}
+
+void printRawTextInForeign(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    PrinterState* p = doc->printer;
+    const unsigned raw = mode | ModePreformatted | ModeNoWrap | ModeCData;
+    printStartTag(doc, raw, indent, node);
+    const bool section = p->opt.outputXml && node->firstChild && !rawTextIsXmlCharacterData(doc, node, false);
+    if (section) {
+        addString(p, "<![CDATA[");
+        printChildrenInCData(doc, raw, 0, node);
+        addString(p, "]]>");
+    } else {
+        printChildren(doc, raw, 0, node);
+    }
+    printEndTag(doc, mode, indent, node);
 }
 
 namespace {
@@ -865,7 +887,10 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
 bool mayBreakBeforeComment(const Document* doc, const Node* node) {
     if (const Node* prev = node->prev) {
         if (isText(prev)) return textEndsWithSpace(doc, prev);
-        return prev->kind == CommentNode ? mayBreakBeforeComment(doc, prev) : !isInline(prev) || tagIdOf(prev) == TagBr;
+        if (prev->kind == CommentNode) return mayBreakBeforeComment(doc, prev);
+        // After an instruction or a section a line end would be text of its own.
+        if (!isElement(prev)) return !node->parent || node->parent->kind == RootNode;
+        return !isInline(prev) || tagIdOf(prev) == TagBr;
     }
     return !node->parent || followsSpace(doc, node->parent);
 }
@@ -1009,8 +1034,10 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         if (o.indent == TriNo && node->next && !inlineAfter) lineBreak(p, indent);
         return;
     }
-    if (id == TagStyle || id == TagScript)
+    if (id == TagStyle || id == TagScript) {
+        if (insideForeign(node)) return printRawTextInForeign(doc, mode, indent, node);
         return printScriptOrStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, indent, node);
+    }
 
     if (holdsRawText(node) && !o.outputXhtml && !o.outputXml) {
         // Text as browsers read it (an iframe's, a noembed's) is written as it was read.

@@ -232,12 +232,18 @@ void printPhp(Document* doc, unsigned indent, Node* node);
 // that hides the delimiters of a CDATA section the printer opens ("//", or "/*" and "*/";
 // nothing for a language it does not know).
 void scriptCommentSyntax(const Node* node, const char** open, const char** close);
-// Whether the element's one text child is character data of XML as it stands: no '<', '&'
-// or "]]>" outside CDATA sections, each of them closed (and, with needsSection, one at least).
+// Whether the element's content is character data of XML as it stands: text with no '<',
+// '&' or "]]>" outside CDATA sections, each of them closed, and CDATA sections (and, with
+// needsSection, one section at least).
 bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSection);
 // The element's content inside a CDATA section the printer opened: a "]]>" in it would
 // end the section, so the section is closed after its "]]" and opened again before ">".
 void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* node);
+
+// A script or a style inside svg or math, whose raw text the reader reads with its white
+// space run together: written as it stands, with no line end added, in a CDATA section
+// of its own (no comment hides it there) in XML output where XML would read markup in it.
+void printRawTextInForeign(Document* doc, unsigned mode, unsigned indent, Node* node);
 
 // The namespace of an element whose parent is printed in p->space; the names an element
 // of p->space and its attributes are written with (the name itself outside SVG and MathML).

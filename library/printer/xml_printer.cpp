@@ -140,13 +140,15 @@ inline bool isInlineElement(const Node* node) { return hasContentModel(node, Mod
 
 // Read as HTML, white space between two children of parent (either may be missing, at an
 // edge of the content) is dropped: beside a block, at the edges of a block's content,
-// after a break or after a comment that ended its line, and anywhere among the children of
+// after a break, after a comment (a line end there is read as the comment's own, which the
+// printer writes again), and anywhere among the children of
 // the html element and the head (not inside a noscript there, whose text the reader takes
 // for the start of the body). A line end the printer puts there is no content.
 bool readerDropsSpace(const Node* parent, const Node* prev, const Node* next) {
     if (isTag(parent, TagHtml) || isTag(parent, TagHead)) return true;
+    if (isTag(parent, TagNoscript) && isTag(parent->parent, TagHead)) return false;
     auto blockOrBreak = [](const Node* n) { return isElement(n) && (!isInlineElement(n) || isTag(n, TagBr)); };
-    if (prev ? blockOrBreak(prev) || (prev->kind == CommentNode && prev->lineBreak) : !isInlineElement(parent))
+    if (prev ? blockOrBreak(prev) || prev->kind == CommentNode : !isInlineElement(parent))
         return true;
     return next ? blockOrBreak(next) : !isInlineElement(parent);
 }
@@ -243,6 +245,7 @@ void printXmlNode(Document* doc, unsigned mode, unsigned indent, Node* node) {
     const bool htmlRead = !o.inputXml;
     if (htmlRead && (isTag(node, TagScript) || isTag(node, TagStyle))) {
         if (!keep) flushPending(p, indent);
+        if (mode & ModeForeignText) return printRawTextInForeign(doc, mode | ModeMixedContent, indent, node);
         return printRawTextElement(doc, mode, node);
     }
     if (htmlRead && (isTag(node, TagSvg) || isTag(node, TagMath))) mode |= ModeForeignText;

@@ -206,6 +206,16 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<head><noscript><noscript class=\"foo\"><!--foo--></noscript>", {{"output-xml", "yes"}}},
         {"<div>x <script src=\"//example.com/a/long/path/to/a/script/with/a/name.js?and=a&amp;query=string\"></script></div>",
          {{"output-xml", "yes"}}},
+        {"<head><noscript><link><!--foo--></noscript>", {{"output-xml", "yes"}, {"indent", "yes"}}},
+        {"<h<frameset<noframes>A</noframes><!----><!--", {{"output-xml", "yes"}}},  // a line end after a comment
+        // Server code written as text where text stays, as a comment elsewhere.
+        {"><#\t<select><#</select><table><#</table>", {{"output-xml", "yes"}}},
+        // Raw text in svg and math, whose white space the reader runs together.
+        {"<svg><script>a<b>c</b>&amp;</script><style>a\n\nc  d</style></svg><math><style> </style></math>", {}},
+        {"<svg><script>a<b>c</b>&amp;</script><style>a\n\nc  d</style></svg>", {{"output-xml", "yes"}}},
+        {"<svg><script>a<b>c</b>&amp;</script><style>a\n\nc  d</style></svg>", {{"output-xhtml", "yes"}}},
+        // No line end after an instruction, where it would be text.
+        {R"(><>oo<\xff\xff\xff\xff\xff\xff1>><?hh4><t<!--3< attri)", {{"output-xml", "yes"}}},
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
     };
