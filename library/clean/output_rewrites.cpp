@@ -229,37 +229,83 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close) {
     node->end = lexer->size;
 }
 
-}  // namespace
-
-namespace {
-
-// An element with an xlink: attribute and no declaration of that prefix in force gets one,
-// on its outermost svg or math element when it stands in one.
-void declareXlinkPrefix(Document* doc, Node* node) {
-    static constexpr char declaration[] = "xmlns:xlink";
-    bool uses = false;
-    for (const Attribute* attr = node->attributes; attr && !uses; attr = attr->next)
-        uses = attr->name && attr->name[0] == 'x' && strncmp(attr->name, "xlink:", 6) == 0;
-    if (!uses) return;
-    Node* holder = node;
-    bool declared = false;
-    for (Node* n = node; n && isElement(n) && !declared; n = n->parent) {
-        declared = getAttrByName(n, declaration) != nullptr;
-        if (isTag(n, TagSvg) || isTag(n, TagMath)) holder = n;
-    }
-    if (!declared) addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
+// A comment's text as XML takes it: "--" may not stand in it, nor may a '-' end it (nor,
+// for the HTML reader, start it). A '-' there becomes '=', as the reader mends a comment's
+// dashes when it finds them, so that the output read again is left as it is; the text of
+// a comment the reader mended already is left as it is.
+void mendCommentDashes(Lexer* lexer, Node* node, bool htmlRead) {
+    uint8_t* text = lexer->textBuffer;
+    const uint32_t start = node->start, end = node->end;
+    for (uint32_t i = start; i < end; ++i)
+        if (text[i] == '-' && ((htmlRead && i == start) || i + 1 == end || text[i + 1] == '-')) text[i] = '=';
 }
 
 }  // namespace
 
-void rewriteForXml(Document* doc, Node* top, bool declareXlink) {
+namespace {
+
+// The prefix of a qualified name, before its one colon, into `prefix`; none for a name
+// without a colon, one with an empty part or a second colon (which no declaration makes a
+// name of XML's namespaces), and for xml and xmlns, which need none.
+bool prefixOf(const char* name, char (&prefix)[64]) {
+    const char* colon = name ? strchr(name, ':') : nullptr;
+    if (!colon || colon == name || !colon[1] || strchr(colon + 1, ':')) return false;
+    const size_t length = size_t(colon - name);
+    if (length >= sizeof prefix) return false;
+    memcpy(prefix, name, length);
+    prefix[length] = '\0';
+    return strcmp(prefix, "xml") != 0 && strcmp(prefix, "xmlns") != 0;
+}
+
+bool declaredAt(const Node* node, const char* declaration) {
+    for (; node && isElement(node); node = node->parent)
+        if (getAttrByName(node, declaration)) return true;
+    return false;
+}
+
+// The prefix of each name the element uses (its own and its attributes') gets a declaration
+// where none is in force: xlink's on the outermost svg or math element around it (or the
+// element itself), any other on the document element, with a name of its own, as HTML
+// gives such a prefix no meaning.
+void declarePrefixes(Document* doc, Node* node, Node* documentElement) {
+    auto declare = [&](const char* name) {
+        char prefix[64];
+        if (!prefixOf(name, prefix)) return;
+        char declaration[72] = "xmlns:";
+        strcat(declaration, prefix);
+        if (declaredAt(node, declaration)) return;
+        if (strcmp(prefix, "xlink") == 0) {
+            Node* holder = node;
+            for (Node* n = node; n && isElement(n); n = n->parent)
+                if (isTag(n, TagSvg) || isTag(n, TagMath)) holder = n;
+            addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
+            return;
+        }
+        char uri[80] = "urn:x-prefix:";
+        strcat(uri, prefix);
+        addAttribute(doc, documentElement ? documentElement : node, declaration, uri);
+    };
+    if (node->element && strchr(node->element, ':')) declare(node->element);
+    for (Attribute* attr = node->attributes; attr; attr = attr->next)
+        if (attr->name && strchr(attr->name, ':') && strncmp(attr->name, "xmlns", 5) != 0) declare(attr->name);
+}
+
+}  // namespace
+
+void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
     Lexer* lexer = doc->lexer;
     if (!lexer) return;
+    Node* documentElement = nullptr;
+    for (Node* n = asNode(doc)->firstChild; n && !documentElement; n = n->next)
+        if (isElement(n)) documentElement = n;
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
         switch (node->kind) {
             case StartTagNode:
             case StartEndTagNode:
-                if (declareXlink && node->attributes) declareXlinkPrefix(doc, node);
+                if (htmlRead) declarePrefixes(doc, node, documentElement);
+                break;
+            case CommentNode:
+                mendCommentDashes(lexer, node, htmlRead);
                 break;
             case CDataNode:
                 if (outsideRoot(node)) becomeComment(lexer, node, "[CDATA[", nullptr, "]]");

@@ -573,11 +573,12 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
         first = false;
     }
 
-    // Foreign content keeps its empty-element tags in HTML too: written as a start and an
-    // end tag, the element would be read back as one that may hold content, and printed
-    // differently the next time.
+    // Foreign content (svg and math themselves too) keeps its empty-element tags in HTML:
+    // written as a start and an end tag, the element would be read back as one that may
+    // hold content, and printed differently the next time.
     bool selfClosing = ((o.outputXml || o.outputXhtml) && (node->kind == StartEndTagNode || isVoid(node))) ||
-                       (node->kind == StartEndTagNode && insideForeign(node));
+                       (node->kind == StartEndTagNode &&
+                        (insideForeign(node) || tagIdOf(node) == TagSvg || tagIdOf(node) == TagMath));
     if (selfClosing) addString(p, " /");
     addChar(p, '>');
 
@@ -1006,6 +1007,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     if (id == TagMath || id == TagSvg) {
         const unsigned foreign = o.inputXml ? mode : o.outputXml ? mode | ModeForeignText : ModeAttrValue;
         printStartTag(doc, foreign, indent, node);
+        if (node->kind == StartEndTagNode) return;  // its empty-element tag, as inside it
         printChildren(doc, foreign, indent, node);
         printEndTag(doc, foreign, indent, node);
         return;

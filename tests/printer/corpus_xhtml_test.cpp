@@ -105,6 +105,10 @@ TEST(XmlOutput, TakesWhatXmlCannotHold) {
         // Foreign content read as HTML holds its references as written: each is decoded and
         // its character written as XML takes it, and an ampersand that starts none escaped.
         {"<svg><text>a & b &lt; &nbsp;&#65;&foo;</text></svg>", "a &amp; b &lt; &#160;A&amp;foo;</text>", nullptr},
+        // A prefix HTML gives no meaning is declared, once, on the document element.
+        {"<p epub:type=\"w\">x</p><p epub:type=\"v\">y", "\"urn:x-prefix:epub\">\n<head>", "<p epub:type=\"w\" xmlns"},
+        {"<p>x<!---", "<p>x<!--=--></p>", nullptr},  // a comment cut off after a dash
+        {"<p>x<svg a=\"b\"/>y", "<p>x<svg a=\"b\" />y</p>", nullptr},
         // A CDATA section in a script that is not closed holds nothing of XML's.
         {"<script>x<![CDATA[y</script>", "//<![CDATA[\nx<![CDATA[y\n//]]>", nullptr},
     };

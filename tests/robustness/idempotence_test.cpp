@@ -216,6 +216,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg><script>a<b>c</b>&amp;</script><style>a\n\nc  d</style></svg>", {{"output-xhtml", "yes"}}},
         // No line end after an instruction, where it would be text.
         {R"(><>oo<\xff\xff\xff\xff\xff\xff1>><?hh4><t<!--3< attri)", {{"output-xml", "yes"}}},
+        // An svg or a math written as an empty-element tag keeps it.
+        {"<p>x<svg a=\"b\"/>y<svg width=\"1\"/><math display=\"block\"/>z", {}},
+        {"<p>x<!---", {{"output-xhtml", "yes"}}},  // a comment cut off after a dash
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
     };
