@@ -13,6 +13,7 @@
 #include "clean/tree_edits.h"
 #include "dictionaries/node_building.h"
 #include "encoding/xml_names.h"
+#include "messages/report.h"
 #include "parser/tree_builder.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
@@ -286,8 +287,20 @@ void declarePrefixes(Document* doc, Node* node, Node* documentElement) {
         addAttribute(doc, documentElement ? documentElement : node, declaration, uri);
     };
     if (node->element && strchr(node->element, ':')) declare(node->element);
-    for (Attribute* attr = node->attributes; attr; attr = attr->next)
-        if (attr->name && strchr(attr->name, ':') && strncmp(attr->name, "xmlns", 5) != 0) declare(attr->name);
+    for (Attribute* attr = node->attributes; attr;) {
+        Attribute* next = attr->next;
+        const char* colon = attr->name ? strchr(attr->name, ':') : nullptr;
+        if (colon && (colon == attr->name || !colon[1] || strchr(colon + 1, ':'))) {
+            // A name of HTML's that no declaration makes one of XML's namespaces (an empty
+            // part, a second colon) cannot stand in the output: it goes, as an invalid
+            // name goes when it is read.
+            reportAttribute(doc, node, attr, INVALID_ATTRIBUTE);
+            removeAttribute(doc, node, attr);
+        } else if (colon && strncmp(attr->name, "xmlns", 5) != 0) {
+            declare(attr->name);
+        }
+        attr = next;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/strings.h"
 #include "dictionaries/attr_defs.h"
@@ -450,6 +451,87 @@ bool isHtmlLevel(const Node* node) {
            (hasContentModel(node, ModelHead) && tagIdOf(node) != TagTitle);
 }
 
+// Where the html element, its head and its body (or the body of a noframes) stand, as
+// the reader infers them.
+bool inItsPlace(const Node* node) {
+    const unsigned parent = tagIdOf(node->parent);
+    switch (tagIdOf(node)) {
+        case TagHtml: return !node->parent || node->parent->kind == RootNode;
+        case TagHead: return parent == TagHtml;
+        case TagBody: return parent == TagHtml || parent == TagNoframes;
+        default: return false;
+    }
+}
+
+// With omit-optional-tags, a start tag is left out only where the reader infers the element
+// in the same place with the same content: in its place, and not before what the reader
+// would put elsewhere (a comment first in the html element or the head would be read
+// before it; what a head holds, first in the body, into the head).
+bool startTagOmissible(const Node* node) {
+    if (!inItsPlace(node)) return false;
+    const Node* first = node->firstChild;
+    switch (tagIdOf(node)) {
+        case TagHtml: return !first || first->kind != CommentNode;
+        case TagHead: return !first || isElement(first);
+        default: return !(isElement(first) && hasContentModel(first, ModelHead));
+    }
+}
+
+// An end tag is left out only where the reader ends the element there all the same: before
+// the sibling that ends it, or at the end of its parent's content, in the parent where the
+// element belongs. Anything else after it (text, a comment, another element) would be read
+// into it.
+bool endTagOmissible(const Node* node) {
+    const Node* next = node->next;
+    const unsigned parent = tagIdOf(node->parent);
+    const unsigned following = isElement(next) ? tagIdOf(next) : 0;
+    auto nextIs = [&](std::initializer_list<unsigned> ids) {
+        for (unsigned id : ids)
+            if (following == id) return true;
+        return false;
+    };
+    switch (tagIdOf(node)) {
+        case TagHtml:
+        case TagBody:
+            return inItsPlace(node) && !(next && next->kind == CommentNode);
+        case TagHead:
+            return inItsPlace(node) && (!next || isElement(next));
+        case TagLi:
+            return (parent == TagUl || parent == TagOl || parent == TagMenu || parent == TagDir) && (!next || nextIs({TagLi}));
+        case TagDt:
+            return parent == TagDl && nextIs({TagDt, TagDd});
+        case TagDd:
+            return parent == TagDl && (!next || nextIs({TagDt, TagDd}));
+        case TagOption:
+            return (parent == TagSelect || parent == TagOptgroup || parent == TagDatalist) &&
+                   (!next || nextIs({TagOption, TagOptgroup}));
+        case TagOptgroup:
+            return parent == TagSelect && (!next || nextIs({TagOptgroup}));
+        case TagTr:
+            return (parent == TagTbody || parent == TagThead || parent == TagTfoot || parent == TagTable) &&
+                   (!next || nextIs({TagTr}));
+        case TagTd:
+        case TagTh:
+            return parent == TagTr && (!next || nextIs({TagTd, TagTh}));
+        case TagThead:
+            return parent == TagTable && nextIs({TagTbody, TagTfoot});
+        case TagTbody:
+            return parent == TagTable && (!next || nextIs({TagTbody, TagTfoot}));
+        case TagTfoot:
+            return parent == TagTable && !next;
+        case TagColgroup:
+            return parent == TagTable && (!next || (isElement(next) && following != TagCol));
+        case TagP:
+            if (!next) return node->parent && !isInline(node->parent) && parent != TagNoscript;
+            return nextIs({TagAddress, TagArticle, TagAside, TagBlockquote, TagDetails, TagDialog, TagDiv, TagDl,
+                           TagFieldset, TagFigcaption, TagFigure, TagFooter, TagForm, TagH1, TagH2, TagH3, TagH4,
+                           TagH5, TagH6, TagHeader, TagHgroup, TagHr, TagMain, TagMenu, TagNav, TagOl, TagP, TagPre,
+                           TagSection, TagTable, TagUl});
+        default:
+            return false;
+    }
+}
+
 void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
@@ -468,8 +550,8 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     bool commentFirst = id == TagBody && first &&
                         (first->kind == CommentNode || first->kind == CDataNode || first->kind == ProcInstrNode);
     bool emptyInNoframes = !node->firstChild && node->parent && tagIdOf(node->parent) == TagNoframes;
-    if (o.omitOptionalTags && hasContentModel(node, ModelOmitStart) && !node->attributes && !commentFirst &&
-        !emptyInNoframes) {
+    if (o.omitOptionalTags && hasContentModel(node, ModelOmitStart) && startTagOmissible(node) && !node->attributes &&
+        !commentFirst && !emptyInNoframes) {
         contentIndent = indent;
     } else {
         printStartTag(doc, mode, indent, node);
@@ -487,7 +569,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
         previous = child;
     }
 
-    bool optionalEnd = hasContentModel(node, ModelOptionalEnd);
+    bool optionalEnd = hasContentModel(node, ModelOptionalEnd) && endTagOmissible(node);
     if (indented || (!o.omitOptionalTags && isHtmlLevel(node))) {
         flushPending(p, indent);
         if (!(optionalEnd && o.omitOptionalTags)) printEndTag(doc, mode, indent, node);
@@ -764,7 +846,9 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         for (unsigned n = 0; n < skip && at < end && (*at == ' ' || *at == '\t' || *at == '\r'); ++n) ++at;
         return at;
     };
-    if (skip) s = skipIndentation(s);
+    // Only text that starts a line was indented: after a line end left out it goes on
+    // where the last one stopped.
+    if (skip && p->lineLength == 0 && (p->lineEnded || !p->wroteAny)) s = skipIndentation(s);
 
     // An ampersand before white space stays bare in HTML5, never in XML.
     const bool html5 = p->opt.html5 && !p->opt.outputXml && !p->opt.outputXhtml;
@@ -840,7 +924,9 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         if (b == '\n') {
             hardLineBreak(p, indent);
             ++s;
-            if (skip) s = skipIndentation(s);
+            // Only text that starts a line was indented: after a line end left out it goes on
+    // where the last one stopped.
+    if (skip && p->lineLength == 0 && (p->lineEnded || !p->wroteAny)) s = skipIndentation(s);
             continue;
         }
         if (b < 0x80) {
@@ -904,7 +990,8 @@ void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     printText(doc, ModeComment, 0, node);
     addString(p, "--");
     addChar(p, '>');
-    if (node->lineBreak && node->next) lineBreak(p, indent);
+    // The line end that followed it is its own, kept whatever vertical-space leaves out.
+    if (node->lineBreak && node->next) hardLineBreak(p, indent);
 }
 
 void printDocType(Document* doc, unsigned indent, Node* node) {
@@ -1042,8 +1129,9 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     }
 
     if (holdsRawText(node) && !o.outputXhtml && !o.outputXml) {
-        // Text as browsers read it (an iframe's, a noembed's) is written as it was read.
-        printStartTag(doc, mode, indent, node);
+        // Text as browsers read it (an iframe's, a noembed's) is written as it was read, and
+        // no line may break after the start tag, where the break would be part of it.
+        printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, 0, node);
         printEndTag(doc, mode, indent, node);
         return;

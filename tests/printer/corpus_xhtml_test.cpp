@@ -107,6 +107,7 @@ TEST(XmlOutput, TakesWhatXmlCannotHold) {
         {"<svg><text>a & b &lt; &nbsp;&#65;&foo;</text></svg>", "a &amp; b &lt; &#160;A&amp;foo;</text>", nullptr},
         // A prefix HTML gives no meaning is declared, once, on the document element.
         {"<p epub:type=\"w\">x</p><p epub:type=\"v\">y", "\"urn:x-prefix:epub\">\n<head>", "<p epub:type=\"w\" xmlns"},
+        {"<p a:b:c=\"1\" d:=\"2\">x", "<p>x</p>", nullptr},  // names no declaration makes XML's
         {"<p>x<!---", "<p>x<!--=--></p>", nullptr},  // a comment cut off after a dash
         {"<p>x<svg a=\"b\"/>y", "<p>x<svg a=\"b\" />y</p>", nullptr},
         // A CDATA section in a script that is not closed holds nothing of XML's.

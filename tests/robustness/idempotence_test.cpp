@@ -219,6 +219,19 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // An svg or a math written as an empty-element tag keeps it.
         {"<p>x<svg a=\"b\"/>y<svg width=\"1\"/><math display=\"block\"/>z", {}},
         {"<p>x<!---", {{"output-xhtml", "yes"}}},  // a comment cut off after a dash
+        // omit-optional-tags leaves out a tag only where the reader infers it alike.
+        {"<math<body<svg", {{"omit-optional-tags", "yes"}}},
+        {"<option g<n<input", {{"omit-optional-tags", "yes"}}},
+        {"<li U</li><li u", {{"omit-optional-tags", "yes"}}},
+        {"<table><colgroup><template><col>", {{"omit-optional-tags", "yes"}, {"indent", "yes"}}},
+        {"<head></head><!-- -->x<style></style><!-- --><script></script>", {{"omit-optional-tags", "yes"}, {"indent", "yes"}}},
+        // Structural line ends left out: no indentation in their place, and a comment's own kept.
+        {"<body><template><script>var i = 1;</script><td></td></template>", {{"vertical-space", "auto"}, {"indent", "yes"}}},
+        {"<p>x</p><script>     a()</script>", {{"vertical-space", "auto"}, {"indent", "yes"}}},
+        {"<!DOCTYPE html><body><!-- Comment A --><!-- Comment B --><!-- Comment C --><!-- Comment D --><!-- Comment E -->",
+         {{"omit-optional-tags", "yes"}, {"vertical-space", "auto"}}},
+        // No line end after the start tag of raw text.
+        {"<head><noscript><noframes>XXX</noscript></noframes></noscript>", {{"omit-optional-tags", "yes"}, {"wrap", "20"}, {"indent", "yes"}}},
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
     };
