@@ -241,6 +241,46 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // leaves no start tag that reads as the parent's end tag.
         {"<u>x<span></span><u>y", {}},
         {"<b>x<a></a><b>y", {{"merge-emphasis", "no"}}},
+        // An ampersand that ends a text with more text after it is escaped.
+        {"&<O<", {}},
+        // XML output of HTML: raw text and foreign content read again as they were read, and
+        // no line end where the reader keeps white space.
+        {"<script>&lt;</script><style>&</style><p><svg>&lt;&amp;</svg><math>&lt;</math>", {{"output-xml", "yes"}}},
+        {"<p>a</p><script>\n\nx</script><style>\n<b></style>", {{"output-xml", "yes"}}},
+        {"><script>\nw", {{"output-xml", "yes"}, {"enclose-text", "yes"}}},
+        {"<img><a i>", {{"output-xml", "yes"}}},
+        {"<center<a>><a<span i", {{"output-xml", "yes"}}},
+        {"<head><noscript><noscript class=\"foo\"><!--foo--></noscript>", {{"output-xml", "yes"}}},
+        {"<div>x <script src=\"//example.com/a/long/path/to/a/script/with/a/name.js?and=a&amp;query=string\"></script></div>",
+         {{"output-xml", "yes"}}},
+        {"<head><noscript><link><!--foo--></noscript>", {{"output-xml", "yes"}, {"indent", "yes"}}},
+        {"<h<frameset<noframes>A</noframes><!----><!--", {{"output-xml", "yes"}}},  // a line end after a comment
+        // Server code written as text where text stays, as a comment elsewhere.
+        {"><#\t<select><#</select><table><#</table>", {{"output-xml", "yes"}}},
+        // Raw text in svg and math, whose white space the reader runs together.
+        {"<svg><script>a<b>c</b>&amp;</script><style>a\n\nc  d</style></svg><math><style> </style></math>", {}},
+        {"<svg><script>a<b>c</b>&amp;</script><style>a\n\nc  d</style></svg>", {{"output-xml", "yes"}}},
+        {"<svg><script>a<b>c</b>&amp;</script><style>a\n\nc  d</style></svg>", {{"output-xhtml", "yes"}}},
+        // No line end after an instruction, where it would be text.
+        {R"(><>oo<\xff\xff\xff\xff\xff\xff1>><?hh4><t<!--3< attri)", {{"output-xml", "yes"}}},
+        // An svg or a math written as an empty-element tag keeps it.
+        {"<p>x<svg a=\"b\"/>y<svg width=\"1\"/><math display=\"block\"/>z", {}},
+        {"<p>x<!---", {{"output-xhtml", "yes"}}},  // a comment cut off after a dash
+        // omit-optional-tags leaves out a tag only where the reader infers it alike.
+        {"<math<body<svg", {{"omit-optional-tags", "yes"}}},
+        {"<option g<n<input", {{"omit-optional-tags", "yes"}}},
+        {"<li U</li><li u", {{"omit-optional-tags", "yes"}}},
+        {"<table><colgroup><template><col>", {{"omit-optional-tags", "yes"}, {"indent", "yes"}}},
+        {"<head></head><!-- -->x<style></style><!-- --><script></script>", {{"omit-optional-tags", "yes"}, {"indent", "yes"}}},
+        // Structural line ends left out: no indentation in their place, and a comment's own kept.
+        {"<body><template><script>var i = 1;</script><td></td></template>", {{"vertical-space", "auto"}, {"indent", "yes"}}},
+        {"<p>x</p><script>     a()</script>", {{"vertical-space", "auto"}, {"indent", "yes"}}},
+        {"<!DOCTYPE html><body><!-- Comment A --><!-- Comment B --><!-- Comment C --><!-- Comment D --><!-- Comment E -->",
+         {{"omit-optional-tags", "yes"}, {"vertical-space", "auto"}}},
+        // No line end after the start tag of raw text.
+        {"<head><noscript><noframes>XXX</noscript></noframes></noscript>", {{"omit-optional-tags", "yes"}, {"wrap", "20"}, {"indent", "yes"}}},
+        // A void element's empty-element tag is laid out as its start tag is.
+        {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
