@@ -213,6 +213,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p>a\x1b" "b</p>", {{"char-encoding", "win1252"}}},
         // Attribute names kept as written stay so once an xml:lang shows the document XHTML.
         {"<a W=x xml:lang=en>y</a>", {{"uppercase-attributes", "preserve"}}},
+        // A link that dropping an element's proprietary attribute leaves empty goes under gdoc.
+        {"<p>x<a href=l><b l></b></a></p>", {{"gdoc", "yes"}, {"drop-proprietary-attributes", "yes"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
