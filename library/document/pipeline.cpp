@@ -97,8 +97,12 @@ int repairAndTransform(Document* doc) {
         checkVersionConformance(doc, root);
         if (!lexer->isXhtml && doc->xmlDeclSeen) report(doc, nullptr, findXmlDecl(doc), XML_DECLARATION_DETECTED);
         // An element that stayed for its attributes alone goes once they are dropped, as it
-        // would when the output is read again.
-        if (cfgBool(doc, OptDropProprietaryAttributes) && root->firstChild) pruneEmptyElements(doc, root->firstChild);
+        // would when the output is read again; and what that leaves empty goes as gdoc's
+        // cleanup makes an empty anchor or span go, as it would on the second run.
+        if (cfgBool(doc, OptDropProprietaryAttributes) && root->firstChild) {
+            pruneEmptyElements(doc, root->firstChild);
+            if (cfgBool(doc, OptGdoc)) cleanGoogleDocsMarkup(doc);
+        }
     }
 
     doc->optionChangeCallback = saved;

@@ -281,6 +281,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<head><noscript><noframes>XXX</noscript></noframes></noscript>", {{"omit-optional-tags", "yes"}, {"wrap", "20"}, {"indent", "yes"}}},
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
+        // A link that dropping an element's proprietary attribute leaves empty goes under gdoc.
+        {"<p>x<a href=l><b l></b></a></p>", {{"gdoc", "yes"}, {"drop-proprietary-attributes", "yes"}}},
     };
     for (const Case& c : cases) {
         std::string first, second;
