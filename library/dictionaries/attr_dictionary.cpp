@@ -173,7 +173,11 @@ void checkAttribute(Document* doc, Node* element, Attribute* attr) {
         if (lexer) lexer->isXhtml = true;
         switchOutputToXhtml(doc);
     }
-    if (lexer) lexer->versions &= attrVersionsOn(element, attr) | VendorVersions;
+    if (lexer) {
+        const VersionSet versions = attrVersionsOn(element, attr) | VendorVersions;
+        lexer->versions &= versions;
+        lexer->versionsBesideTags &= versions;
+    }
     if (def->checker != NoValueCheck) checkAttributeValue(doc, element, attr, def->checker);
 }
 

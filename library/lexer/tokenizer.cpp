@@ -220,7 +220,7 @@ Node* readStartTag(Document* doc, int first, LexMode mode) {
         if (cfgBool(doc, OptInputXml)) {
             if (several) fixRepeatedAttributes(doc, token, true);
         } else {
-            narrowVersions(doc, token->tag->versions);
+            narrowVersionsByTag(doc, token->tag->versions);
             if (several) fixRepeatedAttributes(doc, token, false);
         }
     } else if (mode != LexForeign) {

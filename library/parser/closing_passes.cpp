@@ -3,6 +3,8 @@
 //
 // Every walk here is a loop over the parent and sibling links, never a recursion, so the
 // depth of the tree does not matter.
+#include <initializer_list>
+
 #include "dictionaries/node_building.h"
 #include "parser/parser.h"
 #include "tree/attr_ids.h"
@@ -208,9 +210,49 @@ bool readsAsParentsEnd(Document* doc, const Node* node) {
     return last != ' ' && last != '\n';
 }
 
-void pruneEmptyElements(Document* doc, Node* node) {
+namespace {
+
+constexpr VersionSet StrictVersions = Html40Strict | Html401Strict | Xhtml10Strict;
+
+// Text, and in the body inline elements, directly in a body, map, blockquote, form or
+// noscript: that is no Strict document (nor HTML 2.0 in the body, but for images).
+VersionSet versionsOfContainer(const Lexer* lexer, const Node* element) {
+    const bool body = tagIs(element, TagBody);
+    VersionSet removed = 0;
+    for (const Node* child = element->firstChild; child; child = child->next) {
+        if (isText(child) && !isBlankText(lexer, child))
+            removed |= StrictVersions | (body ? VersionSet(Html20) : VersionSet(0));
+        else if (body && isElement(child) && hasModel(child, ModelInline))
+            removed |= StrictVersions | (tagIs(child, TagImg) ? VersionSet(0) : VersionSet(Html20));
+    }
+    return ~(removed & ~VersionsVendor);
+}
+
+// The tags of the containers versionsOfContainer looks into, as bits by id.
+struct StrictOnlyTags {
+    uint64_t bits[4] = {};
+    constexpr StrictOnlyTags() {
+        for (unsigned id : {unsigned(TagBody), unsigned(TagMap), unsigned(TagBlockquote), unsigned(TagForm),
+                            unsigned(TagNoscript)})
+            bits[id >> 6] |= uint64_t(1) << (id & 63);
+    }
+    constexpr bool has(unsigned id) const { return id < 256 && ((bits[id >> 6] >> (id & 63)) & 1); }
+};
+constexpr StrictOnlyTags strictOnlyTags;
+
+// Narrows `versions` by an element that stays in the tree, its children done.
+inline void narrowByElement(const Lexer* lexer, const Node* n, VersionSet& versions) {
+    const TagDef* tag = n->tag;
+    if (!tag || !isElement(n)) return;
+    versions &= tag->versions | VersionsVendor;
+    if (strictOnlyTags.has(tag->id)) versions &= versionsOfContainer(lexer, n);
+}
+
+template <bool Narrow>
+void pruneAndNarrow(Document* doc, Node* node, VersionSet* versions) {
     if (!cfgBool(doc, OptDropEmptyElements)) return;
     TreeBuilder b = passBuilder(doc);
+    const Node* afterPruned = nullptr;  // the sibling that followed the last node pruned
     walkChildrenFirst(node, [&](Node* n) {
         // Its children done, a font left holding only an anchor goes inside it, as the
         // tree builder puts it: a second run would.
@@ -218,7 +260,7 @@ void pruneEmptyElements(Document* doc, Node* node) {
         // What pruning took from between a text and an element of its parent's own kind
         // leaves them side by side, where that element's start tag would be read as the
         // parent's end tag: it gives its place to its content, which the parent covers too.
-        if (readsAsParentsEnd(doc, n)) {
+        if (n == afterPruned && readsAsParentsEnd(doc, n)) {
             while (Node* child = n->firstChild) {
                 removeNode(child);
                 insertBefore(n, child);
@@ -228,8 +270,10 @@ void pruneEmptyElements(Document* doc, Node* node) {
             return;
         }
         bool emptyText = isText(n) && n->start == n->end;
-        if (!isElement(n) && !emptyText) return;
-        if (!isPrunable(doc, n)) return;
+        if ((!isElement(n) && !emptyText) || !isPrunable(doc, n)) {
+            if constexpr (Narrow) narrowByElement(b.lexer, n, *versions);
+            return;
+        }
         if (!emptyText) {
             doc->advice.footnoteAdvice |= 0x1;
             report(doc, n, nullptr, TRIM_EMPTY_ELEMENT);
@@ -244,8 +288,31 @@ void pruneEmptyElements(Document* doc, Node* node) {
         removeNode(n);
         freeNode(doc, n);
         if (emptyText || !parent) return;
+        afterPruned = after;
         retrimEdges(b, parent, first, last);
     });
+}
+
+}  // namespace
+
+void pruneEmptyElements(Document* doc, Node* node) { pruneAndNarrow<false>(doc, node, nullptr); }
+
+void pruneEmptyElementsAndRebaseVersions(Document* doc) {
+    Lexer* lexer = doc->lexer;
+    Node* root = asNode(doc);
+    if (!lexer || !root) return;
+    // Without a doctype, or under HTML5's, the output is HTML5 whatever the elements.
+    if (lexer->doctypeVersion == 0 || lexer->doctypeVersion == VersionsHtml5) {
+        pruneAndNarrow<false>(doc, root->firstChild, nullptr);
+        return;
+    }
+    VersionSet versions = lexer->versionsBesideTags;
+    if (cfgBool(doc, OptDropEmptyElements)) {
+        pruneAndNarrow<true>(doc, root->firstChild, &versions);
+    } else {
+        for (Node* n = root->firstChild; n; n = nextInDocument(n, root)) narrowByElement(lexer, n, versions);
+    }
+    lexer->versions = versions;
 }
 
 void cleanWhiteSpace(Document* doc, Node* node) {

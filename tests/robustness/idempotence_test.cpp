@@ -233,6 +233,14 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // leaves no start tag that reads as the parent's end tag.
         {"<u>x<span></span><u>y", {}},
         {"<b>x<a></a><b>y", {{"merge-emphasis", "no"}}},
+        // The version an HTML 4 doctype is written for is the one of what the output holds:
+        // text moved out of a table into the body, an element discarded or replaced; a body
+        // inferred at any point is no frameset document.
+        {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><title>t</title><table><tr><td>x</td></tr>y</table>", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><frame>t", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><xmp/>/", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><noscript<", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><NOFRAMES>.", {}},
     };
     for (const Case& c : cases) {
         std::string first, second;
@@ -245,6 +253,28 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
             second = run.runText(c.input, first).output;
         }
         EXPECT_EQ(first, second) << c.input << "\n" << firstDifference(first, second);
+    }
+}
+
+// Under an HTML 4.01 Strict doctype, the doctype written is the one for what the output
+// holds: text directly in the body (read there, or moved there out of a table) makes it
+// Transitional, text in paragraphs leaves it Strict, whatever the tokens read were.
+TEST(Idempotence, Html4DoctypeFollowsWhatTheOutputHolds) {
+    const std::string strict = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><title>t</title>";
+    const struct {
+        std::string body;
+        const char* doctype;
+    } cases[] = {
+        {"<p>x</p>", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"},
+        {"x", "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"},
+        {"<b>x</b>", "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"},
+        {"<table><tr><td>x</td></tr>y</table>", "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"},
+        {"<p>x<font></font></p>", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"},  // pruned
+    };
+    for (const auto& c : cases) {
+        PipelineRun run({});
+        const std::string output = run.runText(c.body, strict + c.body).output;
+        EXPECT_EQ(output.substr(0, output.find('\n')), c.doctype) << c.body;
     }
 }
 
