@@ -5,6 +5,7 @@
 // depth of the tree does not matter.
 #include <initializer_list>
 
+#include "dictionaries/attr_defs.h"
 #include "dictionaries/node_building.h"
 #include "parser/parser.h"
 #include "tree/attr_ids.h"
@@ -240,16 +241,25 @@ struct StrictOnlyTags {
 };
 constexpr StrictOnlyTags strictOnlyTags;
 
-// Narrows `versions` by an element that stays in the tree, its children done.
+// Narrows `versions` by an element of the repaired tree and its attributes.
 inline void narrowByElement(const Lexer* lexer, const Node* n, VersionSet& versions) {
     const TagDef* tag = n->tag;
     if (!tag || !isElement(n)) return;
     versions &= tag->versions | VersionsVendor;
+    for (const Attribute* attr = n->attributes; attr; attr = attr->next)
+        if (attr->dict) versions &= attrVersionsOn(n, attr) | VersionsVendor;
     if (strictOnlyTags.has(tag->id)) versions &= versionsOfContainer(lexer, n);
 }
 
-template <bool Narrow>
-void pruneAndNarrow(Document* doc, Node* node, VersionSet* versions) {
+// What an iframe, noembed or noframes read as markup holds (its end tag never came) is
+// text when the HTML output is read again: it narrows nothing.
+bool holdsMarkupReadAsText(const Document* doc, const Node* n) {
+    if (!(tagIs(n, TagIframe) || tagIs(n, TagNoembed) || tagIs(n, TagNoframes)) || holdsRawText(n)) return false;
+    if (tagIs(n, TagNoframes) && tagIs(n->parent, TagFrameset)) return false;
+    return !(doc->lexer->isXhtml || cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml));
+}
+
+void pruneWalk(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return;
     TreeBuilder b = passBuilder(doc);
     const Node* afterPruned = nullptr;  // the sibling that followed the last node pruned
@@ -270,10 +280,8 @@ void pruneAndNarrow(Document* doc, Node* node, VersionSet* versions) {
             return;
         }
         bool emptyText = isText(n) && n->start == n->end;
-        if ((!isElement(n) && !emptyText) || !isPrunable(doc, n)) {
-            if constexpr (Narrow) narrowByElement(b.lexer, n, *versions);
-            return;
-        }
+        if (!isElement(n) && !emptyText) return;
+        if (!isPrunable(doc, n)) return;
         if (!emptyText) {
             doc->advice.footnoteAdvice |= 0x1;
             report(doc, n, nullptr, TRIM_EMPTY_ELEMENT);
@@ -295,22 +303,19 @@ void pruneAndNarrow(Document* doc, Node* node, VersionSet* versions) {
 
 }  // namespace
 
-void pruneEmptyElements(Document* doc, Node* node) { pruneAndNarrow<false>(doc, node, nullptr); }
+void pruneEmptyElements(Document* doc, Node* node) { pruneWalk(doc, node); }
 
 void pruneEmptyElementsAndRebaseVersions(Document* doc) {
     Lexer* lexer = doc->lexer;
     Node* root = asNode(doc);
     if (!lexer || !root) return;
+    pruneWalk(doc, root->firstChild);
     // Without a doctype, or under HTML5's, the output is HTML5 whatever the elements.
-    if (lexer->doctypeVersion == 0 || lexer->doctypeVersion == VersionsHtml5) {
-        pruneAndNarrow<false>(doc, root->firstChild, nullptr);
-        return;
-    }
+    if (lexer->doctypeVersion == 0 || lexer->doctypeVersion == VersionsHtml5) return;
     VersionSet versions = lexer->versionsBesideTags;
-    if (cfgBool(doc, OptDropEmptyElements)) {
-        pruneAndNarrow<true>(doc, root->firstChild, &versions);
-    } else {
-        for (Node* n = root->firstChild; n; n = nextInDocument(n, root)) narrowByElement(lexer, n, versions);
+    for (Node* n = root->firstChild; n;) {
+        narrowByElement(lexer, n, versions);
+        n = holdsMarkupReadAsText(doc, n) ? nextSkippingChildren(n, root) : nextInDocument(n, root);
     }
     lexer->versions = versions;
 }

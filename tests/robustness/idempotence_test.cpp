@@ -241,6 +241,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><xmp/>/", {}},
         {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><noscript<", {}},
         {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><NOFRAMES>.", {}},
+        // ... and its attributes on the elements they end up on (a list made a division, an
+        // xmp a pre), none of them in what an iframe read as markup holds
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><ol align=r<", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><xmp class<APPLET", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><iframe<dd color", {}},
     };
     for (const Case& c : cases) {
         std::string first, second;
