@@ -246,6 +246,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><ol align=r<", {}},
         {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><xmp class<APPLET", {}},
         {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><iframe<dd color", {}},
+        {"<p>a<spacer/>b<frame/>", {}},  // void to the reader, so no end tag that it drops
     };
     for (const Case& c : cases) {
         std::string first, second;
