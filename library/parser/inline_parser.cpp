@@ -303,7 +303,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         // item or a cell ends it where its list or table is open around it, and gets a list
         // or table of its own where none is (as in a block), unless the element stands in a
         // list (<ul><del><li>).
-        if (holdsBlocks && isStartTag(node) && !hasModel(node, ModelInline | ModelBlock) &&
+        if (holdsBlocks && isElement(node) && !hasModel(node, ModelInline | ModelBlock) &&
             hasModel(node, ModelList | ModelDefList | ModelTable | ModelRow | ModelRowGroup) &&
             parserOf(el->parent) != ParseList && !tagIs(el->parent, TagDl)) {
             bool list = hasModel(node, ModelList), defList = hasModel(node, ModelDefList);

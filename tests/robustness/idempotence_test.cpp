@@ -247,6 +247,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><xmp class<APPLET", {}},
         {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><iframe<dd color", {}},
         {"<p>a<spacer/>b<frame/>", {}},  // void to the reader, so no end tag that it drops
+        {"<del<dd/>", {}},                  // an empty-element item gets its list, as <dd></dd> does
     };
     for (const Case& c : cases) {
         std::string first, second;
