@@ -348,8 +348,12 @@ void cleanWhiteSpace(Document* doc, Node* node) {
                            (!prev && !parent->prev && !isInlineNode(parent->parent)) ||
                            (prev && prev->kind == CommentNode && prev->lineBreak);
             bool trailing;
+            // Last in an inline element: trailing where the element ends a line, or where
+            // white space follows it, as for a text beside the node.
             if (!next)
-                trailing = !isInlineNode(parent) || (parent->next && !isInlineNode(parent->next));
+                trailing = !isInlineNode(parent) || endsLine(parent) ||
+                           (isText(parent->next) && parent->next->end > parent->next->start &&
+                            isWhiteByte(bytes[parent->next->start]));
             else
                 trailing = tagIs(next, TagBr) || (!isInlineNode(next) && isElement(next)) ||
                            (!isInlineNode(next) && isText(next) && next->end > next->start &&

@@ -161,6 +161,13 @@ TEST_F(ParserTest, WhiteSpaceMovesOutOfInlineElements) {
     EXPECT_EQ(bodyTree(), "p(\"x\") p(\"a \" b(\"y\") \" z\")");
 }
 
+// Foreign content keeps the spaces at its edges, but where its element ends a line: text
+// after it keeps its word apart, a break or the block's end takes the space.
+TEST_F(ParserTest, SpaceAtTheEndOfForeignContentGoesAtALineEnd) {
+    read(inBody("<p><math>t </math>x</p><p><math>u </math><br>y</p><p>z<math>v </math></p>"));
+    EXPECT_EQ(bodyTree(), "p(math(\"t \") \"x\") p(math(\"u\") br \"y\") p(\"z\" math(\"v\"))");
+}
+
 TEST_F(ParserTest, WhiteSpaceIsKeptInPreformattedContent) {
     read(inBody("<pre> a <b> b </b> </pre>"));
     EXPECT_EQ(bodyTree(), "pre(\" a \" b(\" b \") \" \")");

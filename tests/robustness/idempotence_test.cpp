@@ -248,6 +248,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><iframe<dd color", {}},
         {"<p>a<spacer/>b<frame/>", {}},  // void to the reader, so no end tag that it drops
         {"<del<dd/>", {}},                  // an empty-element item gets its list, as <dd></dd> does
+        {"<math>t </math>", {{"drop-empty-elements", "no"}}},  // a space where foreign content ends a line
     };
     for (const Case& c : cases) {
         std::string first, second;
