@@ -151,7 +151,11 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             if (hasAncestorId(el, TagAddress)) {
                 removeVersions(b, StrictVersions);
                 insertAtEnd(el, node);
+                // The paragraph stands inside the inline elements open around it: it
+                // re-opens none of them (each run would nest them once more).
+                OpenInlineScope openAround(lexer, true);
                 runParser(b, ParseInline, node, textMode);
+                afterBlock = true;  // the line end after it is no content
                 continue;
             }
         }

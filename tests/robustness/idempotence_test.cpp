@@ -249,6 +249,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p>a<spacer/>b<frame/>", {}},  // void to the reader, so no end tag that it drops
         {"<del<dd/>", {}},                  // an empty-element item gets its list, as <dd></dd> does
         {"<math>t </math>", {{"drop-empty-elements", "no"}}},  // a space where foreign content ends a line
+        // a paragraph in an address stands in the inline elements open around it
+        {"<address<em<p>e", {}},
+        {"<address><b>x<p>y</b>z", {}},
     };
     for (const Case& c : cases) {
         std::string first, second;
