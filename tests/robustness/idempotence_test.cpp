@@ -252,6 +252,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // a paragraph in an address stands in the inline elements open around it
         {"<address<em<p>e", {}},
         {"<address><b>x<p>y</b>z", {}},
+        {"<a<li<a<span>. </span>r", {}},  // loose content of a list keeps its spaces
     };
     for (const Case& c : cases) {
         std::string first, second;
