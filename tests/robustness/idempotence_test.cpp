@@ -246,6 +246,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><ol align=r<", {}},
         {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><xmp class<APPLET", {}},
         {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><iframe<dd color", {}},
+        {"<!D html \"><button<div y", {}},  // a doctype naming no version is read as HTML5's, as written
         {"<p>a<spacer/>b<frame/>", {}},  // void to the reader, so no end tag that it drops
         {"<del<dd/>", {}},                  // an empty-element item gets its list, as <dd></dd> does
         {"<math>t </math>", {{"drop-empty-elements", "no"}}},  // a space where foreign content ends a line
