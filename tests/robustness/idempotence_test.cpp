@@ -254,6 +254,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<address<em<p>e", {}},
         {"<address><b>x<p>y</b>z", {}},
         {"<a<li<a<span>. </span>r", {}},  // loose content of a list keeps its spaces
+        {"<center<div e</div><span d", {{"clean", "yes"}, {"gdoc", "yes"}}},  // merged once gdoc's spans go
     };
     for (const Case& c : cases) {
         std::string first, second;
