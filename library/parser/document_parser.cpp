@@ -1165,6 +1165,18 @@ void parseNoFrames(TreeBuilder& b, Node* noframes, LexMode) {
             // A body after the document's own (ended, or in an earlier noframes) is content
             // for that one: a second body would be read into the first on the next run.
             bool seen = lexer->bodyEnded || documentBody(b);
+            // It becomes a div in that body, and holds what a div holds, as it does when
+            // read again (parsed as a body it kept what a div does not: an option).
+            if (Node* docBody = seen ? documentBody(b) : nullptr) {
+                bool around = false;  // the noframes in that body: the div goes at its place
+                for (Node* n = noframes; n && !around; n = n->parent) around = n == docBody;
+                if (!around) {
+                    coerceNode(doc, node, TagDiv, false, false);
+                    insertAtEnd(docBody, node);
+                    parseElementContent(b, node, LexSkipWhitespace);
+                    continue;
+                }
+            }
             appendAndParse(b, noframes, node, LexSkipWhitespace);
             Node* docBody = documentBody(b);
             if (seen && docBody && docBody != node) {
