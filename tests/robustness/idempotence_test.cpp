@@ -230,6 +230,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p><a><noframes><td>x", {}},
         {"<frame<noframes<p<", {}},
         {"<svg><dir>x</dir><xmp>y</xmp></svg>", {}},  // foreign elements of these names stay
+        // an HTML element where svg reads HTML has HTML's attributes
+        {"<svg><desc><img src=a></desc></svg>", {{"drop-proprietary-attributes", "yes"}, {"alt-text", "x"}}},
         // What pruning takes from between a text and an element of its parent's own kind
         // leaves no start tag that reads as the parent's end tag.
         {"<u>x<span></span><u>y", {}},
