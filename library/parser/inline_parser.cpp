@@ -143,6 +143,10 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         }
         if (isStartTag(node) && tagIs(node, TagP)) {
             if (textMode == LexPreformatted || selfOrAncestorIs(el, TagDt)) {
+                // A paragraph cannot stand here: a line break does, and the change is told.
+                Node* described = inferElement(doc, TagBr);
+                report(doc, node, described, REPLACING_ELEMENT);
+                freeNode(doc, described);
                 retag(doc, node, TagBr);
                 trimBeforeBreak(b, el);
                 insertAtEnd(el, node);

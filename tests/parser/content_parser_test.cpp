@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"<p>a</br>b</p>", "p(\"a\" br \"b\")", {}},
         BodyCase{"<div>a</p>b</div>", "div(\"a\" \"b\")", {"INSERTING_TAG", "TRIM_EMPTY_ELEMENT"}},
         // Paragraphs in address, in preformatted text and in a term.
-        BodyCase{"<dl><dt>a<p>b</dl>", "dl(dt(\"a\" br \"b\"))", {}},
+        BodyCase{"<dl><dt>a<p>b</dl>", "dl(dt(\"a\" br \"b\"))", {"REPLACING_ELEMENT"}},
         BodyCase{"<address>a<p>b</p></address>", "address(\"a\" p(\"b\"))", {}},
         // List items: the end tag is optional, so its absence is reported as such.
         BodyCase{"<ul><li>a<li>b</ul>", "ul(li(\"a\") li(\"b\"))", {"MISSING_ENDTAG_OPTIONAL"}},
