@@ -259,6 +259,25 @@ bool holdsMarkupReadAsText(const Document* doc, const Node* n) {
     return !(doc->lexer->isXhtml || cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml));
 }
 
+// The byte at the start (or end) of the text that begins (ends) the node, through the inline
+// elements at that edge; 0 where there is none.
+uint8_t edgeByte(const Lexer* lexer, const Node* node, bool atEnd) {
+    while (node && isElement(node) && isInlineNode(node)) node = atEnd ? node->lastChild.get() : node->firstChild.get();
+    if (!isText(node) || node->end <= node->start) return 0;
+    return lexer->textBuffer[atEnd ? node->end - 1 : node->start];
+}
+
+// A block pruned from between two runs of text kept them on lines of their own: they keep
+// a word boundary once side by side (a<p></p>b is not ab).
+void keepBoundaryOfPrunedBlock(Document* doc, Node* before, Node* after) {
+    const Lexer* lexer = doc->lexer;
+    uint8_t last = edgeByte(lexer, before, true), first = edgeByte(lexer, after, false);
+    if (!last || !first || isWhiteByte(last) || isWhiteByte(first)) return;
+    for (const Node* n = before->parent; n; n = n->parent)
+        if (parserOf(n) == ParsePre) return;
+    insertAfter(before, newLiteralTextNode(doc, " "));
+}
+
 void pruneWalk(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return;
     TreeBuilder b = passBuilder(doc);
@@ -293,9 +312,12 @@ void pruneWalk(Document* doc, Node* node) {
         Node* after = n->next;
         while (after && isText(after) && after->start == after->end) after = after->next;
         bool first = !before, last = !after;
+        // (One left empty by the nesting limit, its content after it, was not written so.)
+        const bool block = !emptyText && !isInlineNode(n) && (n->closed || n->kind == StartEndTagNode);
         removeNode(n);
         freeNode(doc, n);
         if (emptyText || !parent) return;
+        if (block && before && after) keepBoundaryOfPrunedBlock(doc, before, after);
         afterPruned = after;
         retrimEdges(b, parent, first, last);
     });

@@ -63,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Paragraph ends outside any paragraph, and line breaks written as end tags.
         BodyCase{"<span>a</p>b</span>", "span(\"a\" br* br* \"b\")", {"REPLACING_ELEMENT"}},
         BodyCase{"<p>a</br>b</p>", "p(\"a\" br \"b\")", {}},
-        BodyCase{"<div>a</p>b</div>", "div(\"a\" \"b\")", {"INSERTING_TAG", "TRIM_EMPTY_ELEMENT"}},
+        BodyCase{"<div>a</p>b</div>", "div(\"a\" \" \" \"b\")", {"INSERTING_TAG", "TRIM_EMPTY_ELEMENT"}},
+        // An empty block pruned from between two words leaves them apart, as it showed them.
+        BodyCase{"<div>a<p></p><b>b</b><div></div> c</div>", "div(\"a\" \" \" b(\"b\") \" \" \"c\")",
+                 {"TRIM_EMPTY_ELEMENT", "TRIM_EMPTY_ELEMENT"}},
         // Paragraphs in address, in preformatted text and in a term.
         BodyCase{"<dl><dt>a<p>b</dl>", "dl(dt(\"a\" br \"b\"))", {"REPLACING_ELEMENT"}},
         BodyCase{"<address>a<p>b</p></address>", "address(\"a\" p(\"b\"))", {}},
