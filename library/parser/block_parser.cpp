@@ -39,11 +39,6 @@ struct InlineFrame {
     ~InlineFrame() { close(); }
 };
 
-bool isStrictOnlyContainer(const Node* node) {
-    return tagIs(node, TagBody) || tagIs(node, TagMap) || tagIs(node, TagBlockquote) || tagIs(node, TagForm) ||
-           tagIs(node, TagNoscript);
-}
-
 }  // namespace
 
 void decorateInferredList(TreeBuilder& b, Node* list) {
@@ -161,7 +156,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
             }
             insertAtEnd(element, node);
             textMode = LexMixed;
-            if (isStrictOnlyContainer(element)) removeVersions(b, StrictVersions);
+            if (isStrictOnlyContainer(element)) removeVersionsAsRead(b, StrictVersions);
             continue;
         }
         if (placeMiscNode(b, element, node)) continue;

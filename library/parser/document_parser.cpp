@@ -43,7 +43,7 @@ int depthOf(const TreeBuilder& b, const Node* node) {
 
 void setOption(Document* doc, OptionId id, uint64_t value) { doc->options[id].v = value; }
 
-void narrowVersions(TreeBuilder& b, VersionSet bits) { b.lexer->versions &= bits | VendorVersions; }
+void narrowVersions(TreeBuilder& b, VersionSet bits) { vesk::narrowVersions(b.doc, bits); }
 
 bool parentIs(const Node* node, TagId id) { return node->parent && tagIs(node->parent, id); }
 
@@ -158,7 +158,9 @@ bool hasAttribute(const Node* node, unsigned attrId, const char* name) {
     return false;
 }
 
-void removeVersions(TreeBuilder& b, VersionSet bits) { b.lexer->versions &= ~(bits & ~VendorVersions); }
+void removeVersions(TreeBuilder& b, VersionSet bits) { vesk::narrowVersions(b.doc, ~bits); }
+
+void removeVersionsAsRead(TreeBuilder& b, VersionSet bits) { narrowVersionsByTag(b.doc, ~bits); }
 
 namespace {
 
@@ -734,6 +736,7 @@ void parseHtml(TreeBuilder& b, Node* html, LexMode) {
             if (!frameset) {
                 discardToken(b, html, node);
                 Node* body = inferElement(doc, TagBody);
+                removeVersions(b, FramesetVersions);
                 appendAndParse(b, html, body, LexSkipWhitespace);
                 return;
             }
@@ -779,6 +782,7 @@ void parseHtml(TreeBuilder& b, Node* html, LexMode) {
     }
     if (!frameset) {
         Node* body = inferElement(doc, TagBody);
+        removeVersions(b, FramesetVersions);
         insertAtEnd(html, body);
         runParser(b, ParseBody, body, LexSkipWhitespace);
     }
@@ -979,7 +983,7 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
                 freeNode(doc, node);
                 continue;
             }
-            removeVersions(b, Html20 | StrictVersions);
+            removeVersionsAsRead(b, Html20 | StrictVersions);
             if (reopen) {
                 reopen = false;
                 if (reopenInlines(doc, node) > 0) continue;
@@ -1069,7 +1073,7 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
             continue;
         }
         if (hasModel(node, ModelInline)) {
-            removeVersions(b, StrictVersions | (tagIs(node, TagImg) ? VersionSet(0) : VersionSet(Html20)));
+            removeVersionsAsRead(b, StrictVersions | (tagIs(node, TagImg) ? VersionSet(0) : VersionSet(Html20)));
             if (reopen && !node->implicit) {
                 reopen = false;
                 if (reopenInlines(doc, node) > 0) continue;
@@ -1161,6 +1165,18 @@ void parseNoFrames(TreeBuilder& b, Node* noframes, LexMode) {
             // A body after the document's own (ended, or in an earlier noframes) is content
             // for that one: a second body would be read into the first on the next run.
             bool seen = lexer->bodyEnded || documentBody(b);
+            // It becomes a div in that body, and holds what a div holds, as it does when
+            // read again (parsed as a body it kept what a div does not: an option).
+            if (Node* docBody = seen ? documentBody(b) : nullptr) {
+                bool around = false;  // the noframes in that body: the div goes at its place
+                for (Node* n = noframes; n && !around; n = n->parent) around = n == docBody;
+                if (!around) {
+                    coerceNode(doc, node, TagDiv, false, false);
+                    insertAtEnd(docBody, node);
+                    parseElementContent(b, node, LexSkipWhitespace);
+                    continue;
+                }
+            }
             appendAndParse(b, noframes, node, LexSkipWhitespace);
             Node* docBody = documentBody(b);
             if (seen && docBody && docBody != node) {

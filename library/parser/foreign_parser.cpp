@@ -118,7 +118,10 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
                 discardToken(b, current, node);
                 continue;
             }
-            for (Attribute* attr = node->attributes; attr; attr = attr->next) attr->dict = nullptr;
+            // A foreign element's attributes are not HTML's; an HTML element where HTML is
+            // read (an img in a foreignObject) keeps them, as a browser reads them.
+            if (!readsHtmlAt(current))
+                for (Attribute* attr = node->attributes; attr; attr = attr->next) attr->dict = nullptr;
             insertAtEnd(current, node);
             // A void element holds nothing; past the nesting limit elements stay empty and
             // what they would hold follows them.

@@ -151,6 +151,12 @@ inline bool isPlainInline(const Node* node) {
     return hasModel(node, ModelInline) && !hasModel(node, ModelField);
 }
 inline bool hasOptionalEnd(const Node* node) { return hasModel(node, ModelOptionalEnd); }
+// The elements that hold no text (nor, the body, inline elements) directly in Strict
+// documents.
+inline bool isStrictOnlyContainer(const Node* node) {
+    return tagIs(node, TagBody) || tagIs(node, TagMap) || tagIs(node, TagBlockquote) || tagIs(node, TagForm) ||
+           tagIs(node, TagNoscript);
+}
 // Elements that may nest inside themselves without being reported as nested emphasis.
 inline bool nestsFreely(const Node* node) {
     return tagIs(node, TagA) || tagIs(node, TagFont) || tagIs(node, TagBig) || tagIs(node, TagSmall) ||
@@ -166,5 +172,8 @@ bool hasAncestorId(const Node* node, TagId id);
 bool hasAttribute(const Node* node, unsigned attrId, const char* name);
 // Removes the version bits from the lexer's candidates, keeping the vendor bits.
 void removeVersions(TreeBuilder& b, VersionSet bits);
+// The same for what content read where it stands says (text directly in the body): it holds
+// while the document is read; the built tree decides it again (pruneEmptyElementsAndRebaseVersions).
+void removeVersionsAsRead(TreeBuilder& b, VersionSet bits);
 
 }  // namespace vesk

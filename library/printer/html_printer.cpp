@@ -665,8 +665,10 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     addChar(p, '>');
 
     if (node->kind == StartEndTagNode) {
-        // In HTML5 only the void elements may be written as empty-element tags.
-        if (o.html5 && !selfClosing && !isHtml5VoidName(node->element)) printEndTag(doc, mode, indent, node);
+        // In HTML5 only the void elements may be written as empty-element tags; one that the
+        // reader takes for void (frame, spacer) gets no end tag either, which it would drop.
+        if (o.html5 && !selfClosing && !isHtml5VoidName(node->element) && !isVoid(node))
+            printEndTag(doc, mode, indent, node);
         // A void element's empty-element tag is the element as its start tag is, and is
         // laid out alike: the output reads back as the other form.
         if (!o.outputXhtml && !o.html5 && !isVoid(node)) return;

@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Lists: loose content stays in ul; in an ol after an item it joins the item.
         ContainerCase{"<ul>text<li>a</li></ul>", "ul(\"text\" li(\"a\"))", {}},
+        // Loose inline content keeps its word boundaries.
+        ContainerCase{"<ul>a <b>b</b> c</ul>", "ul(\"a \" b(\"b\") \" c\")", {}},
         ContainerCase{"<ol>x<li>a</li><p>b</p></ol>", "ol(\"x\" li(\"a\" p(\"b\")))", {"MISSING_STARTTAG"}},
         ContainerCase{"<ul><li>a<ul><li>b</ul><li>c</ul>", "ul(li(\"a\" ul(li(\"b\"))) li(\"c\"))",
                       {"MISSING_ENDTAG_OPTIONAL"}},

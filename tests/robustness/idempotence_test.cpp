@@ -218,6 +218,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<ul>)<!D C \"-//W3C//DTD HTML 4.0//EN\">", {}},
         {"<table><input></table>x<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", {}},
         {"<h<frameset<noframes>A<frameset<body", {}},  // a body after the document's own
+        {"<m<frameset<body</body><body<option l", {}},  // which holds what a div holds
         {"<table><tr i /></table>", {}},                // a self-closed row gets its cell
         // With the end tags of stray items and options left out, what follows them is read
         // where it was: an unknown tag ends no option, an item ends the item before it.
@@ -237,6 +238,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p><a><noframes><td>x", {}},
         {"<frame<noframes<p<", {}},
         {"<svg><dir>x</dir><xmp>y</xmp></svg>", {}},  // foreign elements of these names stay
+        // an HTML element where svg reads HTML has HTML's attributes
+        {"<svg><desc><img src=a></desc></svg>", {{"drop-proprietary-attributes", "yes"}, {"alt-text", "x"}}},
         // What pruning takes from between a text and an element of its parent's own kind
         // leaves no start tag that reads as the parent's end tag.
         {"<u>x<span></span><u>y", {}},
@@ -283,6 +286,28 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
         // A link that dropping an element's proprietary attribute leaves empty goes under gdoc.
         {"<p>x<a href=l><b l></b></a></p>", {{"gdoc", "yes"}, {"drop-proprietary-attributes", "yes"}}},
+        // The version an HTML 4 doctype is written for is the one of what the output holds:
+        // text moved out of a table into the body, an element discarded or replaced; a body
+        // inferred at any point is no frameset document.
+        {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><title>t</title><table><tr><td>x</td></tr>y</table>", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><frame>t", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><xmp/>/", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><noscript<", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><NOFRAMES>.", {}},
+        // ... and its attributes on the elements they end up on (a list made a division, an
+        // xmp a pre), none of them in what an iframe read as markup holds
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><ol align=r<", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><xmp class<APPLET", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><iframe<dd color", {}},
+        {"<!D html \"><button<div y", {}},  // a doctype naming no version is read as HTML5's, as written
+        {"<p>a<spacer/>b<frame/>", {}},  // void to the reader, so no end tag that it drops
+        {"<del<dd/>", {}},                  // an empty-element item gets its list, as <dd></dd> does
+        {"<math>t </math>", {{"drop-empty-elements", "no"}}},  // a space where foreign content ends a line
+        // a paragraph in an address stands in the inline elements open around it
+        {"<address<em<p>e", {}},
+        {"<address><b>x<p>y</b>z", {}},
+        {"<a<li<a<span>. </span>r", {}},  // loose content of a list keeps its spaces
+        {"<center<div e</div><span d", {{"clean", "yes"}, {"gdoc", "yes"}}},  // merged once gdoc's spans go
     };
     for (const Case& c : cases) {
         std::string first, second;
@@ -295,6 +320,28 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
             second = run.runText(c.input, first).output;
         }
         EXPECT_EQ(first, second) << c.input << "\n" << firstDifference(first, second);
+    }
+}
+
+// Under an HTML 4.01 Strict doctype, the doctype written is the one for what the output
+// holds: text directly in the body (read there, or moved there out of a table) makes it
+// Transitional, text in paragraphs leaves it Strict, whatever the tokens read were.
+TEST(Idempotence, Html4DoctypeFollowsWhatTheOutputHolds) {
+    const std::string strict = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><title>t</title>";
+    const struct {
+        std::string body;
+        const char* doctype;
+    } cases[] = {
+        {"<p>x</p>", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"},
+        {"x", "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"},
+        {"<b>x</b>", "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"},
+        {"<table><tr><td>x</td></tr>y</table>", "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"},
+        {"<p>x<font></font></p>", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"},  // pruned
+    };
+    for (const auto& c : cases) {
+        PipelineRun run({});
+        const std::string output = run.runText(c.body, strict + c.body).output;
+        EXPECT_EQ(output.substr(0, output.find('\n')), c.doctype) << c.body;
     }
 }
 
