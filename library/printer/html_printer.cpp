@@ -165,17 +165,7 @@ bool isHtml5VoidName(const char* name) {
     return false;
 }
 
-// Writes a value with no escaping, multi-byte UTF-8 decoded (doctype identifiers).
-void addUtf8(PrinterState* p, const char* text) {
-    if (!text) return;
-    const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
-    const uint8_t* end = s + strlen(text);
-    while (s < end) {
-        uint32_t c;
-        s = decodeChar(s, end, &c);
-        addChar(p, c);
-    }
-}
+
 
 // ---- attribute values ----
 
@@ -597,8 +587,28 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
 
 }  // namespace
 
-void printName(PrinterState* p, const char* name, bool upper) {
+// A character of a name or of a doctype's identifier that a one-byte output encoding has
+// no byte for, reported at the node's line: no reference can stand there. A name takes
+// '_' in its place, which keeps it a name (as '?' would not); an identifier takes '?'.
+static uint32_t unheldReplacement(Document* doc, const Node* node, uint32_t c, bool inName) {
+    PrinterState* p = doc->printer;
+    if (c < 0x80 || !isOneByteEncoding(p->opt.outputEncoding) || encodingHolds(p->opt.outputEncoding, c)) return c;
+    if (Lexer* lx = doc->lexer) {
+        const int savedLine = lx->line, savedColumn = lx->column;
+        if (node) {
+            lx->line = node->line;
+            lx->column = node->column;
+        }
+        report(doc, nullptr, nullptr, inName ? UNENCODABLE_NAME_CHARACTER : UNENCODABLE_CHARACTER, unsigned(c), 0);
+        lx->line = savedLine;
+        lx->column = savedColumn;
+    }
+    return inName ? '_' : '?';
+}
+
+void printName(Document* doc, const Node* node, const char* name, bool upper) {
     if (!name) return;
+    PrinterState* p = doc->printer;
     const uint8_t* s = reinterpret_cast<const uint8_t*>(name);
     for (;;) {
         // ASCII goes straight into the line, a stretch at a time: names are short, and
@@ -616,14 +626,15 @@ void printName(PrinterState* p, const char* name, bool upper) {
         if (*s == 0) return;
         uint32_t c;
         s = decodeChar(s, s + strlen(reinterpret_cast<const char*>(s)), &c);
-        addChar(p, c);
+        addChar(p, unheldReplacement(doc, node, c, true));
     }
 }
 
 // An element's name: SVG and MathML names with their own case where that is kept.
-static inline void printElementName(PrinterState* p, const Node* node) {
-    if (p->space == SpaceHtml) return printName(p, node->element, p->opt.uppercaseTags);
-    printName(p, foreignElementName(p, node->element), false);
+static inline void printElementName(Document* doc, const Node* node) {
+    PrinterState* p = doc->printer;
+    if (p->space == SpaceHtml) return printName(doc, node, node->element, p->opt.uppercaseTags);
+    printName(doc, node, foreignElementName(p, node->element), false);
 }
 
 void reportPrintProgress(Document* doc, const Node* node) {
@@ -636,7 +647,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     const PrintOptions& o = p->opt;
     addChar(p, '<');
     if (node->kind == EndTagNode) addChar(p, '/');
-    printElementName(p, node);
+    printElementName(doc, node);
 
     // printAttributes
     if (o.outputXml && o.addXmlSpace && !getAttrByName(node, "xml:space") && preservesWhiteSpace(node))
@@ -689,7 +700,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
 void printEndTag(Document* doc, unsigned, unsigned, Node* node) {
     PrinterState* p = doc->printer;
     addString(p, "</");
-    printElementName(p, node);
+    printElementName(doc, node);
     addChar(p, '>');
 }
 
@@ -714,9 +725,9 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
         addChar(p, ' ');
 
     if (p->space != SpaceHtml && node->kind != XmlDeclNode)
-        printName(p, foreignAttributeName(p, attr->name), false);
+        printName(doc, node, foreignAttributeName(p, attr->name), false);
     else
-        printName(p, attr->name, o.uppercaseAttributes == UpperAttrYes);
+        printName(doc, node, attr->name, o.uppercaseAttributes == UpperAttrYes);
     checkWrapIndent(p, indent);
 
     if (!attr->value) {
@@ -1002,12 +1013,19 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
     const char* pubId = pub ? pub->value : nullptr;
     const char* sysId = sys ? sys->value : nullptr;
     const bool xml = o.outputXml || o.outputXhtml;
-    auto delimited = [p](const char* value, int delimiter) {
+    // An identifier is written with no escaping, multi-byte UTF-8 decoded.
+    auto delimited = [doc, p, node](const char* value, int delimiter) {
         uint32_t delim = delimiter == '\'' ? '\'' : '"';
         // A literal cannot hold its own delimiter: the other one goes around it.
         if (value && strchr(value, int(delim))) delim = delim == '"' ? '\'' : '"';
         addChar(p, delim);
-        addUtf8(p, value);
+        const uint8_t* s = reinterpret_cast<const uint8_t*>(value ? value : "");
+        const uint8_t* end = s + strlen(reinterpret_cast<const char*>(s));
+        while (s < end) {
+            uint32_t c;
+            s = decodeChar(s, end, &c);
+            addChar(p, unheldReplacement(doc, node, c, false));
+        }
         addChar(p, delim);
     };
     // XML takes no public identifier without a system one: an empty one goes with it.
@@ -1023,7 +1041,7 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
     }
     addString(p, "<!DOCTYPE ");
     setWrapPoint(p, indent);
-    printName(p, node->element, false);
+    printName(doc, node, node->element, false);
     if (pubId) {
         addString(p, " PUBLIC ");
         delimited(pubId, pub->delimiter);

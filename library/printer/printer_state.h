@@ -217,8 +217,9 @@ void printComment(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printDocType(Document* doc, unsigned indent, Node* node);
 struct Attribute;
 void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr, bool first);
-// Writes a name or identifier, multi-byte UTF-8 decoded, ASCII upper-cased on request.
-void printName(PrinterState* p, const char* name, bool upper);
+// Writes the name of node (its own, an attribute's, a target's), multi-byte UTF-8 decoded,
+// ASCII upper-cased on request.
+void printName(Document* doc, const Node* node, const char* name, bool upper);
 
 void printProcessingInstruction(Document* doc, unsigned indent, Node* node, bool inLine = false);
 void printXmlDeclaration(Document* doc, unsigned indent, Node* node);

@@ -42,7 +42,7 @@ void printProcessingInstruction(Document* doc, unsigned indent, Node* node, bool
     PrinterState* p = doc->printer;
     if (!inLine) setWrapPoint(p, indent);
     addString(p, "<?");
-    printName(p, node->element, false);
+    printName(doc, node, node->element, false);
     printText(doc, ModeCData, indent, node);
     if (p->opt.outputXml || p->opt.outputXhtml || node->closed) addChar(p, '?');
     addChar(p, '>');

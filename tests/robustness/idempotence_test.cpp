@@ -232,6 +232,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
          {{"omit-optional-tags", "yes"}, {"vertical-space", "auto"}}},
         // No line end after the start tag of raw text.
         {"<head><noscript><noframes>XXX</noscript></noframes></noscript>", {{"omit-optional-tags", "yes"}, {"wrap", "20"}, {"indent", "yes"}}},
+        // A character of a name that a one-byte output encoding lacks: '_' keeps it a name.
+        {"<!d \xd2>", {{"char-encoding", "ibm858"}}},
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
     };
