@@ -851,7 +851,8 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
             if (q > s && q[-1] == '\n') end = q;
         }
         // Content indented by an earlier run is not indented twice.
-        if (node->kind == TextNode || node->kind == AspNode || node->kind == PhpNode) skip = indent;
+        if (node->kind == TextNode || node->kind == AspNode || node->kind == PhpNode || node->kind == JsteNode)
+            skip = indent;
     }
     auto skipIndentation = [&](const uint8_t* at) {
         for (unsigned n = 0; n < skip && at < end && (*at == ' ' || *at == '\t' || *at == '\r'); ++n) ++at;

@@ -87,6 +87,7 @@ struct PrintOptions {
     VersionSet entityVersions;   // versions in which named references may be used
     bool numericOnly;            // no named references: XML input, or XML output without a DTD
     bool foreignCase;            // SVG and MathML names get their own case back (XML output of HTML input)
+    bool numericRefsRead;        // the reader decodes numeric references (not with ncr off, nor in Big5 and Shift_JIS)
 };
 
 // The namespace the node being printed belongs to, where names are written with their case.
@@ -222,7 +223,7 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
 void printName(Document* doc, const Node* node, const char* name, bool upper);
 
 void printProcessingInstruction(Document* doc, unsigned indent, Node* node, bool inLine = false);
-void printXmlDeclaration(Document* doc, unsigned indent, Node* node);
+void printXmlDeclaration(Document* doc, unsigned indent, Node* node, bool inLine = false);
 void printCData(Document* doc, unsigned indent, Node* node, bool inLine = false);
 void printSection(Document* doc, unsigned indent, Node* node);
 void printAsp(Document* doc, unsigned indent, Node* node);

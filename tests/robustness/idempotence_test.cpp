@@ -234,6 +234,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<head><noscript><noframes>XXX</noscript></noframes></noscript>", {{"omit-optional-tags", "yes"}, {"wrap", "20"}, {"indent", "yes"}}},
         // A character of a name that a one-byte output encoding lacks: '_' keeps it a name.
         {"<!d \xd2>", {{"char-encoding", "ibm858"}}},
+        {"2<#\n", {{"indent", "yes"}}},                 // server code indented by an earlier run
+        {"<style><?xml version", {{"input-xml", "yes"}}},  // no line end after a declaration among content
+        // No numeric reference where the reader leaves it undecoded.
+        {"'a\u00a0b", {{"char-encoding", "big5"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
+        {"'a&nbsp;b", {{"ncr", "no"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
     };
