@@ -274,14 +274,21 @@ void declarePrefixes(Document* doc, Node* node, Node* documentElement) {
         if (!prefixOf(name, prefix)) return;
         char declaration[72] = "xmlns:";
         strcat(declaration, prefix);
-        if (declaredAt(node, declaration)) return;
         if (strcmp(prefix, "xlink") == 0) {
+            // Inside svg or math the declaration is looked for up to the outermost of them
+            // only, which is printed where the body alone is.
             Node* holder = node;
             for (Node* n = node; n && isElement(n); n = n->parent)
                 if (isTag(n, TagSvg) || isTag(n, TagMath)) holder = n;
+            const bool inForeign = isTag(holder, TagSvg) || isTag(holder, TagMath);
+            for (Node* n = node; n && isElement(n); n = n->parent) {
+                if (getAttrByName(n, declaration)) return;
+                if (n == holder && inForeign) break;
+            }
             addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
             return;
         }
+        if (declaredAt(node, declaration)) return;
         char uri[80] = "urn:x-prefix:";
         strcat(uri, prefix);
         addAttribute(doc, documentElement ? documentElement : node, declaration, uri);
@@ -349,6 +356,8 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
                 break;
         }
     }
+    // What became a comment is hidden as comments are: read again, it is one.
+    if (cfgBool(doc, OptHideComments)) hideComments(doc, top);
 }
 
 namespace {

@@ -337,7 +337,10 @@ void printRawTextInForeign(Document* doc, unsigned mode, unsigned indent, Node* 
     PrinterState* p = doc->printer;
     const unsigned raw = mode | ModePreformatted | ModeNoWrap | ModeCData;
     printStartTag(doc, raw, indent, node);
-    const bool section = p->opt.outputXml && node->firstChild && !rawTextIsXmlCharacterData(doc, node, false);
+    // Content the reader took for markup (a start tag it did not end) is written as markup.
+    bool markup = false;
+    for (const Node* child = node->firstChild; child && !markup; child = child->next) markup = isElement(child);
+    const bool section = p->opt.outputXml && node->firstChild && !markup && !rawTextIsXmlCharacterData(doc, node, false);
     if (section) {
         addString(p, "<![CDATA[");
         printChildrenInCData(doc, raw, 0, node);
@@ -354,12 +357,11 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
     // In the head a script starts after a line break; a comment that kept the line break
-    // it had in the source has given it one already, and a second would be a blank line
-    // that the output, read again, gives every time.
-    const Node* prev = node->prev;
+    // it had in the source has given it one already (also one printed before the head), and
+    // a second would be a blank line that the output, read again, gives every time.
+    const bool afterCommentLine = p->lineLength == 0 && p->wroteAny && p->linesWritten == p->commentLineEnd;
     // Nor does one that would open the output with an empty line.
-    if (insideHead(node) && !(prev && prev->kind == CommentNode && prev->lineBreak) && (p->wroteAny || p->lineLength))
-        lineBreak(p, indent);
+    if (insideHead(node) && !afterCommentLine && (p->wroteAny || p->lineLength)) lineBreak(p, indent);
     flushPending(p, indent);
     printStartTag(doc, mode, indent, node);
     bool content = node->firstChild != nullptr;
@@ -447,8 +449,8 @@ bool inItsPlace(const Node* node) {
     const unsigned parent = tagIdOf(node->parent);
     switch (tagIdOf(node)) {
         case TagHtml: return !node->parent || node->parent->kind == RootNode;
-        case TagHead: return parent == TagHtml;
-        case TagBody: return parent == TagHtml || parent == TagNoframes;
+        case TagHead: return parent == TagHtml && inItsPlace(node->parent);
+        case TagBody: return parent == TagNoframes || (parent == TagHtml && inItsPlace(node->parent));
         default: return false;
     }
 }
@@ -690,7 +692,10 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
         // A break after an element without content is a space between it and what follows,
         // unless that starts with one: the space before it does not stand in for it.
         bool breakAdds = isInline(node) && isVoid(node) && !isBr && !spaceFollows(doc, node);
-        if ((mode & ModeNoWrap) || isBr || (followsSpace(doc, node) && !breakAdds)) flushPending(p, indent);
+        // In foreign content the reader keeps white space at an inline element's edge.
+        const bool foreign = mode & (ModeAttrValue | ModeForeignText);
+        if (((mode & ModeNoWrap) || isBr || (followsSpace(doc, node) && !breakAdds)) && !(foreign && isInline(node)))
+            flushPending(p, indent);
     } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node)) {
         markWrapPoint(p);
         p->wrapAtSpace = false;
@@ -1002,8 +1007,12 @@ void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     printText(doc, ModeComment, 0, node);
     addString(p, "--");
     addChar(p, '>');
-    // The line end that followed it is its own, kept whatever vertical-space leaves out.
-    if (node->lineBreak && node->next) hardLineBreak(p, indent);
+    // The line end that followed it is its own, kept whatever vertical-space leaves out; the
+    // next line is indented as the comment's was, as when the line had been wrapped there.
+    if (node->lineBreak && node->next) {
+        hardLineBreak(p, p->indent[0].spaces >= 0 ? unsigned(p->indent[0].spaces) : indent);
+        p->commentLineEnd = p->linesWritten;
+    }
 }
 
 void printDocType(Document* doc, unsigned indent, Node* node) {
@@ -1213,6 +1222,9 @@ void printBodyContent(Document* doc) {
         for (Node* child = head->firstChild; child; child = child->next)
             if ((isElement(child) || child->kind == CommentNode) && !child->implicit && child->line > 0)
                 printTree(doc, 0, 0, child);
+        // What the head holds ends its line, wherever in the head it stood: read again, it
+        // stands before what the head gets next.
+        if (PrinterState* p = doc->printer; p && p->out && p->lineLength > 0) flushPending(p, 0);
     }
     for (Node* child = body->firstChild; child; child = child->next) printTree(doc, 0, 0, child);
 }

@@ -32,6 +32,7 @@ void resetState(PrinterState* p) {
     p->wrapByte = 0;
     p->wrapAtSpace = false;
     p->linesWritten = 0;
+    p->commentLineEnd = ~0u;
     p->indentSlot = 0;
     p->indent[0] = UnsetIndent;
     p->indent[1] = UnsetIndent;

@@ -104,6 +104,7 @@ struct PrinterState {
     uint32_t wrapByte;        // the byte offset of that position
     bool wrapAtSpace;         // the wrap point is a space of text, which a line end may replace
     uint32_t linesWritten;    // line feeds written so far
+    uint32_t commentLineEnd;  // linesWritten just after the last line end a comment kept as its own
     uint32_t indentSlot;      // which record describes the text after the wrap point
     IndentState indent[2];    // [0] the current line, [1] the line that follows a wrap
     uint32_t indentChar;      // tab or space, for the whole output

@@ -239,6 +239,14 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // No numeric reference where the reader leaves it undecoded.
         {"'a\u00a0b", {{"char-encoding", "big5"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
         {"'a&nbsp;b", {{"ncr", "no"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
+        {"<?", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // what becomes a comment is hidden
+        {"<svg<script<script<", {{"output-xhtml", "yes"}}},        // markup read in foreign raw text
+        {"<svg<><\t<b>e", {{"wrap", "20"}}},                       // no line end at an inline edge in svg
+        {"<li>m<!----><B> h", {{"indent", "yes"}, {"wrap", "12"}}},  // a comment's line end indented as wrapped
+        {"<svg<HTML<HEAD<head<", {{"omit-optional-tags", "yes"}}},  // a head out of its place keeps its tags
+        {"R<style<", {{"show-body-only", "yes"}}},                  // what the head holds ends its line
+        {"<body><!-- a -->\n<script>x</script><div>y</div>", {{"show-body-only", "yes"}}},  // no blank line after it
+        {"<body xlink:n<math<y xlink:h", {{"output-xhtml", "yes"}, {"show-body-only", "yes"}}},
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
     };
