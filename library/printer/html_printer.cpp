@@ -608,9 +608,17 @@ static uint32_t unheldReplacement(Document* doc, const Node* node, uint32_t c, b
     return inName ? '_' : '?';
 }
 
+// The character of a name at s, which is not ASCII; answers where the name goes on.
+[[gnu::noinline]] static const uint8_t* printNameCharacter(Document* doc, const Node* node, const uint8_t* s) {
+    uint32_t c;
+    s = decodeChar(s, s + strlen(reinterpret_cast<const char*>(s)), &c);
+    addChar(doc->printer, unheldReplacement(doc, node, c, true));
+    return s;
+}
+
 void printName(Document* doc, const Node* node, const char* name, bool upper) {
     if (!name) return;
-    PrinterState* p = doc->printer;
+    PrinterState* const p = doc->printer;
     const uint8_t* s = reinterpret_cast<const uint8_t*>(name);
     for (;;) {
         // ASCII goes straight into the line, a stretch at a time: names are short, and
@@ -626,9 +634,7 @@ void printName(Document* doc, const Node* node, const char* name, bool upper) {
         s += n;
         if (n == Stretch) continue;
         if (*s == 0) return;
-        uint32_t c;
-        s = decodeChar(s, s + strlen(reinterpret_cast<const char*>(s)), &c);
-        addChar(p, unheldReplacement(doc, node, c, true));
+        s = printNameCharacter(doc, node, s);
     }
 }
 
