@@ -128,17 +128,25 @@ bool shouldIndentContent(const PrinterState* p, const Node* node) {
         if (hasContentModel(node, ModelHeading) || id == TagHtml || id == TagP || id == TagTitle) return false;
         if (id == TagDiv && tagIdOf(node->lastChild) == TagImg) return false;
     }
-    if (hasContentModel(node, ModelField | ModelObject) || id == TagMap) return true;
+    // An empty one has nothing to indent: a line end inside it would be read as its content.
+    if (hasContentModel(node, ModelField | ModelObject) || id == TagMap) return node->firstChild != nullptr;
     if (isInline(node)) return false;
     return node->firstChild != nullptr;
+}
+
+// The columns a name takes: its characters, not its bytes.
+unsigned nameWidth(const char* name) {
+    unsigned width = 0;
+    for (const uint8_t* s = reinterpret_cast<const uint8_t*>(name); *s; ++s) width += (*s & 0xC0) != 0x80;
+    return width;
 }
 
 unsigned attributeIndent(const PrinterState* p, const Node* node) {
     if (!node->element) return p->opt.indentSpaces;
     const Node* parent = node->parent ? node->parent : node;
-    if (!isInline(node) || !shouldIndentContent(p, parent)) return 2 + unsigned(strlen(node->element));
+    if (!isInline(node) || !shouldIndentContent(p, parent)) return 2 + nameWidth(node->element);
     for (const Node* a = node->parent; a; a = a->parent) {
-        if (!isInline(a)) return a->element ? 2 + unsigned(strlen(a->element)) : p->opt.indentSpaces;
+        if (!isInline(a)) return a->element ? 2 + nameWidth(a->element) : p->opt.indentSpaces;
     }
     return p->opt.indentSpaces;
 }
@@ -361,7 +369,8 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     // a second would be a blank line that the output, read again, gives every time.
     const bool afterCommentLine = p->lineLength == 0 && p->wroteAny && p->linesWritten == p->commentLineEnd;
     // Nor does one that would open the output with an empty line.
-    if (insideHead(node) && !afterCommentLine && (p->wroteAny || p->lineLength)) lineBreak(p, indent);
+    const bool inHead = p->headLayout || insideHead(node);
+    if (inHead && !afterCommentLine && (p->wroteAny || p->lineLength)) lineBreak(p, indent);
     flushPending(p, indent);
     printStartTag(doc, mode, indent, node);
     bool content = node->firstChild != nullptr;
@@ -416,7 +425,9 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     // is: a line end before it would be read back as a space, except in the head, where
     // white space is no content.
     const Node* next = node->next;
-    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && (isElement(next) || insideHead(node)))
+    // Printed as the head's (first in body-only output), the white space after it is none.
+    while (p->headLayout && isText(next) && isBlankText(doc->lexer, next)) next = next->next;
+    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && (isElement(next) || inHead))
         lineBreak(p, indent);
 }
 
@@ -438,7 +449,8 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     }
 }
 
-bool isHtmlLevel(const Node* node) {
+bool isHtmlLevel(const Node* node, unsigned mode) {
+    if (mode & ModeForeignText) return false;  // the names of HTML's elements in svg or math
     return hasContentModel(node, ModelHtml) || tagIdOf(node) == TagNoframes ||
            (hasContentModel(node, ModelHead) && tagIdOf(node) != TagTitle);
 }
@@ -528,6 +540,14 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
     unsigned id = tagIdOf(node);
+    if (mode & ModePreformatted) {
+        // Inside a pre (a block the reader left there, foreign content in it) nothing may
+        // be added: any line end would be part of the text.
+        printStartTag(doc, mode, indent, node);
+        printChildren(doc, mode, indent, node);
+        printEndTag(doc, mode, indent, node);
+        return;
+    }
     bool indented = shouldIndentContent(p, node);
     unsigned contentIndent = indented ? indent + o.indentSpaces : indent;
 
@@ -549,7 +569,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
         printStartTag(doc, mode, indent, node);
         if (indented) {
             if (!(id == TagLi && isText(node->firstChild))) flushPending(p, contentIndent);
-        } else if (isHtmlLevel(node)) {
+        } else if (isHtmlLevel(node, mode)) {
             lineBreak(p, contentIndent);
         }
     }
@@ -562,7 +582,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     }
 
     bool optionalEnd = hasContentModel(node, ModelOptionalEnd) && endTagOmissible(node);
-    if (indented || (!o.omitOptionalTags && isHtmlLevel(node))) {
+    if (indented || (!o.omitOptionalTags && isHtmlLevel(node, mode))) {
         flushPending(p, indent);
         if (!(optionalEnd && o.omitOptionalTags)) printEndTag(doc, mode, indent, node);
     } else if (o.omitOptionalTags && optionalEnd) {
@@ -699,7 +719,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
         // unless that starts with one: the space before it does not stand in for it.
         bool breakAdds = isInline(node) && isVoid(node) && !isBr && !spaceFollows(doc, node);
         // In foreign content the reader keeps white space at an inline element's edge.
-        const bool foreign = mode & (ModeAttrValue | ModeForeignText);
+        const bool foreign = mode & ModeForeignText;
         if (((mode & ModeNoWrap) || isBr || (followsSpace(doc, node) && !breakAdds)) && !(foreign && isInline(node)))
             flushPending(p, indent);
     } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node)) {
@@ -960,9 +980,11 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
                 markWrapPoint(p);  // a break before the space
                 p->wrapAtSpace = true;
                 addChar(p, b);
-            } else if (b == '&' && (mode & ModeForeignText)) {
+            } else if (b == '&' && (mode & ModeForeignText) && p->opt.outputXml) {
                 s = printForeignReference(doc, p, s, end, mode & ~unsigned(ModeForeignText), indent);
                 continue;
+            } else if (b == '&' && (mode & ModeForeignText)) {
+                addChar(p, b);  // in HTML output the references go out as they were written
             } else if (b == '&' && html5 && (s + 1 < end ? isWhiteByte(s[1]) : !startsWithNonWhite(doc, node->next))) {
                 // Bare before white space, or at the end of the text unless more text comes
                 // right after it, which the reader would join to it.
@@ -994,29 +1016,33 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
 // A line may break before a comment only where white space stands already: among text a
 // break that was not there would be read back as a space. Comments are inline content in
 // this, as inline elements are.
-bool mayBreakBeforeComment(const Document* doc, const Node* node) {
+bool mayBreakBeforeComment(const Document* doc, const Node* node, bool foreign) {
     if (const Node* prev = node->prev) {
         if (isText(prev)) return textEndsWithSpace(doc, prev);
-        if (prev->kind == CommentNode) return mayBreakBeforeComment(doc, prev);
+        if (prev->kind == CommentNode) return mayBreakBeforeComment(doc, prev, foreign);
         // After an instruction or a section a line end would be text of its own.
         if (!isElement(prev)) return !node->parent || node->parent->kind == RootNode;
         return !isInline(prev) || tagIdOf(prev) == TagBr;
     }
+    // In foreign content the reader keeps white space at an inline element's edge.
+    if (foreign) return !node->parent || !isInline(node->parent);
     return !node->parent || followsSpace(doc, node->parent);
 }
 
 void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     // In preformatted content (a textarea, a pre) a break would become part of the text.
-    if (!(mode & (ModePreformatted | ModeNoWrap)) && mayBreakBeforeComment(doc, node)) setWrapPoint(p, indent);
+    if (!(mode & (ModePreformatted | ModeNoWrap)) && mayBreakBeforeComment(doc, node, mode & ModeForeignText))
+        setWrapPoint(p, indent);
+    const int lineIndentBefore = p->indent[0].spaces;  // of the line the comment starts on
     addString(p, "<!--");
     printText(doc, ModeComment, 0, node);
     addString(p, "--");
     addChar(p, '>');
     // The line end that followed it is its own, kept whatever vertical-space leaves out; the
-    // next line is indented as the comment's was, as when the line had been wrapped there.
+    // next line is indented as the one the comment started on, as a wrap there would.
     if (node->lineBreak && node->next) {
-        hardLineBreak(p, p->indent[0].spaces >= 0 ? unsigned(p->indent[0].spaces) : indent);
+        hardLineBreak(p, lineIndentBefore >= 0 ? unsigned(lineIndentBefore) : indent);
         p->commentLineEnd = p->linesWritten;
     }
 }
@@ -1126,7 +1152,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     // HTML they are written as they are, in XML the references are decoded and their
     // characters written as XML takes them.
     if (id == TagMath || id == TagSvg) {
-        const unsigned foreign = o.inputXml ? mode : o.outputXml ? mode | ModeForeignText : ModeAttrValue;
+        const unsigned foreign = o.inputXml ? mode : mode | ModeForeignText;
         printStartTag(doc, foreign, indent, node);
         if (node->kind == StartEndTagNode) return;  // its empty-element tag, as inside it
         printChildren(doc, foreign, indent, node);
@@ -1145,8 +1171,9 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         // textarea is inline, and gets one only after a block.
         bool blankLine = o.verticalSpace == TriYes && takesBlankLineBefore(node) &&
                          (id != TagTextarea || (isElement(node->prev) && !isInline(node->prev)));
-        if (blankLine) lineBreak(p, indent);
-        flushPending(p, indent);
+        const bool inPre = mode & ModePreformatted;  // in another pre nothing may be added
+        if (blankLine && !inPre) lineBreak(p, indent);
+        if (!inPre) flushPending(p, indent);
         // No break may follow the start tag: in XHTML it would become part of the content.
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);
@@ -1154,7 +1181,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         // A textarea is inline: text, a comment or an inline element right after it stays on
         // its line, where a line end would be read back as a space.
         bool inlineAfter = id == TagTextarea && node->next && (!isElement(node->next) || isInline(node->next));
-        if (o.indent == TriNo && node->next && !inlineAfter) lineBreak(p, indent);
+        if (o.indent == TriNo && node->next && !inlineAfter && !inPre) lineBreak(p, indent);
         return;
     }
     if (id == TagStyle || id == TagScript) {
@@ -1164,7 +1191,9 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
 
     if (holdsRawText(node) && !o.outputXhtml && !o.outputXml) {
         // Text as browsers read it (an iframe's, a noembed's) is written as it was read, and
-        // no line may break after the start tag, where the break would be part of it.
+        // no line may break after the start tag, where the break would be part of it. A
+        // block of them (a noframes) starts its line as when it holds markup.
+        if (!isInline(node) && !(mode & ModePreformatted)) flushPending(p, indent);
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, 0, node);
         printEndTag(doc, mode, indent, node);
@@ -1223,8 +1252,9 @@ void printBodyContent(Document* doc) {
         if (tagIdOf(n) == TagHead) head = n;
     if (head && head->implicit && html->implicit) {
         const bool readDoctype = doc->lexer && doc->lexer->doctypeVersion != 0;
+        // (A CDATA section or an instruction there is read as a comment too.)
         for (Node* n = asNode(doc)->firstChild; n && n != html && !readDoctype; n = n->next)
-            if (n->kind == CommentNode) printTree(doc, 0, 0, n);
+            if (n->kind == CommentNode || n->kind == CDataNode || n->kind == ProcInstrNode) printTree(doc, 0, 0, n);
         for (Node* child = head->firstChild; child; child = child->next)
             if ((isElement(child) || child->kind == CommentNode) && !child->implicit && child->line > 0)
                 printTree(doc, 0, 0, child);
@@ -1232,7 +1262,24 @@ void printBodyContent(Document* doc) {
         // stands before what the head gets next.
         if (PrinterState* p = doc->printer; p && p->out && p->lineLength > 0) flushPending(p, 0);
     }
-    for (Node* child = body->firstChild; child; child = child->next) printTree(doc, 0, 0, child);
+    // What a head holds (and comments) first in the body is read into the head, whose white
+    // space is nothing: printed so, it ends its line, with nothing between.
+    bool leading = true;
+    for (Node* child = body->firstChild; child; child = child->next) {
+        if (leading) {
+            const bool headElement = isElement(child) && hasContentModel(child, ModelHead);
+            if (headElement || child->kind == CommentNode || child->kind == CDataNode || child->kind == ProcInstrNode) {
+                if (doc->printer) doc->printer->headLayout = true;
+                printTree(doc, 0, 0, child);
+                if (doc->printer) doc->printer->headLayout = false;
+                continue;
+            }
+            if (isText(child) && isBlankText(doc->lexer, child)) continue;
+            leading = false;
+            if (PrinterState* p = doc->printer; p && p->out && p->lineLength > 0) flushPending(p, 0);
+        }
+        printTree(doc, 0, 0, child);
+    }
 }
 
 }  // namespace vesk

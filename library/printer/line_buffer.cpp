@@ -39,6 +39,7 @@ void resetState(PrinterState* p) {
     p->depth = 0;
     p->lineEnded = false;
     p->wroteAny = false;
+    p->headLayout = false;
 }
 
 // "Lies inside" tests for a recorded position against the wrap point: 0 means the value

@@ -113,6 +113,7 @@ struct PrinterState {
     bool wroteAny;            // something was written since the last flushPrinter
     OutputStream* out;        // the stream of the current print
     uint8_t space;            // NameSpace of the element being printed (kept with foreignCase only)
+    bool headLayout;          // a body's first elements printed as the head's, where they are read
     PrintOptions opt;
 };
 

@@ -247,6 +247,22 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"R<style<", {{"show-body-only", "yes"}}},                  // what the head holds ends its line
         {"<body><!-- a -->\n<script>x</script><div>y</div>", {{"show-body-only", "yes"}}},  // no blank line after it
         {"<body xlink:n<math<y xlink:h", {{"output-xhtml", "yes"}, {"show-body-only", "yes"}}},
+        // Foreign content: its references as written in a pre too, nothing added in a pre
+        // around it, no html-level layout for HTML's names in it.
+        {"<SVG<pre>><math><pre>&lt;</pre></math>", {}},
+        {"<pre<svg<o", {}},
+        {"<pre<a<td", {{"vertical-space", "yes"}}},
+        {"<SVG<noframes<", {{"output-xhtml", "yes"}}},
+        {"x<svg<e<noscript<noscript<!--", {{"output-xml", "yes"}}},
+        {"~<object", {{"indent", "yes"}}},                                  // nothing to indent
+        {"><noframes>B<n>\xc6", {{"indent", "yes"}}},                      // a noframes starts its line
+        {"<\xff\nE h", {{"char-encoding", "latin0"}, {"input-xml", "yes"}, {"indent-attributes", "yes"}}},
+        {"<svg g:", {{"output-xml", "yes"}}},  // an element kept for an attribute that goes
+        // Body-only output: what the head holds first in the body, printed as the head's.
+        {"<body><meta name=a content=b>c", {{"show-body-only", "yes"}}},
+        {"<body><!--x-->c", {{"show-body-only", "yes"}}},
+        {"<body><style>s</style> <link rel=x href=y> <script>x</script> <!--c-->\n<p>y", {{"show-body-only", "yes"}}},
+        {"<!DOCTYPE html><svg></svg><![CDATA[a]]>", {{"show-body-only", "yes"}}},
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
     };
