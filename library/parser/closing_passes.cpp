@@ -7,6 +7,7 @@
 
 #include "dictionaries/attr_defs.h"
 #include "dictionaries/node_building.h"
+#include "parser/container_parsers.h"
 #include "parser/parser.h"
 #include "tree/attr_ids.h"
 #include "tree/document_record.h"
@@ -71,7 +72,15 @@ void replaceObsoleteElements(Document* doc, Node* node) {
 bool isPrunable(Document* doc, const Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return false;
     if (isText(node)) return true;
-    if (node->firstChild || !node->tag) return false;
+    if (!node->tag) return false;
+    if (node->firstChild) {
+        // A script or style holding white space alone holds nothing: whether the reader
+        // keeps its first line end depends on what stands before it, which the repairs
+        // may change (enclose-text puts text before it in a paragraph).
+        if (node->tag->parser != ParseScript) return false;
+        for (const Node* child = node->firstChild; child; child = child->next)
+            if (!isText(child) || !isWhiteText(doc->lexer, child)) return false;
+    }
     // An empty element with an attribute is there for what the attribute does: an icon
     // font's <i class>, a close button, a separator, an anchor, a script's source.
     if (node->attributes) return false;
