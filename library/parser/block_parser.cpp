@@ -270,6 +270,10 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
             if (isEndTag(node) || node->attributes || !b.coerceEndtags) {
                 if (!tagIs(element, TagA)) {
                     discardToken(b, element, node);
+                    // A link's start tag in a block inside a link goes, and what follows it
+                    // stays where it stands: ending the block would move it out of its
+                    // item, cell or division without a word, into the same outer link.
+                    if (!isEndTag(node)) continue;
                 } else {
                     report(doc, element, node, MISSING_ENDTAG_BEFORE);
                     unget(b);
