@@ -219,6 +219,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<table><input></table>x<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", {}},
         {"<h<frameset<noframes>A<frameset<body", {}},  // a body after the document's own
         {"<m<frameset<body</body><body<option l", {}},  // which holds what a div holds
+        {"x<script>\n</script>", {{"enclose-text", "yes"}}},  // a script of white space holds nothing
         {"<table><tr i /></table>", {}},                // a self-closed row gets its cell
         // With the end tags of stray items and options left out, what follows them is read
         // where it was: an unknown tag ends no option, an item ends the item before it.
