@@ -11,12 +11,14 @@
 
 #include "clean/transforms.h"
 #include "clean/tree_edits.h"
+#include "core/strings.h"
 #include "dictionaries/node_building.h"
 #include "encoding/xml_names.h"
 #include "messages/report.h"
 #include "parser/tree_builder.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
+#include "vesk/options.h"
 
 namespace vesk {
 
@@ -210,11 +212,12 @@ bool insidePre(const Node* node) {
 
 // The node becomes text holding its delimiters and its code, as a browser reads it; its
 // white space as the reader reads text, one space for a run of it outside pre.
-void becomeText(Lexer* lexer, Node* node, const char* open, const char* close) {
+void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, const char* name = nullptr) {
     const uint32_t start = node->start, end = node->end;
     const uint32_t from = lexer->size;
     const bool collapse = !insidePre(node->parent);
     appendText(lexer, open);
+    appendText(lexer, name);
     for (uint32_t i = start; i < end; ++i) {
         const uint8_t b = lexer->textBuffer[i];
         if (collapse && isWhite(b)) {
@@ -230,15 +233,25 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close) {
     node->end = lexer->size;
 }
 
-// A comment's text as XML takes it: "--" may not stand in it, nor may a '-' end it (nor,
-// for the HTML reader, start it). A '-' there becomes '=', as the reader mends a comment's
-// dashes when it finds them, so that the output read again is left as it is; the text of
-// a comment the reader mended already is left as it is.
-void mendCommentDashes(Lexer* lexer, Node* node, bool htmlRead) {
-    uint8_t* text = lexer->textBuffer;
+// A comment's text as XML takes it and as the HTML reader leaves it where it mends bad
+// comments: "--" may not stand in it, nor may a '-' end it (nor, for the HTML reader, start
+// it). Such a '-' (each of a run of them) becomes '=', as the reader mends them, so that the
+// output read again is left as it is; the text of a comment the reader mended already is
+// left as it is. A change is reported as the reader reports its own.
+void mendCommentDashes(Document* doc, Node* node, bool htmlRead) {
+    uint8_t* text = doc->lexer->textBuffer;
     const uint32_t start = node->start, end = node->end;
-    for (uint32_t i = start; i < end; ++i)
-        if (text[i] == '-' && ((htmlRead && i == start) || i + 1 == end || text[i + 1] == '-')) text[i] = '=';
+    bool afterDash = false;  // the character before was a '-' as written
+    bool mended = false;
+    for (uint32_t i = start; i < end; ++i) {
+        const bool dash = text[i] == '-';
+        if (dash && ((htmlRead && i == start) || i + 1 == end || text[i + 1] == '-' || afterDash)) {
+            text[i] = '=';
+            mended = true;
+        }
+        afterDash = dash;
+    }
+    if (mended) report(doc, nullptr, node, MALFORMED_COMMENT);
 }
 
 }  // namespace
@@ -329,7 +342,7 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
                 if (htmlRead && declarePrefixes(doc, node, documentElement)) droppedAttributes = true;
                 break;
             case CommentNode:
-                mendCommentDashes(lexer, node, htmlRead);
+                mendCommentDashes(doc, node, htmlRead);
                 break;
             case CDataNode:
                 if (outsideRoot(node)) becomeComment(lexer, node, "[CDATA[", nullptr, "]]");
@@ -429,9 +442,119 @@ void hideComments(Document* doc, Node* top) {
     cleanWhiteSpace(doc, top->firstChild);
 }
 
+namespace {
+
+// Whether the "<script" at s (its '<', the name at nameAt) opens or closes a nested script
+// in a script's text: the name in any case, then white space, '/' or '>' (or the text's
+// end, after which the printer writes a line end).
+bool scriptTagAt(const uint8_t* s, const uint8_t* e, size_t nameAt) {
+    static constexpr char name[] = "script";
+    if (size_t(e - s) < nameAt + 6) return false;
+    for (size_t i = 0; i < 6; ++i)
+        if ((s[nameAt + i] | 0x20) != name[i]) return false;
+    if (size_t(e - s) == nameAt + 6) return true;
+    const uint8_t after = s[nameAt + 6];
+    return after == ' ' || after == '\t' || after == '\n' || after == '\f' || after == '/' || after == '>';
+}
+
+// The '<' of the "<script" after which a script's text ends in the state a browser is in
+// after "<!--" and "<script", where "</script>" only goes back a step; null when the text
+// ends elsewhere.
+const uint8_t* nestedScriptLeftOpen(const uint8_t* s, const uint8_t* e) {
+    if (!findWithin(reinterpret_cast<const char*>(s), size_t(e - s), "<!--")) return nullptr;
+    enum { Data, Escaped, DoubleEscaped } state = Data;
+    const uint8_t* opener = nullptr;
+    for (const uint8_t* q = s; q < e; ++q) {
+        if (*q == '-' && e - q >= 3 && q[1] == '-' && q[2] == '>') {
+            state = Data;
+            q += 2;
+        } else if (*q != '<') {
+            continue;
+        } else if (state == Data && e - q >= 4 && memcmp(q, "<!--", 4) == 0) {
+            state = Escaped;
+            q += 3;
+        } else if (state == Escaped && scriptTagAt(q, e, 1)) {
+            state = DoubleEscaped;
+            opener = q;
+        } else if (state == DoubleEscaped && e - q > 1 && q[1] == '/' && scriptTagAt(q, e, 2)) {
+            state = Escaped;
+        }
+    }
+    return state == DoubleEscaped ? opener : nullptr;
+}
+
+}  // namespace
+
+void readyTextOnlyElements(Document* doc, Node* top) {
+    Lexer* lexer = doc->lexer;
+    if (!lexer) return;
+    // The reader mends comments' dashes where the document it reads is not HTML5 (and where
+    // fix-bad-comments says so): then the output's comments are written mended already.
+    const uint64_t fixComments = cfg(doc, OptFixBadComments);
+    const VersionSet written = lexer->versionEmitted;
+    const bool mendComments = !cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptInputXml) &&
+                              (fixComments == TriYes || (fixComments == TriAuto && written && !(written & Html5)));
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        if (mendComments && node->kind == CommentNode) mendCommentDashes(doc, node, true);
+        if (node->parent && (isTag(node->parent, TagTitle) || isTag(node->parent, TagTextarea))) {
+            // Their text holds no markup: what stands there as such is read back as text.
+            switch (node->kind) {
+                case CommentNode: becomeText(lexer, node, "<!--", "-->"); break;
+                case CDataNode: becomeText(lexer, node, "<![CDATA[", "]]>"); break;
+                case SectionNode: becomeText(lexer, node, "<![", "]>"); break;
+                case AspNode: becomeText(lexer, node, "<%", "%>"); break;
+                case JsteNode: becomeText(lexer, node, "<#", "#>"); break;
+                case PhpNode: becomeText(lexer, node, "<?", "?>"); break;
+                case ProcInstrNode: becomeText(lexer, node, "<?", node->closed ? "?>" : ">", node->element); break;
+                default: break;
+            }
+            continue;
+        }
+        if (!isTag(node, TagScript) || !isText(node->firstChild) || node->firstChild->next) continue;
+        Node* text = node->firstChild;
+        const uint8_t* s = lexer->textBuffer + text->start;
+        const uint8_t* opener = nestedScriptLeftOpen(s, lexer->textBuffer + text->end);
+        if (!opener) continue;
+        // The text is copied with a backslash after the '<': the buffer may move as it grows.
+        const uint32_t split = uint32_t(opener + 1 - lexer->textBuffer), start = text->start, end = text->end;
+        const uint32_t from = lexer->size;
+        for (uint32_t i = start; i < split; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+        addByteToLexer(lexer, '\\');
+        for (uint32_t i = split; i < end; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+        text->start = from;
+        text->end = lexer->size;
+    }
+}
+
+namespace {
+
+// The spaces of the text below a nobr become no-break spaces, each text copied once.
+void keepSpacesUnbroken(Lexer* lexer, Node* nobr) {
+    for (Node* node = nobr->firstChild; node; node = nextInDocument(node, nobr)) {
+        if (!isText(node) || !memchr(lexer->textBuffer + node->start, ' ', node->end - node->start)) continue;
+        const uint32_t start = node->start, end = node->end, from = lexer->size;
+        for (uint32_t i = start; i < end; ++i) {
+            const uint8_t b = lexer->textBuffer[i];
+            if (b == ' ') {
+                addByteToLexer(lexer, 0xC2);
+                addByteToLexer(lexer, 0xA0);
+            } else {
+                addByteToLexer(lexer, b);
+            }
+        }
+        node->start = from;
+        node->end = lexer->size;
+    }
+}
+
+}  // namespace
+
 void removeFontElements(Document* doc, Node* top) {
     for (Node* node = top->firstChild; node;) {
-        if (!isTag(node, TagFont)) {
+        // A nobr goes too, its spaces kept from breaking as no-break spaces: the tree then
+        // is what the output reads back as.
+        if (isTag(node, TagNobr) && doc->lexer) keepSpacesUnbroken(doc->lexer, node);
+        if (!isTag(node, TagFont) && !isTag(node, TagNobr)) {
             node = nextInDocument(node, top);
             continue;
         }

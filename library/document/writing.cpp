@@ -48,6 +48,7 @@ int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
     setIndentWithTabs(doc, cfgBool(doc, OptIndentWithTabs));
     if (cfgBool(doc, OptEscapeCdata)) cdataToText(doc, root);
     if (cfgBool(doc, OptHideComments)) removeComments(doc, root);
+    readyTextOnlyElements(doc, root);
     if (cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml)) rewriteForXml(doc, root, !cfgBool(doc, OptInputXml));
     if (cfgBool(doc, OptClean)) removeFontElements(doc, root);
     if (cfgBool(doc, OptBare) || (cfgBool(doc, OptClean) && cfgBool(doc, OptAsciiChars)))

@@ -1200,7 +1200,6 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         return;
     }
     if (isInline(node)) {
-        if (o.clean && id == TagNobr) return printChildren(doc, mode | ModeNoWrap, indent, node);
         printStartTag(doc, mode, indent, node);
         if (shouldIndentContent(p, node)) {
             flushPending(p, indent + o.indentSpaces);

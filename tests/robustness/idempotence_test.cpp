@@ -263,6 +263,19 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<body><!--x-->c", {{"show-body-only", "yes"}}},
         {"<body><style>s</style> <link rel=x href=y> <script>x</script> <!--c-->\n<p>y", {{"show-body-only", "yes"}}},
         {"<!DOCTYPE html><svg></svg><![CDATA[a]]>", {{"show-body-only", "yes"}}},
+        // Text-only elements written as they will be read: markup in a title or textarea as
+        // text, a script the input's end left after "<!--<script" closed where it is printed.
+        {"<title<!--", {}},
+        {"<title<<?", {{"output-xml", "yes"}}},
+        {"<textarea<!--", {}},
+        {"<script<!--<script", {}},
+        {"<script><!--<SCRIPT>", {{"output-xhtml", "yes"}}},
+        // A comment's dashes mended where the reader mends them: under an HTML 4 doctype.
+        {"o<!---", {{"doctype", "loose"}}},
+        {"FOO<!-- BAR -- <QUX> -- MUX --!>BAZ-->", {{"doctype", "strict"}}},
+        // clean's nobr goes from the tree, not only from the output.
+        {"<nobr>& .", {{"clean", "yes"}}},
+        {"<nobr>The foQL function works like the <a r", {{"clean", "yes"}}},
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
     };
