@@ -371,7 +371,9 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     // Nor does one that would open the output with an empty line.
     const bool inHead = p->headLayout || insideHead(node);
     if (inHead && !afterCommentLine && (p->wroteAny || p->lineLength)) lineBreak(p, indent);
-    flushPending(p, indent);
+    // First in an inline element, a line end before it would be read as a space at the
+    // element's edge, which moves out before the element.
+    if (node->prev || !node->parent || !isInline(node->parent)) flushPending(p, indent);
     printStartTag(doc, mode, indent, node);
     bool content = node->firstChild != nullptr;
     // The content goes on the lines after the start tag. Content that begins with a line
@@ -477,7 +479,7 @@ bool startTagOmissible(const Node* node) {
     switch (tagIdOf(node)) {
         case TagHtml: return !first || first->kind != CommentNode;
         case TagHead: return !first || isElement(first);
-        default: return !(isElement(first) && hasContentModel(first, ModelHead));
+        default: return !(isElement(first) && (hasContentModel(first, ModelHead) || tagIdOf(first) == TagNoframes));
     }
 }
 
@@ -1193,15 +1195,21 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         // Text as browsers read it (an iframe's, a noembed's) is written as it was read, and
         // no line may break after the start tag, where the break would be part of it. A
         // block of them (a noframes) starts its line as when it holds markup.
-        if (!isInline(node) && !(mode & ModePreformatted)) flushPending(p, indent);
+        const bool block = !isInline(node) && !(mode & ModePreformatted);
+        if (block && o.verticalSpace == TriYes && takesBlankLineBefore(node)) lineBreak(p, indent);
+        if (block) flushPending(p, indent);
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, 0, node);
         printEndTag(doc, mode, indent, node);
+        // And it ends the line as a block does.
+        if (block && o.indent == TriNo && !o.omitOptionalTags && o.verticalSpace != TriYes) lineBreak(p, indent);
+        else if (block && o.verticalSpace == TriYes && node->next) lineBreak(p, indent);
         return;
     }
     if (isInline(node)) {
         printStartTag(doc, mode, indent, node);
-        if (shouldIndentContent(p, node)) {
+        // In foreign content the white space of an inline element's content is kept.
+        if (!(mode & ModeForeignText) && shouldIndentContent(p, node)) {
             flushPending(p, indent + o.indentSpaces);
             printChildren(doc, mode, indent + o.indentSpaces, node);
             flushPending(p, indent);

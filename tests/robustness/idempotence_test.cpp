@@ -276,6 +276,14 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // clean's nobr goes from the tree, not only from the output.
         {"<nobr>& .", {{"clean", "yes"}}},
         {"<nobr>The foQL function works like the <a r", {{"clean", "yes"}}},
+        {"<?", {{"assume-xml-procins", "yes"}}},  // an instruction the reader ends only at "?>"
+        {"\"<a<script>i", {}},                    // no line end at an inline element's edge
+        // A noframes read as raw text laid out as one that holds markup.
+        {"><noframes<a<", {{"vertical-space", "yes"}}},
+        {"<a<noframes", {{"drop-empty-elements", "no"}}},
+        {"<noscript<noframes<", {}},
+        {"<s<noframes>C", {{"omit-optional-tags", "yes"}}},  // no body start tag left out before it
+        {"<svg<select<svg<", {{"indent", "yes"}}},           // no indented content in foreign content
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
     };
