@@ -76,17 +76,25 @@ bool isProgramText(const Node* text) {
 }
 
 // Narrows the text nodes below top; with preOnly, only those inside elements parsed as
-// preformatted.
-void narrowTree(Document* doc, Node* top, bool preOnly, uint8_t lead, Narrowing narrowing) {
+// preformatted. Each node that is not text is shown to visit first (which may make text of
+// its children).
+template <typename Visit>
+void narrowTree(Document* doc, Node* top, bool preOnly, uint8_t lead, Narrowing narrowing, Visit&& visit) {
     Lexer* lexer = doc->lexer;
     if (!lexer) return;
     int preDepth = 0;  // elements parsed as preformatted around the node
     for (const Node* n = top; n; n = n->parent)
         if (n->tag && n->tag->parser == ParsePre) ++preDepth;
     for (Node* node = top->firstChild; node;) {
-        if (isText(node) && (!preOnly || preDepth > 0) && !isProgramText(node)) narrowText(lexer, node, lead, narrowing);
+        const TagDef* tag = nullptr;
+        if (isText(node)) {
+            if ((!preOnly || preDepth > 0) && !isProgramText(node)) narrowText(lexer, node, lead, narrowing);
+        } else {
+            tag = node->tag;
+            visit(node, tag);
+        }
         if (node->firstChild) {
-            if (node->tag && node->tag->parser == ParsePre) ++preDepth;
+            if (tag && tag->parser == ParsePre) ++preDepth;
             node = node->firstChild;
             continue;
         }
@@ -97,6 +105,8 @@ void narrowTree(Document* doc, Node* top, bool preOnly, uint8_t lead, Narrowing 
         node = node == top ? nullptr : node->next.get();
     }
 }
+
+void noVisit(Node*, const TagDef*) {}
 
 }  // namespace
 
@@ -241,6 +251,7 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, c
 void mendCommentDashes(Document* doc, Node* node, bool htmlRead) {
     uint8_t* text = doc->lexer->textBuffer;
     const uint32_t start = node->start, end = node->end;
+    if (end <= start || !memchr(text + start, '-', end - start)) return;
     bool afterDash = false;  // the character before was a '-' as written
     bool mended = false;
     for (uint32_t i = start; i < end; ++i) {
@@ -307,10 +318,11 @@ bool declarePrefixes(Document* doc, Node* node, Node* documentElement) {
         strcat(uri, prefix);
         addAttribute(doc, documentElement ? documentElement : node, declaration, uri);
     };
-    if (node->element && strchr(node->element, ':')) declare(node->element);
+    // The dictionary's names hold no prefix that needs a declaration (xml:lang, xmlns:xlink).
+    if (!node->tag && node->element && strchr(node->element, ':')) declare(node->element);
     for (Attribute* attr = node->attributes; attr;) {
         Attribute* next = attr->next;
-        const char* colon = attr->name ? strchr(attr->name, ':') : nullptr;
+        const char* colon = attr->name && !attr->dict ? strchr(attr->name, ':') : nullptr;
         if (colon && (colon == attr->name || !colon[1] || strchr(colon + 1, ':'))) {
             // A name of HTML's that no declaration makes one of XML's namespaces (an empty
             // part, a second colon) cannot stand in the output: it goes, as an invalid
@@ -485,7 +497,7 @@ const uint8_t* nestedScriptLeftOpen(const uint8_t* s, const uint8_t* e) {
 
 }  // namespace
 
-void readyTextOnlyElements(Document* doc, Node* top) {
+void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
     Lexer* lexer = doc->lexer;
     if (!lexer) return;
     // The reader mends comments' dashes where the document it reads is not HTML5 (and where
@@ -494,27 +506,35 @@ void readyTextOnlyElements(Document* doc, Node* top) {
     const VersionSet written = lexer->versionEmitted;
     const bool mendComments = !cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptInputXml) &&
                               (fixComments == TriYes || (fixComments == TriAuto && written && !(written & Html5)));
-    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
-        if (mendComments && node->kind == CommentNode) mendCommentDashes(doc, node, true);
-        if (node->parent && (isTag(node->parent, TagTitle) || isTag(node->parent, TagTextarea))) {
-            // Their text holds no markup: what stands there as such is read back as text.
-            switch (node->kind) {
-                case CommentNode: becomeText(lexer, node, "<!--", "-->"); break;
-                case CDataNode: becomeText(lexer, node, "<![CDATA[", "]]>"); break;
-                case SectionNode: becomeText(lexer, node, "<![", "]>"); break;
-                case AspNode: becomeText(lexer, node, "<%", "%>"); break;
-                case JsteNode: becomeText(lexer, node, "<#", "#>"); break;
-                case PhpNode: becomeText(lexer, node, "<?", "?>"); break;
-                case ProcInstrNode: becomeText(lexer, node, "<?", node->closed ? "?>" : ">", node->element); break;
-                default: break;
-            }
-            continue;
+    auto visit = [&](Node* node, const TagDef* tag) {
+        if (node->kind == CommentNode) {
+            if (mendComments) mendCommentDashes(doc, node, true);
+            return;
         }
-        if (!isTag(node, TagScript) || !isText(node->firstChild) || node->firstChild->next) continue;
+        // What follows concerns elements with content alone.
+        if (node->kind != StartTagNode || !node->firstChild || !tag) return;
+        const unsigned id = tag->id;
+        if (id == TagTitle || id == TagTextarea) {
+            // Their text holds no markup: what stands there as such is read back as text.
+            for (Node* child = node->firstChild; child; child = child->next) {
+                switch (child->kind) {
+                    case CommentNode: becomeText(lexer, child, "<!--", "-->"); break;
+                    case CDataNode: becomeText(lexer, child, "<![CDATA[", "]]>"); break;
+                    case SectionNode: becomeText(lexer, child, "<![", "]>"); break;
+                    case AspNode: becomeText(lexer, child, "<%", "%>"); break;
+                    case JsteNode: becomeText(lexer, child, "<#", "#>"); break;
+                    case PhpNode: becomeText(lexer, child, "<?", "?>"); break;
+                    case ProcInstrNode: becomeText(lexer, child, "<?", child->closed ? "?>" : ">", child->element); break;
+                    default: break;
+                }
+            }
+            return;
+        }
         Node* text = node->firstChild;
+        if (id != TagScript || !isText(text) || text->next) return;
         const uint8_t* s = lexer->textBuffer + text->start;
         const uint8_t* opener = nestedScriptLeftOpen(s, lexer->textBuffer + text->end);
-        if (!opener) continue;
+        if (!opener) return;
         // The text is copied with a backslash after the '<': the buffer may move as it grows.
         const uint32_t split = uint32_t(opener + 1 - lexer->textBuffer), start = text->start, end = text->end;
         const uint32_t from = lexer->size;
@@ -523,7 +543,8 @@ void readyTextOnlyElements(Document* doc, Node* top) {
         for (uint32_t i = split; i < end; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
         text->start = from;
         text->end = lexer->size;
-    }
+    };
+    narrowTree(doc, top, !narrowEverywhere, 0xC2, narrowNoBreakSpace, visit);
 }
 
 namespace {
@@ -564,10 +585,10 @@ void removeFontElements(Document* doc, Node* top) {
     }
 }
 
-void downgradeTypography(Document* doc, Node* top) { narrowTree(doc, top, false, 0xE2, narrowTypography); }
+void downgradeTypography(Document* doc, Node* top) { narrowTree(doc, top, false, 0xE2, narrowTypography, noVisit); }
 
 void replaceNonBreakingSpaces(Document* doc, Node* top, bool everywhere) {
-    narrowTree(doc, top, !everywhere, 0xC2, narrowNoBreakSpace);
+    narrowTree(doc, top, !everywhere, 0xC2, narrowNoBreakSpace, noVisit);
 }
 
 }  // namespace vesk

@@ -48,12 +48,11 @@ int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
     setIndentWithTabs(doc, cfgBool(doc, OptIndentWithTabs));
     if (cfgBool(doc, OptEscapeCdata)) cdataToText(doc, root);
     if (cfgBool(doc, OptHideComments)) removeComments(doc, root);
-    readyTextOnlyElements(doc, root);
     if (cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml)) rewriteForXml(doc, root, !cfgBool(doc, OptInputXml));
     if (cfgBool(doc, OptClean)) removeFontElements(doc, root);
     if (cfgBool(doc, OptBare) || (cfgBool(doc, OptClean) && cfgBool(doc, OptAsciiChars)))
         downgradeTypography(doc, root);
-    replaceNonBreakingSpaces(doc, root, cfgBool(doc, OptBare));
+    readyTextForOutput(doc, root, cfgBool(doc, OptBare));
     sortAttributes(doc, root, unsigned(cfg(doc, OptSortAttributes)));
 
     if (cfgBool(doc, OptMarkup) && (doc->counters.errors == 0 || cfgBool(doc, OptForceOutput))) {

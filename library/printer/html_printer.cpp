@@ -323,6 +323,9 @@ bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSectio
         const uint8_t *s, *e;
         if (!isText(child)) return false;
         if (!spanOf(doc, child, &s, &e)) continue;
+        // Most text has no section at all: there the answer needs no scan of its own.
+        if (needsSection && !sections && !findWithin(reinterpret_cast<const char*>(s), size_t(e - s), "<![CDATA["))
+            return false;
         while (s < e) {
             const uint8_t* markup = s;
             while (markup < e && *markup != '<' && *markup != '&' &&
