@@ -136,13 +136,17 @@ bool outsideRoot(const Node* node) { return !node->parent || node->parent->kind 
 // Where text would be read back elsewhere: outside the document element, where XML takes
 // none, in the head, whose text a reader moves to the body, and directly in the elements
 // whose content is other elements (a table's, a row's, a list's, a select's, ...), out of
-// which the reader moves it or where it drops it.
-bool holdsNoText(const Node* node) {
+// which the reader moves it or where it drops it; also where enclose-text or
+// enclose-block-text would put it in a paragraph when read again.
+bool holdsNoText(const Document* doc, const Node* node) {
     if (outsideRoot(node)) return true;
     for (const Node* n = node->parent; n; n = n->parent)
         if (isTag(n, TagHead)) return true;
     const TagDef* tag = node->parent->tag;
     if (!tag) return false;
+    if (tag->id == TagBody && cfgBool(doc, OptEncloseText)) return true;
+    if ((tag->id == TagForm || tag->id == TagNoscript || tag->id == TagBlockquote) && cfgBool(doc, OptEncloseBlockText))
+        return true;
     switch (tag->parser) {
         case ParseHtml:
         case ParseHead:
@@ -370,13 +374,13 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
                 if (!phpIsInstruction(lexer, node)) becomeComment(lexer, node, "?", nullptr, "?");
                 break;
             case AspNode:
-                if (holdsNoText(node))
+                if (holdsNoText(doc, node))
                     becomeComment(lexer, node, "%", nullptr, "%");
                 else
                     becomeText(lexer, node, "<%", "%>");
                 break;
             case JsteNode:
-                if (holdsNoText(node))
+                if (holdsNoText(doc, node))
                     becomeComment(lexer, node, "#", nullptr, "#");
                 else
                     becomeText(lexer, node, "<#", "#>");

@@ -128,8 +128,13 @@ bool shouldIndentContent(const PrinterState* p, const Node* node) {
         if (hasContentModel(node, ModelHeading) || id == TagHtml || id == TagP || id == TagTitle) return false;
         if (id == TagDiv && tagIdOf(node->lastChild) == TagImg) return false;
     }
-    // An empty one has nothing to indent: a line end inside it would be read as its content.
-    if (hasContentModel(node, ModelField | ModelObject) || id == TagMap) return node->firstChild != nullptr;
+    // Only content of elements is indented: a line end beside text in it, or inside an empty
+    // one, would be read as a space at its edge.
+    if (hasContentModel(node, ModelField | ModelObject) || id == TagMap) {
+        for (const Node* child = node->firstChild; child; child = child->next)
+            if (isText(child)) return false;
+        return node->firstChild != nullptr;
+    }
     if (isInline(node)) return false;
     return node->firstChild != nullptr;
 }
@@ -378,7 +383,9 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     // element's edge, which moves out before the element.
     if (node->prev || !node->parent || !isInline(node->parent)) flushPending(p, indent);
     printStartTag(doc, mode, indent, node);
-    bool content = node->firstChild != nullptr;
+    // An empty text (left where empty elements are not dropped) is no content.
+    const Node* only = node->firstChild;
+    bool content = only && !(isText(only) && !only->next && only->end <= only->start);
     // The content goes on the lines after the start tag. Content that begins with a line
     // end has its own (a newline right after the start tag is kept where the tag is read
     // among text): a second one would be added to it every time the output is read again.
@@ -440,16 +447,16 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
     unsigned id = tagIdOf(node);
-    bool pre = mode & ModePreformatted;
-    if (!isInline(node)) flushPending(p, indent);
+    bool pre = mode & ModePreformatted;  // nothing added in a pre: a line end would be text
+    if (!isInline(node) && !pre) flushPending(p, indent);
     if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr) lineBreak(p, indent);
-    if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(node))
+    if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(node) && !pre)
         lineBreak(p, indent);
     printStartTag(doc, mode, indent, node);
-    if (node->next) {
+    if (node->next && !pre) {
         if (id == TagParam || id == TagArea)
             flushPending(p, indent);
-        else if ((id == TagBr && !pre) || id == TagHr)
+        else if (id == TagBr || id == TagHr)
             lineBreak(p, indent);
     }
 }
@@ -571,7 +578,8 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
         !commentFirst && !emptyInNoframes) {
         contentIndent = indent;
     } else {
-        printStartTag(doc, mode, indent, node);
+        // A noframes's text is read as raw text, where a line end after its tag is content.
+        printStartTag(doc, id == TagNoframes ? mode | ModePreformatted : mode, indent, node);
         if (indented) {
             if (!(id == TagLi && isText(node->firstChild))) flushPending(p, contentIndent);
         } else if (isHtmlLevel(node, mode)) {
@@ -586,7 +594,8 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
         previous = child;
     }
 
-    bool optionalEnd = hasContentModel(node, ModelOptionalEnd) && endTagOmissible(node);
+    // In foreign content the reader infers no end tag.
+    bool optionalEnd = hasContentModel(node, ModelOptionalEnd) && !(mode & ModeForeignText) && endTagOmissible(node);
     if (indented || (!o.omitOptionalTags && isHtmlLevel(node, mode))) {
         flushPending(p, indent);
         if (!(optionalEnd && o.omitOptionalTags)) printEndTag(doc, mode, indent, node);

@@ -284,6 +284,12 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<noscript<noframes<", {}},
         {"<s<noframes>C", {{"omit-optional-tags", "yes"}}},  // no body start tag left out before it
         {"<svg<select<svg<", {{"indent", "yes"}}},           // no indented content in foreign content
+        {"><applet>t", {{"indent", "yes"}}},                      // no indented text in an inline element
+        {"<SVG<pre<o/><math><script<T/>", {}},                   // nothing added in a pre
+        {"<script/>", {{"drop-empty-elements", "no"}}},           // an empty text is no content
+        {"<SVG<noframes>X</O>n", {{"wrap", "12"}}},              // nothing after a noframes's start tag
+        {"><meta><%", {{"output-xhtml", "yes"}, {"enclose-text", "yes"}}},  // no text where it is enclosed
+        {"<math<ul<li<iA</li><li<", {{"omit-optional-tags", "yes"}}},      // no end tag left out in math
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
     };
