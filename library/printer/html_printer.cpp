@@ -128,10 +128,10 @@ bool shouldIndentContent(const PrinterState* p, const Node* node) {
         if (hasContentModel(node, ModelHeading) || id == TagHtml || id == TagP || id == TagTitle) return false;
         if (id == TagDiv && tagIdOf(node->lastChild) == TagImg) return false;
     }
-    // Only content of elements is indented: a line end beside text in it, or inside an empty
-    // one, would be read as a space at its edge.
+    // Of an inline one only content of elements is indented: a line end beside text in it,
+    // or inside an empty one, would be read as a space at its edge.
     if (hasContentModel(node, ModelField | ModelObject) || id == TagMap) {
-        for (const Node* child = node->firstChild; child; child = child->next)
+        for (const Node* child = node->firstChild; child && isInline(node); child = child->next)
             if (isText(child)) return false;
         return node->firstChild != nullptr;
     }
