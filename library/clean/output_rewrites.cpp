@@ -390,9 +390,11 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
         }
     }
     // What became a comment is hidden as comments are: read again, it is one.
-    if (cfgBool(doc, OptHideComments)) hideComments(doc, top);
-    // An element kept for the attributes that went goes as it will when read again.
-    if (droppedAttributes) pruneEmptyElements(doc, top->firstChild);
+    const bool hide = cfgBool(doc, OptHideComments);
+    if (hide) hideComments(doc, top);
+    // An element kept for the attributes that went, or left empty by a hidden comment, goes
+    // as it will when read again.
+    if (droppedAttributes || hide) pruneEmptyElements(doc, top->firstChild);
 }
 
 namespace {

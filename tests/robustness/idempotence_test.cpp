@@ -240,6 +240,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"'a\u00a0b", {{"char-encoding", "big5"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
         {"'a&nbsp;b", {{"ncr", "no"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
         {"<?", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // what becomes a comment is hidden
+        {"<a<![", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // and what it leaves empty goes
         {"<svg<script<script<", {{"output-xhtml", "yes"}}},        // markup read in foreign raw text
         {"<svg<><\t<b>e", {{"wrap", "20"}}},                       // no line end at an inline edge in svg
         {"<li>m<!----><B> h", {{"indent", "yes"}, {"wrap", "12"}}},  // a comment's line end indented as wrapped
