@@ -62,7 +62,7 @@ int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
     if (cfgBool(doc, OptClean)) removeFontElements(doc, root);
     if (cfgBool(doc, OptBare) || (cfgBool(doc, OptClean) && cfgBool(doc, OptAsciiChars)))
         downgradeTypography(doc, root);
-    replaceNonBreakingSpaces(doc, root, cfgBool(doc, OptBare));
+    readyTextForOutput(doc, root, cfgBool(doc, OptBare));
     sortAttributes(doc, root, unsigned(cfg(doc, OptSortAttributes)));
 
     if (cfgBool(doc, OptMarkup) && (doc->counters.errors == 0 || cfgBool(doc, OptForceOutput))) {
