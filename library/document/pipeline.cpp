@@ -97,11 +97,15 @@ int repairAndTransform(Document* doc) {
         checkVersionConformance(doc, root);
         if (!lexer->isXhtml && doc->xmlDeclSeen) report(doc, nullptr, findXmlDecl(doc), XML_DECLARATION_DETECTED);
         // An element that stayed for its attributes alone goes once they are dropped, as it
-        // would when the output is read again; and what that leaves empty goes as gdoc's
-        // cleanup makes an empty anchor or span go, as it would on the second run.
+        // would when the output is read again; what that leaves empty goes as gdoc's cleanup
+        // makes an empty anchor or span go, and the white space it leaves at the edge of a
+        // block is trimmed as after parsing, as both would be on the second run.
         if (cfgBool(doc, OptDropProprietaryAttributes) && root->firstChild) {
             pruneEmptyElements(doc, root->firstChild);
-            if (cfgBool(doc, OptGdoc)) cleanGoogleDocsMarkup(doc);
+            if (cfgBool(doc, OptGdoc))
+                cleanGoogleDocsMarkup(doc);
+            else
+                cleanWhiteSpace(doc, root->firstChild);
         }
     }
 

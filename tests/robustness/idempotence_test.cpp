@@ -215,6 +215,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<a W=x xml:lang=en>y</a>", {{"uppercase-attributes", "preserve"}}},
         // A link that dropping an element's proprietary attribute leaves empty goes under gdoc.
         {"<p>x<a href=l><b l></b></a></p>", {{"gdoc", "yes"}, {"drop-proprietary-attributes", "yes"}}},
+        {"<p><a r></a> x</p>", {{"drop-proprietary-attributes", "yes"}}},  // and the space beside it
     };
     for (const Case& c : cases) {
         std::string first, second;
