@@ -9,8 +9,10 @@
 #include "lexer/char_classes.h"
 #include "tree/attr_def.h"
 #include "tree/document_record.h"
+#include "tree/lexer_state.h"
 #include "tree/node.h"
 #include "tree/tree_walks.h"
+#include "vesk/options.h"
 
 namespace vesk {
 
@@ -68,8 +70,12 @@ void checkDoctype(AccessState& state) {
     if (doctype) {
         const char* text = nodeText(state, doctype);
         if (strstr(text, "HTML PUBLIC") || strstr(text, "html PUBLIC")) return;
-        // HTML5's declaration names no public identifier.
-        if (state.doc->html5Mode && (strstr(text, "HTML") || strstr(text, "html"))) return;
+        // HTML5's declaration names no public identifier (one that names no version
+        // reads as HTML5's but is not it).
+        const Lexer* lexer = state.doc->lexer;
+        const bool html5Doctype = DoctypeMode(cfg(state.doc, OptDoctypeMode)) == DoctypeHtml5 ||
+                                  (lexer && lexer->doctypeVersion == VersionsHtml5);
+        if (html5Doctype && (strstr(text, "HTML") || strstr(text, "html"))) return;
     }
     reportFinding(state, root, DOCTYPE_MISSING);
 }

@@ -17,6 +17,11 @@ void moveBodyStyles(Document* doc) {
     // is not searched.
     const Node* top = body->parent;
     for (Node* node = body; node;) {
+        // An svg's or a math's own style is read as foreign content, not as a style sheet.
+        if (isTag(node, TagSvg) || isTag(node, TagMath)) {
+            node = nextSkippingChildren(node, top);
+            continue;
+        }
         if (!isTag(node, TagStyle)) {
             node = nextInDocument(node, top);
             continue;

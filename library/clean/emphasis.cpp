@@ -17,8 +17,10 @@ void mergeNestedEmphasis(Document* doc, Node* top) {
         // style without a word.
         if (isBoldOrItalic(node) && !node->attributes && node->parent && node->parent->tag == node->tag) {
             // Going on with the first former child collapses runs of any length to one.
+            // What the inner element held keeps the white space treatment of where it now
+            // stands: a space it leaves at the outer element's edge goes out of it.
             Node* next = node->firstChild ? node->firstChild : nextSkippingChildren(node, top);
-            dissolveElement(doc, node);
+            dissolveInText(doc, node);
             node = next;
             continue;
         }

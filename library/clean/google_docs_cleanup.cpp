@@ -3,6 +3,7 @@
 // and the empty paragraphs go, and the document is declared as UTF-8.
 #include <cstring>
 
+#include "clean/presentation.h"
 #include "clean/transforms.h"
 #include "clean/tree_edits.h"
 #include "dictionaries/node_building.h"
@@ -108,6 +109,10 @@ void addUtf8Meta(Document* doc) {
 void cleanGoogleDocsMarkup(Document* doc) {
     Node* root = asNode(doc);
     cleanGoogleDocsNodes(doc, root);
+    // Under clean, what the spans leave gets the clean step's merges (a div whose other
+    // child was such a span now holds only a div), as the clean step of a second run,
+    // which comes before this cleanup, would give it.
+    if (cfgBool(doc, OptClean)) cleanTree(doc, root);
     // The spans' white space left at the edges of blocks is trimmed as after parsing, so
     // that the output reads back as the same tree.
     if (doc->lexer) cleanWhiteSpace(doc, root->firstChild);

@@ -13,6 +13,7 @@
 #include "clean/tree_edits.h"
 #include "dictionaries/node_building.h"
 #include "encoding/xml_names.h"
+#include "messages/report.h"
 #include "parser/tree_builder.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
@@ -121,12 +122,33 @@ namespace {
 bool outsideRoot(const Node* node) { return !node->parent || node->parent->kind == RootNode; }
 
 // Where text would be read back elsewhere: outside the document element, where XML takes
-// none, and in the head, whose text a reader moves to the body.
+// none, in the head, whose text a reader moves to the body, and directly in the elements
+// whose content is other elements (a table's, a row's, a list's, a select's, ...), out of
+// which the reader moves it or where it drops it.
 bool holdsNoText(const Node* node) {
     if (outsideRoot(node)) return true;
     for (const Node* n = node->parent; n; n = n->parent)
         if (isTag(n, TagHead)) return true;
-    return false;
+    const TagDef* tag = node->parent->tag;
+    if (!tag) return false;
+    switch (tag->parser) {
+        case ParseHtml:
+        case ParseHead:
+        case ParseFrameSet:
+        case ParseNoFrames:
+        case ParseList:
+        case ParseDefList:
+        case ParseTable:
+        case ParseColGroup:
+        case ParseRowGroup:
+        case ParseRow:
+        case ParseSelect:
+        case ParseOptGroup:
+        case ParseDatalist:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // An instruction's target XML accepts: a name, and not one reserved for the declaration.
@@ -178,49 +200,125 @@ void becomeComment(Lexer* lexer, Node* node, const char* open, const char* name,
     node->lineBreak = false;
 }
 
-// The node becomes text holding its delimiters and its code, as a browser reads it.
+bool isWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool insidePre(const Node* node) {
+    for (; node; node = node->parent)
+        if (node->tag && (node->tag->parser == ParsePre || node->tag->id == TagTextarea)) return true;
+    return false;
+}
+
+// The node becomes text holding its delimiters and its code, as a browser reads it; its
+// white space as the reader reads text, one space for a run of it outside pre.
 void becomeText(Lexer* lexer, Node* node, const char* open, const char* close) {
     const uint32_t start = node->start, end = node->end;
     const uint32_t from = lexer->size;
+    const bool collapse = !insidePre(node->parent);
     appendText(lexer, open);
-    for (uint32_t i = start; i < end; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+    for (uint32_t i = start; i < end; ++i) {
+        const uint8_t b = lexer->textBuffer[i];
+        if (collapse && isWhite(b)) {
+            while (i + 1 < end && isWhite(lexer->textBuffer[i + 1])) ++i;
+            addByteToLexer(lexer, ' ');
+        } else {
+            addByteToLexer(lexer, b);
+        }
+    }
     appendText(lexer, close);
     node->kind = TextNode;
     node->start = from;
     node->end = lexer->size;
 }
 
-}  // namespace
-
-namespace {
-
-// An element with an xlink: attribute and no declaration of that prefix in force gets one,
-// on its outermost svg or math element when it stands in one.
-void declareXlinkPrefix(Document* doc, Node* node) {
-    static constexpr char declaration[] = "xmlns:xlink";
-    bool uses = false;
-    for (const Attribute* attr = node->attributes; attr && !uses; attr = attr->next)
-        uses = attr->name && attr->name[0] == 'x' && strncmp(attr->name, "xlink:", 6) == 0;
-    if (!uses) return;
-    Node* holder = node;
-    bool declared = false;
-    for (Node* n = node; n && isElement(n) && !declared; n = n->parent) {
-        declared = getAttrByName(n, declaration) != nullptr;
-        if (isTag(n, TagSvg) || isTag(n, TagMath)) holder = n;
-    }
-    if (!declared) addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
+// A comment's text as XML takes it: "--" may not stand in it, nor may a '-' end it (nor,
+// for the HTML reader, start it). A '-' there becomes '=', as the reader mends a comment's
+// dashes when it finds them, so that the output read again is left as it is; the text of
+// a comment the reader mended already is left as it is.
+void mendCommentDashes(Lexer* lexer, Node* node, bool htmlRead) {
+    uint8_t* text = lexer->textBuffer;
+    const uint32_t start = node->start, end = node->end;
+    for (uint32_t i = start; i < end; ++i)
+        if (text[i] == '-' && ((htmlRead && i == start) || i + 1 == end || text[i + 1] == '-')) text[i] = '=';
 }
 
 }  // namespace
 
-void rewriteForXml(Document* doc, Node* top, bool declareXlink) {
+namespace {
+
+// The prefix of a qualified name, before its one colon, into `prefix`; none for a name
+// without a colon, one with an empty part or a second colon (which no declaration makes a
+// name of XML's namespaces), and for xml and xmlns, which need none.
+bool prefixOf(const char* name, char (&prefix)[64]) {
+    const char* colon = name ? strchr(name, ':') : nullptr;
+    if (!colon || colon == name || !colon[1] || strchr(colon + 1, ':')) return false;
+    const size_t length = size_t(colon - name);
+    if (length >= sizeof prefix) return false;
+    memcpy(prefix, name, length);
+    prefix[length] = '\0';
+    return strcmp(prefix, "xml") != 0 && strcmp(prefix, "xmlns") != 0;
+}
+
+bool declaredAt(const Node* node, const char* declaration) {
+    for (; node && isElement(node); node = node->parent)
+        if (getAttrByName(node, declaration)) return true;
+    return false;
+}
+
+// The prefix of each name the element uses (its own and its attributes') gets a declaration
+// where none is in force: xlink's on the outermost svg or math element around it (or the
+// element itself), any other on the document element, with a name of its own, as HTML
+// gives such a prefix no meaning.
+void declarePrefixes(Document* doc, Node* node, Node* documentElement) {
+    auto declare = [&](const char* name) {
+        char prefix[64];
+        if (!prefixOf(name, prefix)) return;
+        char declaration[72] = "xmlns:";
+        strcat(declaration, prefix);
+        if (declaredAt(node, declaration)) return;
+        if (strcmp(prefix, "xlink") == 0) {
+            Node* holder = node;
+            for (Node* n = node; n && isElement(n); n = n->parent)
+                if (isTag(n, TagSvg) || isTag(n, TagMath)) holder = n;
+            addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
+            return;
+        }
+        char uri[80] = "urn:x-prefix:";
+        strcat(uri, prefix);
+        addAttribute(doc, documentElement ? documentElement : node, declaration, uri);
+    };
+    if (node->element && strchr(node->element, ':')) declare(node->element);
+    for (Attribute* attr = node->attributes; attr;) {
+        Attribute* next = attr->next;
+        const char* colon = attr->name ? strchr(attr->name, ':') : nullptr;
+        if (colon && (colon == attr->name || !colon[1] || strchr(colon + 1, ':'))) {
+            // A name of HTML's that no declaration makes one of XML's namespaces (an empty
+            // part, a second colon) cannot stand in the output: it goes, as an invalid
+            // name goes when it is read.
+            reportAttribute(doc, node, attr, INVALID_ATTRIBUTE);
+            removeAttribute(doc, node, attr);
+        } else if (colon && strncmp(attr->name, "xmlns", 5) != 0) {
+            declare(attr->name);
+        }
+        attr = next;
+    }
+}
+
+}  // namespace
+
+void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
     Lexer* lexer = doc->lexer;
     if (!lexer) return;
+    Node* documentElement = nullptr;
+    for (Node* n = asNode(doc)->firstChild; n && !documentElement; n = n->next)
+        if (isElement(n)) documentElement = n;
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
         switch (node->kind) {
             case StartTagNode:
             case StartEndTagNode:
-                if (declareXlink && node->attributes) declareXlinkPrefix(doc, node);
+                if (htmlRead) declarePrefixes(doc, node, documentElement);
+                break;
+            case CommentNode:
+                mendCommentDashes(lexer, node, htmlRead);
                 break;
             case CDataNode:
                 if (outsideRoot(node)) becomeComment(lexer, node, "[CDATA[", nullptr, "]]");
@@ -255,16 +353,8 @@ void rewriteForXml(Document* doc, Node* top, bool declareXlink) {
 
 namespace {
 
-bool isWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 // An element the reader trims white space beside.
 bool isBlock(const Node* node) { return isElement(node) && !hasContentModel(node, ModelInline); }
-
-bool insidePre(const Node* node) {
-    for (; node; node = node->parent)
-        if (node->tag && (node->tag->parser == ParsePre || node->tag->id == TagTextarea)) return true;
-    return false;
-}
 
 // A text node of one byte where the comment stood.
 void insertText(Document* doc, uint8_t byte, Node* before, Node* after, Node* parent) {

@@ -76,11 +76,12 @@ void removeComments(Document* doc, Node* node);
 void hideComments(Document* doc, Node* node);
 // For XML output: what XML cannot hold where it stands becomes what a browser reads it as.
 // A CDATA section outside the document element, a marked section, an instruction whose
-// target is no XML name become comments; ASP and JSTE code becomes text, or a comment in
-// the head and outside the document element. With declareXlink, an element with an xlink:
-// attribute and no declaration of that prefix in force gets one, on its outermost svg or
-// math element when it stands in one.
-void rewriteForXml(Document* doc, Node* node, bool declareXlink);
+// target is no XML name become comments; ASP and JSTE code becomes text, or a comment where
+// text would not stay; a comment's dashes are mended. With htmlRead (a document the HTML
+// reader read), each prefix of an element's or an attribute's name with no declaration
+// in force gets one: xlink's on its outermost svg or math element when it stands in one,
+// any other on the document element.
+void rewriteForXml(Document* doc, Node* node, bool htmlRead);
 // Every font element is replaced by its content (clean).
 void removeFontElements(Document* doc, Node* node);
 // Typographic dashes and quotes become "-", "'" and '"' in all text (bare, or clean with

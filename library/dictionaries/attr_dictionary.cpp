@@ -144,8 +144,8 @@ bool isEventAttr(const Attribute* attr) {
 
 VersionSet attrVersionsOn(const Node* element, const Attribute* attr) {
     if (!attr) return 0;
-    if (attr->name && strncmp(attr->name, "data-", 5) == 0) return Html5 | Xhtml5;
-    if (!attr->dict) return 0;
+    // No entry of the dictionary starts with "data-": the test is for names without one.
+    if (!attr->dict) return attr->name && strncmp(attr->name, "data-", 5) == 0 ? VersionSet(Html5 | Xhtml5) : VersionSet(0);
     const TagDef* tag = element ? element->tag.get() : nullptr;
     if (!tag || !tag->attrVersions) return VendorVersions;
     return attrVersionsInTable(tag->attrVersions, attr->dict->id);
@@ -177,6 +177,8 @@ void checkAttribute(Document* doc, Node* element, Attribute* attr) {
         if (lexer) lexer->isXhtml = true;
         switchOutputToXhtml(doc);
     }
+    // Checked on the tree as built: the repaired tree's elements and attributes narrow the
+    // versions again once the repairs are done (rebased, as a tag token's narrowing is).
     if (lexer) lexer->versions &= attrVersionsOn(element, attr) | VendorVersions;
     if (def->checker != NoValueCheck) checkAttributeValue(doc, element, attr, def->checker);
 }

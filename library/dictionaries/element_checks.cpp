@@ -101,7 +101,7 @@ void checkCaption(Document* doc, Node* caption) {
     if (compareCaseless(align->value, "left") == 0 || compareCaseless(align->value, "right") == 0) {
         narrowVersions(doc, Html40Transitional | Html401Transitional | Xhtml10Transitional);
     } else if (compareCaseless(align->value, "top") == 0 || compareCaseless(align->value, "bottom") == 0) {
-        if (doc->lexer) doc->lexer->versions &= ~(Html20 | Html32);
+        narrowVersions(doc, ~VersionSet(Html20 | Html32));
     } else {
         reportAttribute(doc, caption, align, BAD_ATTRIBUTE_VALUE);
     }

@@ -59,8 +59,8 @@ int repairAndTransform(Document* doc) {
     // that held only a comment goes too (the write step hides them again for XML input).
     if (cfgBool(doc, OptHideComments)) hideComments(doc, root);
     // What the rewrites left empty goes as what the parse left empty went: printed, it
-    // would be pruned when the output is read again.
-    pruneEmptyElements(doc, root->firstChild);
+    // would be pruned when the output is read again. The versions follow what stays.
+    pruneEmptyElementsAndRebaseVersions(doc);
 
     checkTreeOrPanic(doc);
     keepGivenDoctype(doc);

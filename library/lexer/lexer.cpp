@@ -16,7 +16,7 @@ Lexer* newLexer(Document* doc) {
     memset(lexer, 0, sizeof *lexer);
     lexer->line = 1;
     lexer->column = 1;
-    lexer->versions = VersionsAtStart;
+    lexer->versions = lexer->versionsBesideTags = VersionsAtStart;
     lexer->pendingChar = -1;
     lexer->root = asNode(doc);
     lexer->allocator = doc->allocator;

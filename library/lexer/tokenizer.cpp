@@ -220,7 +220,7 @@ Node* readStartTag(Document* doc, int first, LexMode mode) {
         if (cfgBool(doc, OptInputXml)) {
             if (several) fixRepeatedAttributes(doc, token, true);
         } else {
-            narrowVersions(doc, token->tag->versions);
+            narrowVersionsByTag(doc, token->tag->versions);
             if (several) fixRepeatedAttributes(doc, token, false);
         }
     } else if (mode != LexForeign) {
@@ -646,7 +646,8 @@ Node* lexToken(Document* doc, LexMode mode) {
                 if (!lexer->doctypeRead && !xml) {
                     lexer->doctypeRead = true;
                     lexer->doctypeVersion = findGivenVersion(doc, node);
-                    setTagReadingFor(doc, true, lexer->doctypeVersion == (Html5 | Xhtml5));
+                    // One that names no version is written as HTML5's, and read so again.
+                    setTagReadingFor(doc, true, lexer->doctypeVersion == (Html5 | Xhtml5) || lexer->doctypeVersion == 0);
                 }
                 return lexer->token = node;
             }

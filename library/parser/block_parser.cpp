@@ -39,11 +39,6 @@ struct InlineFrame {
     ~InlineFrame() { close(); }
 };
 
-bool isStrictOnlyContainer(const Node* node) {
-    return tagIs(node, TagBody) || tagIs(node, TagMap) || tagIs(node, TagBlockquote) || tagIs(node, TagForm) ||
-           tagIs(node, TagNoscript);
-}
-
 }  // namespace
 
 void decorateInferredList(TreeBuilder& b, Node* list) {
@@ -161,7 +156,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
             }
             insertAtEnd(element, node);
             textMode = LexMixed;
-            if (isStrictOnlyContainer(element)) removeVersions(b, StrictVersions);
+            if (isStrictOnlyContainer(element)) removeVersionsAsRead(b, StrictVersions);
             continue;
         }
         if (placeMiscNode(b, element, node)) continue;
@@ -231,10 +226,13 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 }
                 // The token ends the element.
                 TagId wrapper = TagUnknown;
+                // An item ends the item it is met in, in a list or not, as a browser ends
+                // it: a list inferred inside a stray item would nest the next item in it,
+                // which the item's end tag left out (omit-optional-tags) would not say.
                 if (hasModel(node, ModelList)) {
-                    if (parserOf(element->parent) != ParseList) wrapper = TagUl;
+                    if (parserOf(element->parent) != ParseList && !tagIs(element, TagLi)) wrapper = TagUl;
                 } else if (hasModel(node, ModelDefList)) {
-                    if (!tagIs(element->parent, TagDl)) wrapper = TagDl;
+                    if (!tagIs(element->parent, TagDl) && !hasModel(element, ModelDefList)) wrapper = TagDl;
                 } else if (hasModel(node, ModelTable | ModelRow)) {
                     // Inside a table a row or cell ends the block and goes to the table's
                     // own parsers; only outside one does it need a table of its own.

@@ -3,6 +3,9 @@
 //
 // Every walk here is a loop over the parent and sibling links, never a recursion, so the
 // depth of the tree does not matter.
+#include <initializer_list>
+
+#include "dictionaries/attr_defs.h"
 #include "dictionaries/node_building.h"
 #include "parser/parser.h"
 #include "tree/attr_ids.h"
@@ -54,10 +57,13 @@ TreeBuilder passBuilder(Document* doc) {
 void replaceObsoleteElements(Document* doc, Node* node) {
     const Node* stopParent = node ? node->parent.get() : nullptr;
     while (node) {
-        if (tagIs(node, TagDir))
-            coerceNode(doc, node, TagUl, true, true);
-        else if (tagIs(node, TagXmp) || tagIs(node, TagListing) || tagIs(node, TagPlaintext))
-            coerceNode(doc, node, TagPre, true, true);
+        // In svg or MathML they are foreign elements of those names; ul or pre there would
+        // end the foreign content when the output is read again.
+        if (tagIs(node, TagDir)) {
+            if (!inForeignContent(node)) coerceNode(doc, node, TagUl, true, true);
+        } else if (tagIs(node, TagXmp) || tagIs(node, TagListing) || tagIs(node, TagPlaintext)) {
+            if (!inForeignContent(node)) coerceNode(doc, node, TagPre, true, true);
+        }
         node = nextInDocument(node, stopParent);
     }
 }
@@ -114,6 +120,23 @@ bool lastOfSiblings(const Node* node) {
     return !n;
 }
 
+// Whether white space just before (after) the node would stand at the start (end) of a
+// line: first (last) in a block, or beside a line break or a block. The white-space pass
+// trims it there; a pass after it must not leave it, since the output, read again, would
+// not have it.
+bool beginsLine(const Node* node) {
+    const Node* prev = node->prev;
+    while (isEmptyText(prev)) prev = prev->prev;
+    if (!prev) return !isInlineNode(node->parent);
+    return tagIs(prev, TagBr) || (isElement(prev) && !isInlineNode(prev));
+}
+bool endsLine(const Node* node) {
+    const Node* next = node->next;
+    while (isEmptyText(next)) next = next->next;
+    if (!next) return !isInlineNode(node->parent);
+    return tagIs(next, TagBr) || (isElement(next) && !isInlineNode(next));
+}
+
 }  // namespace
 
 void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
@@ -131,8 +154,12 @@ void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
         while (head && isEmptyText(head) && head->next) head = head->next;
         const uint8_t* bytes = b.lexer->textBuffer;
         if (wasFirst && isText(head) && head->end > head->start && bytes[head->start] == ' ') {
-            moveLeadingSpaceOut(b, parent, head);
-            movedFirst = true;
+            if (beginsLine(parent)) {
+                ++head->start;
+            } else {
+                moveLeadingSpaceOut(b, parent, head);
+                movedFirst = true;
+            }
             // Spaces of texts that pruning brought together are one white space.
             for (Node* t = head; isEmptyText(t);) {
                 t = t->next;
@@ -152,7 +179,7 @@ void retrimEdges(TreeBuilder& b, Node* parent, bool wasFirst, bool wasLast) {
                 --t->end;
             }
             Node* next = parent->next;
-            if (!(isText(next) && next->end > next->start && isWhiteByte(bytes[next->start]))) {
+            if (!(isText(next) && next->end > next->start && isWhiteByte(bytes[next->start])) && !endsLine(parent)) {
                 Node* space = newTreeNode(b.doc);
                 space->start = text->end;
                 space->end = text->end + 1;
@@ -172,13 +199,105 @@ void retrimInlineEdges(Document* doc, Node* parent, bool wasFirst, bool wasLast)
     retrimEdges(b, parent, wasFirst, wasLast);
 }
 
-void pruneEmptyElements(Document* doc, Node* node) {
+bool readsAsParentsEnd(Document* doc, const Node* node) {
+    if (node->kind != StartTagNode || node->attributes || !node->parent || !sameTag(node->tag, node->parent->tag) ||
+        parserOf(node->parent) != ParseInline || !hasModel(node, ModelInline) || nestsFreely(node) ||
+        !cfgBool(doc, OptCoerceEndtags))
+        return false;
+    const Node* before = node->prev;
+    while (isEmptyText(before)) before = before->prev;
+    if (!isText(before)) return false;
+    uint8_t last = doc->lexer->textBuffer[before->end - 1];
+    return last != ' ' && last != '\n';
+}
+
+namespace {
+
+constexpr VersionSet StrictVersions = Html40Strict | Html401Strict | Xhtml10Strict;
+
+// Text, and in the body inline elements, directly in a body, map, blockquote, form or
+// noscript: that is no Strict document (nor HTML 2.0 in the body, but for images).
+VersionSet versionsOfContainer(const Lexer* lexer, const Node* element) {
+    const bool body = tagIs(element, TagBody);
+    VersionSet removed = 0;
+    for (const Node* child = element->firstChild; child; child = child->next) {
+        if (isText(child) && !isBlankText(lexer, child))
+            removed |= StrictVersions | (body ? VersionSet(Html20) : VersionSet(0));
+        else if (body && isElement(child) && hasModel(child, ModelInline))
+            removed |= StrictVersions | (tagIs(child, TagImg) ? VersionSet(0) : VersionSet(Html20));
+    }
+    return ~(removed & ~VersionsVendor);
+}
+
+// The tags of the containers versionsOfContainer looks into, as bits by id.
+struct StrictOnlyTags {
+    uint64_t bits[4] = {};
+    constexpr StrictOnlyTags() {
+        for (unsigned id : {unsigned(TagBody), unsigned(TagMap), unsigned(TagBlockquote), unsigned(TagForm),
+                            unsigned(TagNoscript)})
+            bits[id >> 6] |= uint64_t(1) << (id & 63);
+    }
+    constexpr bool has(unsigned id) const { return id < 256 && ((bits[id >> 6] >> (id & 63)) & 1); }
+};
+constexpr StrictOnlyTags strictOnlyTags;
+
+// Narrows `versions` by an element of the repaired tree and its attributes.
+inline void narrowByElement(const Lexer* lexer, const Node* n, VersionSet& versions) {
+    const TagDef* tag = n->tag;
+    if (!tag || !isElement(n)) return;
+    versions &= tag->versions | VersionsVendor;
+    for (const Attribute* attr = n->attributes; attr; attr = attr->next)
+        if (attr->dict) versions &= attrVersionsOn(n, attr) | VersionsVendor;
+    if (strictOnlyTags.has(tag->id)) versions &= versionsOfContainer(lexer, n);
+}
+
+// What an iframe, noembed or noframes read as markup holds (its end tag never came) is
+// text when the HTML output is read again: it narrows nothing.
+bool holdsMarkupReadAsText(const Document* doc, const Node* n) {
+    if (!(tagIs(n, TagIframe) || tagIs(n, TagNoembed) || tagIs(n, TagNoframes)) || holdsRawText(n)) return false;
+    if (tagIs(n, TagNoframes) && tagIs(n->parent, TagFrameset)) return false;
+    return !(doc->lexer->isXhtml || cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml));
+}
+
+// The byte at the start (or end) of the text that begins (ends) the node, through the inline
+// elements at that edge; 0 where there is none.
+uint8_t edgeByte(const Lexer* lexer, const Node* node, bool atEnd) {
+    while (node && isElement(node) && isInlineNode(node)) node = atEnd ? node->lastChild.get() : node->firstChild.get();
+    if (!isText(node) || node->end <= node->start) return 0;
+    return lexer->textBuffer[atEnd ? node->end - 1 : node->start];
+}
+
+// A block pruned from between two runs of text kept them on lines of their own: they keep
+// a word boundary once side by side (a<p></p>b is not ab).
+void keepBoundaryOfPrunedBlock(Document* doc, Node* before, Node* after) {
+    const Lexer* lexer = doc->lexer;
+    uint8_t last = edgeByte(lexer, before, true), first = edgeByte(lexer, after, false);
+    if (!last || !first || isWhiteByte(last) || isWhiteByte(first)) return;
+    for (const Node* n = before->parent; n; n = n->parent)
+        if (parserOf(n) == ParsePre) return;
+    insertAfter(before, newLiteralTextNode(doc, " "));
+}
+
+void pruneWalk(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return;
     TreeBuilder b = passBuilder(doc);
+    const Node* afterPruned = nullptr;  // the sibling that followed the last node pruned
     walkChildrenFirst(node, [&](Node* n) {
         // Its children done, a font left holding only an anchor goes inside it, as the
         // tree builder puts it: a second run would.
         if (holdsOnlyAnAnchor(n)) swapFontAndAnchor(n);
+        // What pruning took from between a text and an element of its parent's own kind
+        // leaves them side by side, where that element's start tag would be read as the
+        // parent's end tag: it gives its place to its content, which the parent covers too.
+        if (n == afterPruned && readsAsParentsEnd(doc, n)) {
+            while (Node* child = n->firstChild) {
+                removeNode(child);
+                insertBefore(n, child);
+            }
+            removeNode(n);
+            freeNode(doc, n);
+            return;
+        }
         bool emptyText = isText(n) && n->start == n->end;
         if (!isElement(n) && !emptyText) return;
         if (!isPrunable(doc, n)) return;
@@ -193,11 +312,34 @@ void pruneEmptyElements(Document* doc, Node* node) {
         Node* after = n->next;
         while (after && isText(after) && after->start == after->end) after = after->next;
         bool first = !before, last = !after;
+        // (One left empty by the nesting limit, its content after it, was not written so.)
+        const bool block = !emptyText && !isInlineNode(n) && (n->closed || n->kind == StartEndTagNode);
         removeNode(n);
         freeNode(doc, n);
         if (emptyText || !parent) return;
+        if (block && before && after) keepBoundaryOfPrunedBlock(doc, before, after);
+        afterPruned = after;
         retrimEdges(b, parent, first, last);
     });
+}
+
+}  // namespace
+
+void pruneEmptyElements(Document* doc, Node* node) { pruneWalk(doc, node); }
+
+void pruneEmptyElementsAndRebaseVersions(Document* doc) {
+    Lexer* lexer = doc->lexer;
+    Node* root = asNode(doc);
+    if (!lexer || !root) return;
+    pruneWalk(doc, root->firstChild);
+    // Without a doctype, or under HTML5's, the output is HTML5 whatever the elements.
+    if (lexer->doctypeVersion == 0 || lexer->doctypeVersion == VersionsHtml5) return;
+    VersionSet versions = lexer->versionsBesideTags;
+    for (Node* n = root->firstChild; n;) {
+        narrowByElement(lexer, n, versions);
+        n = holdsMarkupReadAsText(doc, n) ? nextSkippingChildren(n, root) : nextInDocument(n, root);
+    }
+    lexer->versions = versions;
 }
 
 void cleanWhiteSpace(Document* doc, Node* node) {
@@ -228,8 +370,12 @@ void cleanWhiteSpace(Document* doc, Node* node) {
                            (!prev && !parent->prev && !isInlineNode(parent->parent)) ||
                            (prev && prev->kind == CommentNode && prev->lineBreak);
             bool trailing;
+            // Last in an inline element: trailing where the element ends a line, or where
+            // white space follows it, as for a text beside the node.
             if (!next)
-                trailing = !isInlineNode(parent) || (parent->next && !isInlineNode(parent->next));
+                trailing = !isInlineNode(parent) || endsLine(parent) ||
+                           (isText(parent->next) && parent->next->end > parent->next->start &&
+                            isWhiteByte(bytes[parent->next->start]));
             else
                 trailing = tagIs(next, TagBr) || (!isInlineNode(next) && isElement(next)) ||
                            (!isInlineNode(next) && isText(next) && next->end > next->start &&

@@ -12,8 +12,10 @@
 #include "lexer/doctype.h"
 #include "lexer/inline_stack.h"
 #include "lexer/tokenizer.h"
+#include "parser/container_parsers.h"
 #include "parser/parser.h"
 #include "tree/document_record.h"
+#include "tree/tree_walks.h"
 #include "vesk/options.h"
 
 namespace vesk {
@@ -41,7 +43,7 @@ int depthOf(const TreeBuilder& b, const Node* node) {
 
 void setOption(Document* doc, OptionId id, uint64_t value) { doc->options[id].v = value; }
 
-void narrowVersions(TreeBuilder& b, VersionSet bits) { b.lexer->versions &= bits | VendorVersions; }
+void narrowVersions(TreeBuilder& b, VersionSet bits) { vesk::narrowVersions(b.doc, bits); }
 
 bool parentIs(const Node* node, TagId id) { return node->parent && tagIs(node->parent, id); }
 
@@ -156,7 +158,9 @@ bool hasAttribute(const Node* node, unsigned attrId, const char* name) {
     return false;
 }
 
-void removeVersions(TreeBuilder& b, VersionSet bits) { b.lexer->versions &= ~(bits & ~VendorVersions); }
+void removeVersions(TreeBuilder& b, VersionSet bits) { vesk::narrowVersions(b.doc, ~bits); }
+
+void removeVersionsAsRead(TreeBuilder& b, VersionSet bits) { narrowVersionsByTag(b.doc, ~bits); }
 
 namespace {
 
@@ -185,6 +189,7 @@ void keepWordBoundary(TreeBuilder& b, Node* element, const Node* node) {
 
 void discardToken(TreeBuilder& b, Node* element, Node* node) {
     report(b.doc, element, node, DISCARDING_UNEXPECTED);
+    if (node->kind == DocTypeNode && !b.doctype) forgetDoctypeVersion(b);
     keepWordBoundary(b, element, node);
     mergeRepeatedStartTag(b, node);
     freeNode(b.doc, node);
@@ -316,7 +321,14 @@ inline bool mayReadAsText(unsigned id) { return textOnlyTags.has(id); }
         return false;
     // Only straight after the start tag, with nothing read ahead.
     if (lexer->pushed || lexer->insertedToken || lexer->state != LexContent || lexer->pendingChar != -1) return false;
-    if (content != TextToEnd && !endTagAhead(doc, element)) return false;
+    if (content != TextToEnd && !endTagAhead(doc, element)) {
+        // Its end tag never comes: it is read as markup. Written out, that end tag would
+        // end it early when the output is read again if an element of its name inside it
+        // wrote one too: once the tree is built, such elements give their place to what
+        // they hold.
+        if (content == RawTextContent && !tagIs(element, TagXmp)) ++b.textOnlyAsMarkup;
+        return false;
+    }
     if (content == TextWithReferences) cancelReopen(doc);
     if (Node* text = readTextOnly(doc, element, content)) insertAtEnd(element, text);
     if (content != TextToEnd) element->closed = true;
@@ -336,8 +348,24 @@ void parseElementContent(TreeBuilder& b, Node* element, LexMode mode) {
     } else if (!(tag->model & ModelInline)) {
         b.lexer->insertSpace = false;
     }
-    if (!tag->parser || element->kind == StartEndTagNode) return;
+    if (!tag->parser) return;
+    if (element->kind == StartEndTagNode) {
+        // A self-closed row is an empty one: it gets the cell <tr></tr> gets, which its
+        // output would get when read again.
+        if (tag->parser == ParseRow && !isPrunable(b.doc, element)) {
+            element->kind = StartTagNode;
+            element->closed = true;
+            fillEmptyRow(b, element);
+        }
+        return;
+    }
     if (mayReadAsText(tag->id) && readAsText(b, element)) return;
+    // Outside a frameset a noframes is content like a block's, as in the body: its own
+    // parser would send that content to the document's body.
+    if (tag->id == TagNoframes && !tagIs(element->parent, TagFrameset)) {
+        runParser(b, ParseBlock, element, mode);
+        return;
+    }
     runParser(b, tag->parser, element, mode);
 }
 
@@ -407,6 +435,36 @@ void moveElementToHead(TreeBuilder& b, Node* element, Node* node) {
     Node* head = findHead(b.doc);
     insertAtEnd(head ? head : element, node);
     if (node->tag && node->tag->parser) parseElementContent(b, node, LexSkipWhitespace);
+}
+
+void dissolveNestedTextOnly(TreeBuilder& b) {
+    Node* top = b.root;
+    for (Node* node = top->firstChild; node;) {
+        const bool textOnly = tagIs(node, TagIframe) || tagIs(node, TagNoembed) || tagIs(node, TagNoframes);
+        if (!textOnly || !isElement(node) || !hasAncestorTag(node, node->tag)) {
+            node = nextInDocument(node, top);
+            continue;
+        }
+        report(b.doc, node->parent, node, DISCARDING_UNEXPECTED);
+        Node* next = node->firstChild ? node->firstChild.get() : nextSkippingChildren(node, top);
+        while (Node* child = node->firstChild) {
+            removeNode(child);
+            insertBefore(node, child);
+        }
+        removeNode(node);
+        freeNode(b.doc, node);
+        node = next;
+    }
+}
+
+void forgetDoctypeVersion(TreeBuilder& b) {
+    // With no doctype kept, the one the reader took the version from is this one: what
+    // follows is read as what came before it was, under no doctype, as a second run
+    // reads the whole document.
+    Document* doc = b.doc;
+    if (cfgBool(doc, OptInputXml)) return;
+    b.lexer->doctypeVersion = 0;
+    setTagReadingFor(doc, false, false);
 }
 
 void placeMisplacedDoctype(TreeBuilder& b, Node* element, Node* node) {
@@ -553,6 +611,8 @@ void buildDocumentTree(Document* doc) {
         if (!deferred->parent) freeNode(doc, deferred);
     }
 
+    if (b.textOnlyAsMarkup > 0) dissolveNestedTextOnly(b);
+
     // The accessibility checks see the tree as parsed, before the implied html, title
     // and the closing passes.
     if (b.accessLevel > 0) accessibilityCheck(doc);
@@ -676,6 +736,7 @@ void parseHtml(TreeBuilder& b, Node* html, LexMode) {
             if (!frameset) {
                 discardToken(b, html, node);
                 Node* body = inferElement(doc, TagBody);
+                removeVersions(b, FramesetVersions);
                 appendAndParse(b, html, body, LexSkipWhitespace);
                 return;
             }
@@ -721,6 +782,7 @@ void parseHtml(TreeBuilder& b, Node* html, LexMode) {
     }
     if (!frameset) {
         Node* body = inferElement(doc, TagBody);
+        removeVersions(b, FramesetVersions);
         insertAtEnd(html, body);
         runParser(b, ParseBody, body, LexSkipWhitespace);
     }
@@ -921,7 +983,7 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
                 freeNode(doc, node);
                 continue;
             }
-            removeVersions(b, Html20 | StrictVersions);
+            removeVersionsAsRead(b, Html20 | StrictVersions);
             if (reopen) {
                 reopen = false;
                 if (reopenInlines(doc, node) > 0) continue;
@@ -931,7 +993,9 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
             continue;
         }
         if (node->kind == DocTypeNode) {
-            placeMisplacedDoctype(b, body, node);
+            // The content before it was read under no doctype, which its version would
+            // change: a browser ignores it, and so does the tree.
+            discardToken(b, body, node);
             continue;
         }
         if (!node->tag || tagIs(node, TagParam)) {
@@ -944,9 +1008,10 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
         // place directly in the body. Under either reading, neither has a document-level
         // element (head, frameset, an empty-element body tag): placed in the body, a head
         // would be a second head inside it, and a frameset would take in and discard
-        // everything that follows.
+        // everything that follows. Nor has a table part: it gets a table, as in a block.
         bool documentLevel = isElement(node) && hasModel(node, ModelHtml);
-        if (documentLevel ||
+        bool tablePart = isElement(node) && hasModel(node, ModelTable | ModelRowGroup | ModelRow);
+        if (documentLevel || tablePart ||
             (!doc->html5Mode && (tagIs(node, TagInput) || !hasModel(node, ModelBlock | ModelInline)))) {
             if (!hasModel(node, ModelHead)) report(doc, body, node, TAG_NOT_ALLOWED_IN);
             if (hasModel(node, ModelHtml)) {
@@ -1008,7 +1073,7 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
             continue;
         }
         if (hasModel(node, ModelInline)) {
-            removeVersions(b, StrictVersions | (tagIs(node, TagImg) ? VersionSet(0) : VersionSet(Html20)));
+            removeVersionsAsRead(b, StrictVersions | (tagIs(node, TagImg) ? VersionSet(0) : VersionSet(Html20)));
             if (reopen && !node->implicit) {
                 reopen = false;
                 if (reopenInlines(doc, node) > 0) continue;
@@ -1097,7 +1162,21 @@ void parseNoFrames(TreeBuilder& b, Node* noframes, LexMode) {
         }
         if (placeMiscNode(b, noframes, node)) continue;
         if (tagIs(node, TagBody) && isStartTag(node)) {
-            bool seen = lexer->bodyEnded;
+            // A body after the document's own (ended, or in an earlier noframes) is content
+            // for that one: a second body would be read into the first on the next run.
+            bool seen = lexer->bodyEnded || documentBody(b);
+            // It becomes a div in that body, and holds what a div holds, as it does when
+            // read again (parsed as a body it kept what a div does not: an option).
+            if (Node* docBody = seen ? documentBody(b) : nullptr) {
+                bool around = false;  // the noframes in that body: the div goes at its place
+                for (Node* n = noframes; n && !around; n = n->parent) around = n == docBody;
+                if (!around) {
+                    coerceNode(doc, node, TagDiv, false, false);
+                    insertAtEnd(docBody, node);
+                    parseElementContent(b, node, LexSkipWhitespace);
+                    continue;
+                }
+            }
             appendAndParse(b, noframes, node, LexSkipWhitespace);
             Node* docBody = documentBody(b);
             if (seen && docBody && docBody != node) {

@@ -69,6 +69,13 @@ bool readsHtmlAt(const Node* element) {
 
 }  // namespace
 
+bool inForeignContent(const Node* node) {
+    const Node* parent = node ? node->parent.get() : nullptr;
+    for (const Node* n = parent; n; n = n->parent)
+        if (isForeignRoot(n)) return !readsHtmlAt(parent);
+    return false;
+}
+
 void parseForeign(TreeBuilder& b, Node* element, LexMode) {
     Document* doc = b.doc;
     cancelReopen(doc);
@@ -105,12 +112,16 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
                 freeNode(doc, node);
                 continue;
             }
-            // A doctype is no content anywhere, in foreign content as little as in HTML.
+            // A doctype is no content anywhere, in foreign content as little as in HTML;
+            // in the body it comes too late to name the version.
             if (node->kind == DocTypeNode) {
-                placeMisplacedDoctype(b, current, node);
+                discardToken(b, current, node);
                 continue;
             }
-            for (Attribute* attr = node->attributes; attr; attr = attr->next) attr->dict = nullptr;
+            // A foreign element's attributes are not HTML's; an HTML element where HTML is
+            // read (an img in a foreignObject) keeps them, as a browser reads them.
+            if (!readsHtmlAt(current))
+                for (Attribute* attr = node->attributes; attr; attr = attr->next) attr->dict = nullptr;
             insertAtEnd(current, node);
             // A void element holds nothing; past the nesting limit elements stay empty and
             // what they would hold follows them.

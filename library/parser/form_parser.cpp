@@ -115,7 +115,10 @@ void parseText(TreeBuilder& b, Node* field, LexMode) {
                 freeNode(doc, node);
             continue;
         }
-        if ((isElement(node) || isEndTag(node)) && isPlainInline(node)) {
+        // What has no place in the field goes, and the field goes on: an unknown tag too,
+        // which ends nothing anywhere (ending the field, it left what follows outside, where
+        // the output would not put it back once the field's end tag is left out).
+        if (!node->tag || ((isElement(node) || isEndTag(node)) && isPlainInline(node))) {
             discardStray(b, field, node);
             continue;
         }

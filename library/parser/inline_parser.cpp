@@ -13,12 +13,6 @@ namespace {
 
 constexpr VersionSet StrictVersions = Html40Strict | Html401Strict | Xhtml10Strict;
 
-// Elements that may nest inside themselves without being reported as nested emphasis.
-bool nestsFreely(const Node* node) {
-    return tagIs(node, TagA) || tagIs(node, TagFont) || tagIs(node, TagBig) || tagIs(node, TagSmall) ||
-           tagIs(node, TagSub) || tagIs(node, TagSup) || tagIs(node, TagQ) || tagIs(node, TagSpan);
-}
-
 bool endsInSpaceOrNewline(const TreeBuilder& b, const Node* text) {
     if (text->end <= text->start) return false;
     uint8_t last = b.lexer->textBuffer[text->end - 1];
@@ -149,6 +143,10 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         }
         if (isStartTag(node) && tagIs(node, TagP)) {
             if (textMode == LexPreformatted || selfOrAncestorIs(el, TagDt)) {
+                // A paragraph cannot stand here: a line break does, and the change is told.
+                Node* described = inferElement(doc, TagBr);
+                report(doc, node, described, REPLACING_ELEMENT);
+                freeNode(doc, described);
                 retag(doc, node, TagBr);
                 trimBeforeBreak(b, el);
                 insertAtEnd(el, node);
@@ -157,7 +155,11 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
             if (hasAncestorId(el, TagAddress)) {
                 removeVersions(b, StrictVersions);
                 insertAtEnd(el, node);
+                // The paragraph stands inside the inline elements open around it: it
+                // re-opens none of them (each run would nest them once more).
+                OpenInlineScope openAround(lexer, true);
                 runParser(b, ParseInline, node, textMode);
+                afterBlock = true;  // the line end after it is no content
                 continue;
             }
         }
@@ -309,7 +311,7 @@ void parseInline(TreeBuilder& b, Node* element, LexMode mode) {
         // item or a cell ends it where its list or table is open around it, and gets a list
         // or table of its own where none is (as in a block), unless the element stands in a
         // list (<ul><del><li>).
-        if (holdsBlocks && isStartTag(node) && !hasModel(node, ModelInline | ModelBlock) &&
+        if (holdsBlocks && isElement(node) && !hasModel(node, ModelInline | ModelBlock) &&
             hasModel(node, ModelList | ModelDefList | ModelTable | ModelRow | ModelRowGroup) &&
             parserOf(el->parent) != ParseList && !tagIs(el->parent, TagDl)) {
             bool list = hasModel(node, ModelList), defList = hasModel(node, ModelDefList);

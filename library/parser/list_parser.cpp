@@ -61,15 +61,18 @@ void parseList(TreeBuilder& b, Node* list, LexMode) {
     cancelReopen(doc);
     const bool ordered = tagIs(list, TagOl);
     Node* lastItem = findLastListItem(list);  // kept up to date to find it without a walk
+    // Loose text and inline elements kept in the list read on as text does: the white space
+    // between them stays a word boundary.
+    LexMode textMode = LexSkipWhitespace;
 
-    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+    for (Node* node; (node = nextToken(b, textMode));) {
         if (isEndTag(node) && sameTag(node->tag, list->tag)) {
             freeNode(doc, node);
             list->closed = true;
             return;
         }
         if (placeMiscNode(b, list, node)) continue;
-        if (node->kind == TextNode && isWhiteText(lexer, node)) {
+        if (node->kind == TextNode && isWhiteText(lexer, node) && textMode == LexSkipWhitespace) {
             freeNode(doc, node);
             continue;
         }
@@ -93,6 +96,7 @@ void parseList(TreeBuilder& b, Node* list, LexMode) {
         }
         if (tagIs(node, TagLi)) {
             lastItem = node;
+            textMode = LexSkipWhitespace;
             appendAndParse(b, list, node);
             continue;
         }
@@ -119,7 +123,9 @@ void parseList(TreeBuilder& b, Node* list, LexMode) {
         if (doc->html5Mode && (!ordered || !lastItem) && !endsMovedContent) {
             insertAtEnd(list, node);
             if (node->implicit) report(doc, list, node, INSERTING_TAG);  // an inline element re-opened here
-            parseElementContent(b, node, LexSkipWhitespace);
+            const bool inlineContent = node->kind == TextNode || hasModel(node, ModelInline);
+            parseElementContent(b, node, inlineContent ? LexMixed : LexSkipWhitespace);
+            textMode = inlineContent ? LexMixed : LexSkipWhitespace;
             continue;
         }
         if (hasModel(node, ModelBlock) && lexer->barBlocks) {

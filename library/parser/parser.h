@@ -51,6 +51,7 @@ struct TreeBuilder {
     bool decorateInferredUl;
     bool clean;
     int accessLevel;      // accessibility-check
+    int textOnlyAsMarkup; // iframes, noembeds and noframes read as markup (no end tag came)
 };
 
 // Tokens.
@@ -76,7 +77,14 @@ void setCurrentElement(TreeBuilder& b, Node* element);
 // Shared operations.
 bool placeMiscNode(TreeBuilder& b, Node* element, Node* node);
 void moveElementToHead(TreeBuilder& b, Node* element, Node* node);
+// A doctype in the head goes before the html element (the head's content reads alike
+// under any version); one in the body is discarded (discardToken).
 void placeMisplacedDoctype(TreeBuilder& b, Node* element, Node* node);
+// Once the tree is built: an iframe, noembed or noframes inside one of its own kind (which
+// was read as markup) gives its place to its content.
+void dissolveNestedTextOnly(TreeBuilder& b);
+// A discarded doctype read while the tree kept none leaves the reader as it was before it.
+void forgetDoctypeVersion(TreeBuilder& b);
 void trimElementSpaces(TreeBuilder& b, Node* element);
 // Before a line break: trimElementSpaces, and a space waiting to follow the text before it
 // is dropped, as white space before a break is (it would otherwise come after the break).
@@ -129,6 +137,9 @@ void parseOptGroup(TreeBuilder& b, Node* element, LexMode mode);
 void parseText(TreeBuilder& b, Node* element, LexMode mode);
 void parseDatalist(TreeBuilder& b, Node* element, LexMode mode);
 void parseForeign(TreeBuilder& b, Node* element, LexMode mode);
+// Whether the node is an svg or MathML element's child where browsers read no HTML: its
+// name, dir or xmp as well, is not the HTML element's.
+bool inForeignContent(const Node* node);
 
 // Small predicates used throughout.
 inline bool hasModel(const Node* node, ContentModel bits) { return hasContentModel(node, bits); }
@@ -140,6 +151,17 @@ inline bool isPlainInline(const Node* node) {
     return hasModel(node, ModelInline) && !hasModel(node, ModelField);
 }
 inline bool hasOptionalEnd(const Node* node) { return hasModel(node, ModelOptionalEnd); }
+// The elements that hold no text (nor, the body, inline elements) directly in Strict
+// documents.
+inline bool isStrictOnlyContainer(const Node* node) {
+    return tagIs(node, TagBody) || tagIs(node, TagMap) || tagIs(node, TagBlockquote) || tagIs(node, TagForm) ||
+           tagIs(node, TagNoscript);
+}
+// Elements that may nest inside themselves without being reported as nested emphasis.
+inline bool nestsFreely(const Node* node) {
+    return tagIs(node, TagA) || tagIs(node, TagFont) || tagIs(node, TagBig) || tagIs(node, TagSmall) ||
+           tagIs(node, TagSub) || tagIs(node, TagSup) || tagIs(node, TagQ) || tagIs(node, TagSpan);
+}
 inline ParserKind parserOf(const Node* node) { return node && node->tag ? node->tag->parser : ParseNone; }
 // Two nodes name the same element: the same built-in id, or the same declared entry.
 bool sameTag(const TagDef* a, const TagDef* b);
@@ -150,5 +172,8 @@ bool hasAncestorId(const Node* node, TagId id);
 bool hasAttribute(const Node* node, unsigned attrId, const char* name);
 // Removes the version bits from the lexer's candidates, keeping the vendor bits.
 void removeVersions(TreeBuilder& b, VersionSet bits);
+// The same for what content read where it stands says (text directly in the body): it holds
+// while the document is read; the built tree decides it again (pruneEmptyElementsAndRebaseVersions).
+void removeVersionsAsRead(TreeBuilder& b, VersionSet bits);
 
 }  // namespace vesk

@@ -20,9 +20,17 @@ bool isPrunable(Document* doc, const Node* node);
 // Removes the prunable empty elements (children first; TRIM_EMPTY_ELEMENT for each) and
 // empty text nodes.
 void pruneEmptyElements(Document* doc, Node* node);
+// pruneEmptyElements over the whole document, which also narrows the versions the document
+// can conform to by the elements that stay, in place of the tag tokens read: what was
+// discarded, replaced or pruned is not in the output, which a second run reads. (Under no
+// doctype or HTML5's the versions decide nothing, and are left as the tokens made them.)
+void pruneEmptyElementsAndRebaseVersions(Document* doc);
 // The spaces at the edges of an inline element whose first or last child went (a rewrite
 // dissolved or removed it) get the treatment the element's edges got when it was parsed.
 void retrimInlineEdges(Document* doc, Node* parent, bool wasFirst, bool wasLast);
+// Whether the element's start tag would be read as its parent's end tag (the parent is of
+// its kind, the element has no attributes and follows text that ends in no white space).
+bool readsAsParentsEnd(Document* doc, const Node* node);
 // Strips white space from text at the edges of blocks and around line breaks, outside
 // preformatted content, scripts and textareas; drops text left empty.
 void cleanWhiteSpace(Document* doc, Node* node);

@@ -113,7 +113,7 @@ WrapClass big5WrapClass(uint32_t c) {
 
 void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
     const PrintOptions& o = p->opt;
-    if (c == ' ' && !(mode & (ModePreformatted | ModeComment | ModeAttrValue | ModeCData))) {
+    if (c == ' ' && !(mode & (ModePreformatted | ModeComment | ModeAttrValue | ModeCData | ModeForeignText))) {
         if (mode & ModeNoWrap) {
             addString(p, nbspReference(p));
             return;

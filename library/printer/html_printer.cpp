@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/strings.h"
 #include "dictionaries/attr_defs.h"
+#include "dictionaries/entities.h"
 #include "dictionaries/node_building.h"
 #include "dictionaries/tag_defs.h"
 #include "encoding/output_stream.h"
@@ -270,8 +272,8 @@ void printChildren(Document* doc, unsigned mode, unsigned indent, Node* node) {
     for (Node* child = node->firstChild; child; child = child->next) printNodeHtml(doc, mode, indent, child);
 }
 
-// Content inside a CDATA section the printer opened: a "]]>" in it would end the section,
-// so the section is closed after its "]]" and opened again before its ">".
+}  // namespace
+
 void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* node) {
     for (Node* child = node->firstChild; child; child = child->next) {
         const uint8_t *s, *e;
@@ -295,6 +297,68 @@ void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* n
         child->end = end;
     }
 }
+
+void scriptCommentSyntax(const Node* node, const char** open, const char** close) {
+    *open = *close = "";
+    const Attribute* type = getAttrById(node, AttrType);
+    const char* t = type && type->value ? type->value : nullptr;
+    bool isStyle = tagIdOf(node) == TagStyle;
+    if (t ? compareCaseless(t, "text/css") == 0 : isStyle) {
+        *open = "/*";
+        *close = "*/";
+    } else if (t ? compareCaseless(t, "text/javascript") == 0 || compareCaseless(t, "application/javascript") == 0 ||
+                       compareCaseless(t, "module") == 0
+                 : !isStyle) {
+        *open = "//";
+    } else if (t && compareCaseless(t, "text/vbscript") == 0) {
+        *open = "'";
+    }
+}
+
+bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSection) {
+    bool sections = false;
+    for (const Node* child = node->firstChild; child; child = child->next) {
+        if (child->kind == CDataNode) {  // a section the reader took apart (in svg and math)
+            sections = true;
+            continue;
+        }
+        const uint8_t *s, *e;
+        if (!isText(child)) return false;
+        if (!spanOf(doc, child, &s, &e)) continue;
+        while (s < e) {
+            const uint8_t* markup = s;
+            while (markup < e && *markup != '<' && *markup != '&' &&
+                   !(*markup == ']' && e - markup >= 3 && markup[1] == ']' && markup[2] == '>'))
+                ++markup;
+            if (markup == e) break;
+            constexpr size_t OpenLength = 9;  // "<![CDATA["
+            if (size_t(e - markup) < OpenLength || memcmp(markup, "<![CDATA[", OpenLength) != 0) return false;
+            const char* closeAt =
+                findWithin(reinterpret_cast<const char*>(markup + OpenLength), size_t(e - markup - OpenLength), "]]>");
+            if (!closeAt) return false;
+            s = reinterpret_cast<const uint8_t*>(closeAt) + 3;
+            sections = true;
+        }
+    }
+    return sections || !needsSection;
+}
+
+void printRawTextInForeign(Document* doc, unsigned mode, unsigned indent, Node* node) {
+    PrinterState* p = doc->printer;
+    const unsigned raw = mode | ModePreformatted | ModeNoWrap | ModeCData;
+    printStartTag(doc, raw, indent, node);
+    const bool section = p->opt.outputXml && node->firstChild && !rawTextIsXmlCharacterData(doc, node, false);
+    if (section) {
+        addString(p, "<![CDATA[");
+        printChildrenInCData(doc, raw, 0, node);
+        addString(p, "]]>");
+    } else {
+        printChildren(doc, raw, 0, node);
+    }
+    printEndTag(doc, mode, indent, node);
+}
+
+namespace {
 
 void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
@@ -320,28 +384,14 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
         ownFirstLine = *s == '\n' && tagIdOf(node->parent) != TagHead;
 
     // In XHTML the content goes into a CDATA section whose delimiters are hidden from the
-    // script or style language behind its own comment syntax.
+    // script or style language behind its own comment syntax, unless it is character data
+    // of XML as it stands: sections of its own and no markup character outside them.
     bool wrapCData = false;
     const char* open = "";
     const char* close = "";
     if (o.outputXhtml && content) {
-        const Attribute* type = getAttrById(node, AttrType);
-        const char* t = type && type->value ? type->value : nullptr;
-        bool isStyle = tagIdOf(node) == TagStyle;
-        if (t ? compareCaseless(t, "text/css") == 0 : isStyle) {
-            open = "/*";
-            close = "*/";
-        } else if (t ? compareCaseless(t, "text/javascript") == 0 || compareCaseless(t, "application/javascript") == 0 ||
-                           compareCaseless(t, "module") == 0
-                     : !isStyle) {
-            open = "//";
-        } else if (t && compareCaseless(t, "text/vbscript") == 0) {
-            open = "'";
-        }
-        const uint8_t *s, *e;
-        Node* first = node->firstChild;
-        bool hasCData = isText(first) && spanOf(doc, first, &s, &e) &&
-                        findWithin(reinterpret_cast<const char*>(s), size_t(e - s), "<![CDATA[");
+        scriptCommentSyntax(node, &open, &close);
+        const bool hasCData = rawTextIsXmlCharacterData(doc, node, true);
         if (!hasCData) {
             wrapCData = true;
             lineBreak(p, indent);
@@ -401,6 +451,87 @@ bool isHtmlLevel(const Node* node) {
            (hasContentModel(node, ModelHead) && tagIdOf(node) != TagTitle);
 }
 
+// Where the html element, its head and its body (or the body of a noframes) stand, as
+// the reader infers them.
+bool inItsPlace(const Node* node) {
+    const unsigned parent = tagIdOf(node->parent);
+    switch (tagIdOf(node)) {
+        case TagHtml: return !node->parent || node->parent->kind == RootNode;
+        case TagHead: return parent == TagHtml;
+        case TagBody: return parent == TagHtml || parent == TagNoframes;
+        default: return false;
+    }
+}
+
+// With omit-optional-tags, a start tag is left out only where the reader infers the element
+// in the same place with the same content: in its place, and not before what the reader
+// would put elsewhere (a comment first in the html element or the head would be read
+// before it; what a head holds, first in the body, into the head).
+bool startTagOmissible(const Node* node) {
+    if (!inItsPlace(node)) return false;
+    const Node* first = node->firstChild;
+    switch (tagIdOf(node)) {
+        case TagHtml: return !first || first->kind != CommentNode;
+        case TagHead: return !first || isElement(first);
+        default: return !(isElement(first) && hasContentModel(first, ModelHead));
+    }
+}
+
+// An end tag is left out only where the reader ends the element there all the same: before
+// the sibling that ends it, or at the end of its parent's content, in the parent where the
+// element belongs. Anything else after it (text, a comment, another element) would be read
+// into it.
+bool endTagOmissible(const Node* node) {
+    const Node* next = node->next;
+    const unsigned parent = tagIdOf(node->parent);
+    const unsigned following = isElement(next) ? tagIdOf(next) : 0;
+    auto nextIs = [&](std::initializer_list<unsigned> ids) {
+        for (unsigned id : ids)
+            if (following == id) return true;
+        return false;
+    };
+    switch (tagIdOf(node)) {
+        case TagHtml:
+        case TagBody:
+            return inItsPlace(node) && !(next && next->kind == CommentNode);
+        case TagHead:
+            return inItsPlace(node) && (!next || isElement(next));
+        case TagLi:
+            return (parent == TagUl || parent == TagOl || parent == TagMenu || parent == TagDir) && (!next || nextIs({TagLi}));
+        case TagDt:
+            return parent == TagDl && nextIs({TagDt, TagDd});
+        case TagDd:
+            return parent == TagDl && (!next || nextIs({TagDt, TagDd}));
+        case TagOption:
+            return (parent == TagSelect || parent == TagOptgroup || parent == TagDatalist) &&
+                   (!next || nextIs({TagOption, TagOptgroup}));
+        case TagOptgroup:
+            return parent == TagSelect && (!next || nextIs({TagOptgroup}));
+        case TagTr:
+            return (parent == TagTbody || parent == TagThead || parent == TagTfoot || parent == TagTable) &&
+                   (!next || nextIs({TagTr}));
+        case TagTd:
+        case TagTh:
+            return parent == TagTr && (!next || nextIs({TagTd, TagTh}));
+        case TagThead:
+            return parent == TagTable && nextIs({TagTbody, TagTfoot});
+        case TagTbody:
+            return parent == TagTable && (!next || nextIs({TagTbody, TagTfoot}));
+        case TagTfoot:
+            return parent == TagTable && !next;
+        case TagColgroup:
+            return parent == TagTable && (!next || (isElement(next) && following != TagCol));
+        case TagP:
+            if (!next) return node->parent && !isInline(node->parent) && parent != TagNoscript;
+            return nextIs({TagAddress, TagArticle, TagAside, TagBlockquote, TagDetails, TagDialog, TagDiv, TagDl,
+                           TagFieldset, TagFigcaption, TagFigure, TagFooter, TagForm, TagH1, TagH2, TagH3, TagH4,
+                           TagH5, TagH6, TagHeader, TagHgroup, TagHr, TagMain, TagMenu, TagNav, TagOl, TagP, TagPre,
+                           TagSection, TagTable, TagUl});
+        default:
+            return false;
+    }
+}
+
 void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
@@ -419,8 +550,8 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     bool commentFirst = id == TagBody && first &&
                         (first->kind == CommentNode || first->kind == CDataNode || first->kind == ProcInstrNode);
     bool emptyInNoframes = !node->firstChild && node->parent && tagIdOf(node->parent) == TagNoframes;
-    if (o.omitOptionalTags && hasContentModel(node, ModelOmitStart) && !node->attributes && !commentFirst &&
-        !emptyInNoframes) {
+    if (o.omitOptionalTags && hasContentModel(node, ModelOmitStart) && startTagOmissible(node) && !node->attributes &&
+        !commentFirst && !emptyInNoframes) {
         contentIndent = indent;
     } else {
         printStartTag(doc, mode, indent, node);
@@ -438,7 +569,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
         previous = child;
     }
 
-    bool optionalEnd = hasContentModel(node, ModelOptionalEnd);
+    bool optionalEnd = hasContentModel(node, ModelOptionalEnd) && endTagOmissible(node);
     if (indented || (!o.omitOptionalTags && isHtmlLevel(node))) {
         flushPending(p, indent);
         if (!(optionalEnd && o.omitOptionalTags)) printEndTag(doc, mode, indent, node);
@@ -524,18 +655,23 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
         first = false;
     }
 
-    // Foreign content keeps its empty-element tags in HTML too: written as a start and an
-    // end tag, the element would be read back as one that may hold content, and printed
-    // differently the next time.
+    // Foreign content (svg and math themselves too) keeps its empty-element tags in HTML:
+    // written as a start and an end tag, the element would be read back as one that may
+    // hold content, and printed differently the next time.
     bool selfClosing = ((o.outputXml || o.outputXhtml) && (node->kind == StartEndTagNode || isVoid(node))) ||
-                       (node->kind == StartEndTagNode && insideForeign(node));
+                       (node->kind == StartEndTagNode &&
+                        (insideForeign(node) || tagIdOf(node) == TagSvg || tagIdOf(node) == TagMath));
     if (selfClosing) addString(p, " /");
     addChar(p, '>');
 
     if (node->kind == StartEndTagNode) {
-        // In HTML5 only the void elements may be written as empty-element tags.
-        if (o.html5 && !selfClosing && !isHtml5VoidName(node->element)) printEndTag(doc, mode, indent, node);
-        if (!o.outputXhtml && !o.html5) return;
+        // In HTML5 only the void elements may be written as empty-element tags; one that the
+        // reader takes for void (frame, spacer) gets no end tag either, which it would drop.
+        if (o.html5 && !selfClosing && !isHtml5VoidName(node->element) && !isVoid(node))
+            printEndTag(doc, mode, indent, node);
+        // A void element's empty-element tag is the element as its start tag is, and is
+        // laid out alike: the output reads back as the other form.
+        if (!o.outputXhtml && !o.html5 && !isVoid(node)) return;
     }
     if (mode & ModePreformatted) return;
 
@@ -601,6 +737,69 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
     printAttrValue(doc, indent, attr->value, attr->delimiter, wrappable, event);
 }
 
+// Text that follows a node and starts with a character other than white space, which the
+// reader joins to the text before it.
+static bool startsWithNonWhite(const Document* doc, const Node* node) {
+    const uint8_t *s, *e;
+    return isText(node) && spanOf(doc, node, &s, &e) && !isWhiteByte(*s);
+}
+
+// A reference at s (at its '&') in text that holds its references as written: the
+// character it stands for goes out as any character of text does, so that XML output holds
+// no name XML does not know; an ampersand that starts none is a character of its own.
+// Answers where the text goes on.
+static const uint8_t* printForeignReference(Document* doc, PrinterState* p, const uint8_t* s, const uint8_t* end,
+                                            unsigned mode, unsigned indent) {
+    auto isDigit = [](uint8_t b, bool hex) {
+        return (b >= '0' && b <= '9') || (hex && ((b | 0x20) >= 'a' && (b | 0x20) <= 'f'));
+    };
+    const uint8_t* q = s + 1;
+    uint32_t codes[2] = {'&', 0};
+    if (q < end && *q == '#') {
+        const bool hex = q + 1 < end && (q[1] == 'x' || q[1] == 'X');
+        const uint8_t* digits = q + (hex ? 2 : 1);
+        uint64_t value = 0;
+        for (q = digits; q < end && isDigit(*q, hex); ++q)
+            if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + (*q <= '9' ? *q - '0' : (*q | 0x20) - 'a' + 10);
+        if (q > digits && q < end && *q == ';') {
+            ++q;
+            const bool valid = value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+            codes[0] = valid ? uint32_t(value) : ReplacementChar;
+        } else {
+            q = s + 1;
+        }
+    } else {
+        while (q < end && isAsciiAlnum(*q)) ++q;
+        const size_t length = size_t(q - s - 1);
+        if (length > 0 && q < end && *q == ';') {
+            const char* name = reinterpret_cast<const char*>(s + 1);
+            if (const EntityDef* entity = lookupEntity(name, length)) {
+                codes[0] = entity->code;
+                ++q;
+            } else if (const EntityPairDef* pair = lookupEntityPair(name, length)) {
+                codes[0] = pair->first;
+                codes[1] = pair->second;
+                ++q;
+            } else {
+                q = s + 1;
+            }
+        } else {
+            q = s + 1;
+        }
+    }
+    for (uint32_t c : codes) {
+        if (c == 0) break;
+        if (c == '\n') {
+            hardLineBreak(p, indent);
+        } else if (c == ' ') {
+            addChar(p, c);  // no wrap point, as no space of such text is one
+        } else {
+            printChar(doc, p, c, mode);
+        }
+    }
+    return q;
+}
+
 // A character of raw content that the output encoding cannot hold, reported at its line and
 // column, counted from the start of the node's text (`after` is just past the character).
 static void reportUnheld(Document* doc, const Node* node, const uint8_t* after, uint32_t c) {
@@ -649,11 +848,13 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         for (unsigned n = 0; n < skip && at < end && (*at == ' ' || *at == '\t' || *at == '\r'); ++n) ++at;
         return at;
     };
-    if (skip) s = skipIndentation(s);
+    // Only text that starts a line was indented: after a line end left out it goes on
+    // where the last one stopped.
+    if (skip && p->lineLength == 0 && (p->lineEnded || !p->wroteAny)) s = skipIndentation(s);
 
     // An ampersand before white space stays bare in HTML5, never in XML.
     const bool html5 = p->opt.html5 && !p->opt.outputXml && !p->opt.outputXhtml;
-    constexpr unsigned spaceModes = ModePreformatted | ModeComment | ModeAttrValue | ModeNoWrap | ModeCData;
+    constexpr unsigned spaceModes = ModePreformatted | ModeComment | ModeAttrValue | ModeNoWrap | ModeCData | ModeForeignText;
     const bool* plain = raw ? plainRawByte.yes : plainTextByte.yes;
     const bool spaceWraps = !raw && !(mode & spaceModes);  // a space is itself and a wrap point
     const CharEncoding encoding = p->opt.outputEncoding;
@@ -725,7 +926,9 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         if (b == '\n') {
             hardLineBreak(p, indent);
             ++s;
-            if (skip) s = skipIndentation(s);
+            // Only text that starts a line was indented: after a line end left out it goes on
+    // where the last one stopped.
+    if (skip && p->lineLength == 0 && (p->lineEnded || !p->wroteAny)) s = skipIndentation(s);
             continue;
         }
         if (b < 0x80) {
@@ -736,7 +939,12 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
                 markWrapPoint(p);  // a break before the space
                 p->wrapAtSpace = true;
                 addChar(p, b);
-            } else if (b == '&' && html5 && (s + 1 == end || isWhiteByte(s[1]))) {
+            } else if (b == '&' && (mode & ModeForeignText)) {
+                s = printForeignReference(doc, p, s, end, mode & ~unsigned(ModeForeignText), indent);
+                continue;
+            } else if (b == '&' && html5 && (s + 1 < end ? isWhiteByte(s[1]) : !startsWithNonWhite(doc, node->next))) {
+                // Bare before white space, or at the end of the text unless more text comes
+                // right after it, which the reader would join to it.
                 printChar(doc, p, b, mode | ModeCData);
             } else {
                 printChar(doc, p, b, mode);
@@ -768,7 +976,10 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
 bool mayBreakBeforeComment(const Document* doc, const Node* node) {
     if (const Node* prev = node->prev) {
         if (isText(prev)) return textEndsWithSpace(doc, prev);
-        return prev->kind == CommentNode ? mayBreakBeforeComment(doc, prev) : !isInline(prev) || tagIdOf(prev) == TagBr;
+        if (prev->kind == CommentNode) return mayBreakBeforeComment(doc, prev);
+        // After an instruction or a section a line end would be text of its own.
+        if (!isElement(prev)) return !node->parent || node->parent->kind == RootNode;
+        return !isInline(prev) || tagIdOf(prev) == TagBr;
     }
     return !node->parent || followsSpace(doc, node->parent);
 }
@@ -781,7 +992,8 @@ void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     printText(doc, ModeComment, 0, node);
     addString(p, "--");
     addChar(p, '>');
-    if (node->lineBreak && node->next) lineBreak(p, indent);
+    // The line end that followed it is its own, kept whatever vertical-space leaves out.
+    if (node->lineBreak && node->next) hardLineBreak(p, indent);
 }
 
 void printDocType(Document* doc, unsigned indent, Node* node) {
@@ -877,13 +1089,16 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     }
 
     unsigned id = tagIdOf(node);
-    // Foreign content keeps its character references as written (the tokenizer does not
-    // decode them there), so its ampersands must not be escaped a second time: svg is
-    // printed like math.
+    // Foreign content read as HTML keeps its character references as written (the tokenizer
+    // does not decode them there), so its ampersands must not be escaped a second time: in
+    // HTML they are written as they are, in XML the references are decoded and their
+    // characters written as XML takes them.
     if (id == TagMath || id == TagSvg) {
-        printStartTag(doc, ModeAttrValue | ModeForeign, indent, node);
-        printChildren(doc, ModeAttrValue | ModeForeign, indent, node);
-        printEndTag(doc, ModeAttrValue | ModeForeign, indent, node);
+        const unsigned foreign = o.inputXml ? mode : o.outputXml ? mode | ModeForeignText : ModeAttrValue | ModeForeign;
+        printStartTag(doc, foreign, indent, node);
+        if (node->kind == StartEndTagNode) return;  // its empty-element tag, as inside it
+        printChildren(doc, foreign, indent, node);
+        printEndTag(doc, foreign, indent, node);
         return;
     }
     // An empty-element tag of an element that may hold content is written as a start and
@@ -910,14 +1125,22 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         if (o.indent == TriNo && node->next && !inlineAfter) lineBreak(p, indent);
         return;
     }
-    if (id == TagStyle || id == TagScript)
+    if (id == TagStyle || id == TagScript) {
+        if (insideForeign(node)) return printRawTextInForeign(doc, mode, indent, node);
         return printScriptOrStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, indent, node);
+    }
 
     if (holdsRawText(node) && !o.outputXhtml && !o.outputXml) {
-        // Text as browsers read it (an iframe's, a noembed's) is written as it was read.
-        printStartTag(doc, mode, indent, node);
+        // Text as browsers read it (an iframe's, a noembed's) is written as it was read, and
+        // no line may break after the start tag, where the break would be part of it. A
+        // noframes, a block, stands on lines of its own as it does holding markup, which is
+        // what it holds when read again.
+        const bool block = !isInline(node);
+        if (block) flushPending(p, indent);
+        printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, 0, node);
         printEndTag(doc, mode, indent, node);
+        if (block && o.indent == TriNo && !o.omitOptionalTags && o.verticalSpace != TriYes) lineBreak(p, indent);
         return;
     }
     if (isInline(node)) {

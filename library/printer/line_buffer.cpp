@@ -51,6 +51,9 @@ inline bool wrapInString(const PrinterState* p) { return insideBeforeWrap(p->ind
 
 bool wantIndent(const PrinterState* p) {
     if (p->indent[0].spaces <= 0) return false;
+    // Indentation only starts a line: after a line end left out (vertical-space auto) the
+    // text goes on where the last one stopped, where spaces would be read back as content.
+    if (p->wroteAny && !p->lineEnded) return false;
     if (wrapInAttrValue(p) && !p->opt.indentAttributes) return false;
     return !wrapInString(p);
 }

@@ -40,7 +40,9 @@ enum PrintMode : unsigned {
     ModeNoWrap = 8,        // a space is a non-breaking space reference, not a wrap point
     ModeCData = 16,        // raw content (script, style, server code): nothing escaped
     ModeMixedContent = 32, // XML printer: inside mixed content, where no line end is added
-    ModeForeign = 64,      // inside svg or math, whose references are kept as written
+    ModeForeign = 64,      // inside svg or math read as HTML, whose references are kept as written
+    ModeForeignText = 128, // XML output: text of foreign content read as HTML, whose references
+                           // are decoded as it is written
 };
 
 // Indentation of one line; -1 in any field means "not set".
@@ -227,6 +229,23 @@ void printSection(Document* doc, unsigned indent, Node* node);
 void printAsp(Document* doc, unsigned indent, Node* node);
 void printJste(Document* doc, unsigned indent, Node* node);
 void printPhp(Document* doc, unsigned indent, Node* node);
+
+// Script and style content in XML output. The comment syntax of the element's language
+// that hides the delimiters of a CDATA section the printer opens ("//", or "/*" and "*/";
+// nothing for a language it does not know).
+void scriptCommentSyntax(const Node* node, const char** open, const char** close);
+// Whether the element's content is character data of XML as it stands: text with no '<',
+// '&' or "]]>" outside CDATA sections, each of them closed, and CDATA sections (and, with
+// needsSection, one section at least).
+bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSection);
+// The element's content inside a CDATA section the printer opened: a "]]>" in it would
+// end the section, so the section is closed after its "]]" and opened again before ">".
+void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* node);
+
+// A script or a style inside svg or math, whose raw text the reader reads with its white
+// space run together: written as it stands, with no line end added, in a CDATA section
+// of its own (no comment hides it there) in XML output where XML would read markup in it.
+void printRawTextInForeign(Document* doc, unsigned mode, unsigned indent, Node* node);
 
 // The namespace of an element whose parent is printed in p->space; the names an element
 // of p->space and its attributes are written with (the name itself outside SVG and MathML).

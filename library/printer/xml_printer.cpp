@@ -135,6 +135,73 @@ void printSpecialNode(Document* doc, unsigned indent, Node* node, bool inLine) {
 
 namespace {
 
+inline bool isTag(const Node* node, unsigned id) { return node && node->tag && node->tag->id == id; }
+inline bool isInlineElement(const Node* node) { return hasContentModel(node, ModelInline); }
+
+// Read as HTML, white space between two children of parent (either may be missing, at an
+// edge of the content) is dropped: beside a block, at the edges of a block's content,
+// after a break, after a comment (a line end there is read as the comment's own, which the
+// printer writes again), and anywhere among the children of
+// the html element and the head (not inside a noscript there, whose text the reader takes
+// for the start of the body). A line end the printer puts there is no content.
+bool readerDropsSpace(const Node* parent, const Node* prev, const Node* next) {
+    if (isTag(parent, TagHtml) || isTag(parent, TagHead)) return true;
+    if (isTag(parent, TagNoscript) && isTag(parent->parent, TagHead)) return false;
+    auto blockOrBreak = [](const Node* n) { return isElement(n) && (!isInlineElement(n) || isTag(n, TagBr)); };
+    if (prev ? blockOrBreak(prev) || prev->kind == CommentNode : !isInlineElement(parent))
+        return true;
+    return next ? blockOrBreak(next) : !isInlineElement(parent);
+}
+
+// The content of an element read as HTML takes line ends between its children only where
+// the reader drops them again; elsewhere it is mixed content, kept on its lines.
+bool htmlContentIsMixed(const Node* node) {
+    const Node* prev = nullptr;
+    for (const Node* child = node->firstChild; child; prev = child, child = child->next)
+        if (isText(child) || !readerDropsSpace(node, prev, child)) return true;
+    return !readerDropsSpace(node, prev, nullptr);
+}
+
+// Script and style content read as HTML is raw text, which XML would read with its
+// markup characters as markup: unless it is XML's character data as it stands, it goes
+// into a CDATA section whose delimiters the language's comments hide. Read again as HTML,
+// the section is part of the raw text and is written as it stands. Nothing is added
+// outside the element, which stands where its neighbours put it.
+void printRawTextElement(Document* doc, unsigned mode, Node* node) {
+    PrinterState* p = doc->printer;
+    const unsigned raw = mode | ModePreformatted | ModeCData;
+    printStartTag(doc, raw, 0, node);  // nothing after it: a line end would be content
+    if (Node* first = node->firstChild) {
+        const bool asItStands = rawTextIsXmlCharacterData(doc, node, false);
+        // The content starts on the line after the start tag, as the HTML printer has it:
+        // the reader drops a line end right after the tag in some places and keeps it among
+        // text, so the output must be the same either way. Content that starts with a line
+        // end of its own needs no other, except directly in the head, where it is dropped.
+        const uint8_t* text = doc->lexer && isText(first) && first->end > first->start && first->end <= doc->lexer->size
+                                  ? doc->lexer->textBuffer + first->start
+                                  : nullptr;
+        const bool ownFirstLine = text && *text == '\n' && !isTag(node->parent, TagHead);
+        if (!asItStands || !ownFirstLine) hardLineBreak(p, 0);
+        if (asItStands) {
+            for (Node* child = first; child; child = child->next) printNodeXml(doc, raw, 0, child);
+        } else {
+            // The line is broken as the text read again breaks it.
+            const char *open, *close;
+            scriptCommentSyntax(node, &open, &close);
+            addString(p, open);
+            addString(p, "<![CDATA[");
+            addString(p, close);
+            hardLineBreak(p, 0);
+            printChildrenInCData(doc, raw, 0, node);
+            if (p->lineLength > 0) hardLineBreak(p, 0);
+            addString(p, open);
+            addString(p, "]]>");
+            addString(p, close);
+        }
+    }
+    printEndTag(doc, mode, 0, node);
+}
+
 void printXmlNode(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
@@ -173,12 +240,22 @@ void printXmlNode(Document* doc, unsigned mode, unsigned indent, Node* node) {
         return;
     }
 
+    // What the HTML reader read (o.inputXml off) is read so again: its raw text and its
+    // foreign content's references as written, its white space where HTML counts it.
+    const bool htmlRead = !o.inputXml;
+    if (htmlRead && (isTag(node, TagScript) || isTag(node, TagStyle))) {
+        if (!keep) flushPending(p, indent);
+        if (mode & ModeForeignText) return printRawTextInForeign(doc, mode | ModeMixedContent, indent, node);
+        return printRawTextElement(doc, mode, node);
+    }
+    if (htmlRead && (isTag(node, TagSvg) || isTag(node, TagMath))) mode |= ModeForeignText;
+
     // An element that keeps its white space is printed at indent 0 and its content
     // exactly as it is; mixed content stays on its lines. Neither gets a line end after
     // the start tag or before the end tag, since those would become part of the content,
     // and the same holds for every element inside them.
-    bool preserve = (mode & ModePreformatted) || preservesWhiteSpace(node);
-    bool mixed = keep || preserve;
+    bool preserve = (mode & ModePreformatted) || preservesWhiteSpace(node) || (htmlRead && isTag(node, TagTextarea));
+    bool mixed = keep || preserve || (htmlRead && htmlContentIsMixed(node));
     for (const Node* child = node->firstChild; child && !mixed; child = child->next) mixed = isText(child);
     unsigned tagIndent = preserve ? 0 : indent;
     unsigned contentIndent = preserve ? 0 : mixed ? indent : indent + o.indentSpaces;

@@ -37,6 +37,9 @@ struct Lexer {
     bool movedFromTable;      // content being parsed was moved out of a table
     bool isXhtml;             // the document was recognised as XHTML
     VersionSet versions;      // versions the document can still conform to
+    VersionSet versionsBesideTags;  // the same but for what the tag tokens narrowed: once the
+                              // tree is built, its elements narrow them again, as a second
+                              // run sees them
     VersionSet doctypeVersion;// version named by the document's doctype; 0 until one is read
     VersionSet versionEmitted;// version chosen for output by the doctype repair
     bool badDoctype;          // reserved for the doctype repair

@@ -30,6 +30,13 @@ bool outputIsXhtml(const Document* doc) {
 }  // namespace
 
 void narrowVersions(Document* doc, VersionSet versions) {
+    if (Lexer* lexer = doc->lexer) {
+        lexer->versions &= versions | VersionsVendor;
+        lexer->versionsBesideTags &= versions | VersionsVendor;
+    }
+}
+
+void narrowVersionsByTag(Document* doc, VersionSet versions) {
     if (doc->lexer) doc->lexer->versions &= versions | VersionsVendor;
 }
 

@@ -58,6 +58,9 @@ struct Document;
 
 // Candidates become candidates & (set | vendor bits).
 void narrowVersions(Document* doc, VersionSet versions);
+// A tag token narrows the versions while the document is read; once the tree is built,
+// the versions of the elements it holds take the tokens' place (rebaseVersionsOnTree).
+void narrowVersionsByTag(Document* doc, VersionSet versions);
 VersionSet versionFromFpi(const char* fpi);  // 0 when no row has it (ASCII case ignored)
 const char* fpiForVersion(VersionSet version);
 const char* siForVersion(VersionSet version);

@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Lists: loose content stays in ul; in an ol after an item it joins the item.
         ContainerCase{"<ul>text<li>a</li></ul>", "ul(\"text\" li(\"a\"))", {}},
+        // Loose inline content keeps its word boundaries.
+        ContainerCase{"<ul>a <b>b</b> c</ul>", "ul(\"a \" b(\"b\") \" c\")", {}},
         ContainerCase{"<ol>x<li>a</li><p>b</p></ol>", "ol(\"x\" li(\"a\" p(\"b\")))", {"MISSING_STARTTAG"}},
         ContainerCase{"<ul><li>a<ul><li>b</ul><li>c</ul>", "ul(li(\"a\" ul(li(\"b\"))) li(\"c\"))",
                       {"MISSING_ENDTAG_OPTIONAL"}},
@@ -119,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "div(table*(tr*(td(\"a\"))) \"b\" table*(tr(td(\"c\")))) \"d\"",
                       {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG", "MISSING_STARTTAG", "MISSING_ENDTAG_BEFORE",
                        "INSERTING_TAG"}},
+        // So does one around a table part met in the body, as in a block.
+        ContainerCase{"<td>a</td>b<tr><td>c</td></tr>", "table*(tr*(td(\"a\"))) \"b\" table*(tr(td(\"c\")))",
+                      {"TAG_NOT_ALLOWED_IN", "INSERTING_TAG", "MISSING_STARTTAG", "TAG_NOT_ALLOWED_IN", "INSERTING_TAG",
+                       "MISSING_ENDTAG_FOR"}},
+        // A self-closed row is an empty row, which gets its cell.
+        ContainerCase{"<table><tr class=\"x\" /></table>", "table(tr(td*))", {"MISSING_STARTTAG"}},
         // Inline elements opened before the table are not re-opened in its cells.
         ContainerCase{"<b>x<table><tr><td>y</td></tr></table>z</b>", "b(\"x\") table(tr(td(\"y\"))) b*(\"z\")",
                       {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG"}},

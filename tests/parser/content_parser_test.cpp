@@ -63,9 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Paragraph ends outside any paragraph, and line breaks written as end tags.
         BodyCase{"<span>a</p>b</span>", "span(\"a\" br* br* \"b\")", {"REPLACING_ELEMENT"}},
         BodyCase{"<p>a</br>b</p>", "p(\"a\" br \"b\")", {}},
-        BodyCase{"<div>a</p>b</div>", "div(\"a\" \"b\")", {"INSERTING_TAG", "TRIM_EMPTY_ELEMENT"}},
+        BodyCase{"<div>a</p>b</div>", "div(\"a\" \" \" \"b\")", {"INSERTING_TAG", "TRIM_EMPTY_ELEMENT"}},
+        // An empty block pruned from between two words leaves them apart, as it showed them.
+        BodyCase{"<div>a<p></p><b>b</b><div></div> c</div>", "div(\"a\" \" \" b(\"b\") \" \" \"c\")",
+                 {"TRIM_EMPTY_ELEMENT", "TRIM_EMPTY_ELEMENT"}},
         // Paragraphs in address, in preformatted text and in a term.
-        BodyCase{"<dl><dt>a<p>b</dl>", "dl(dt(\"a\" br \"b\"))", {}},
+        BodyCase{"<dl><dt>a<p>b</dl>", "dl(dt(\"a\" br \"b\"))", {"REPLACING_ELEMENT"}},
         BodyCase{"<address>a<p>b</p></address>", "address(\"a\" p(\"b\"))", {}},
         // List items: the end tag is optional, so its absence is reported as such.
         BodyCase{"<ul><li>a<li>b</ul>", "ul(li(\"a\") li(\"b\"))", {"MISSING_ENDTAG_OPTIONAL"}},
@@ -159,6 +162,13 @@ TEST_F(ParserTest, AnchorBeforeAHeadingIsReopenedInsideIt) {
 TEST_F(ParserTest, WhiteSpaceMovesOutOfInlineElements) {
     read(inBody("<p> x </p><p>a<b> y </b>z</p>"));
     EXPECT_EQ(bodyTree(), "p(\"x\") p(\"a \" b(\"y\") \" z\")");
+}
+
+// Foreign content keeps the spaces at its edges, but where its element ends a line: text
+// after it keeps its word apart, a break or the block's end takes the space.
+TEST_F(ParserTest, SpaceAtTheEndOfForeignContentGoesAtALineEnd) {
+    read(inBody("<p><math>t </math>x</p><p><math>u </math><br>y</p><p>z<math>v </math></p>"));
+    EXPECT_EQ(bodyTree(), "p(math(\"t \") \"x\") p(math(\"u\") br \"y\") p(\"z\" math(\"v\"))");
 }
 
 TEST_F(ParserTest, WhiteSpaceIsKeptInPreformattedContent) {

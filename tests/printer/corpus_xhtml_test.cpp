@@ -102,6 +102,16 @@ TEST(XmlOutput, TakesWhatXmlCannotHold) {
         {"<p xlink:href=\"z\">x</p><svg><g><a xlink:href=\"y\"/></g></svg>",
          "<p xlink:href=\"z\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">", nullptr},
         {"<svg><g><a xlink:href=\"y\"/></g></svg>", "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\">", nullptr},
+        // Foreign content read as HTML holds its references as written: each is decoded and
+        // its character written as XML takes it, and an ampersand that starts none escaped.
+        {"<svg><text>a & b &lt; &nbsp;&#65;&foo;</text></svg>", "a &amp; b &lt; &#160;A&amp;foo;</text>", nullptr},
+        // A prefix HTML gives no meaning is declared, once, on the document element.
+        {"<p epub:type=\"w\">x</p><p epub:type=\"v\">y", "\"urn:x-prefix:epub\">\n<head>", "<p epub:type=\"w\" xmlns"},
+        {"<p a:b:c=\"1\" d:=\"2\">x", "<p>x</p>", nullptr},  // names no declaration makes XML's
+        {"<p>x<!---", "<p>x<!--=--></p>", nullptr},  // a comment cut off after a dash
+        {"<p>x<svg a=\"b\"/>y", "<p>x<svg a=\"b\" />y</p>", nullptr},
+        // A CDATA section in a script that is not closed holds nothing of XML's.
+        {"<script>x<![CDATA[y</script>", "//<![CDATA[\nx<![CDATA[y\n//]]>", nullptr},
     };
     for (const char* option : {"output-xhtml", "output-xml"}) {
         for (const Case& c : cases) {

@@ -61,6 +61,19 @@ TEST_F(HtmlPrinterTest, OmitOptionalTags) {
     EXPECT_EQ(print(), "<title>T</title>\n<p>a\n<ul>\n<li>x\n<li>y</ul>\n");
 }
 
+// An end tag is left out only before what ends the element when read, or at the end of the
+// parent it belongs in; the tags of a body out of its place stay.
+TEST_F(HtmlPrinterTest, OmitOptionalTagsWhereTheReaderEndsTheElement) {
+    set(OptOmitOptionalTags, 1);
+    build("<html><body><p>a</p>b<div><p>c</p><!--d-->e<p>f</p></div><li>g</li><li>h</li>"
+          "<ul><li>i</li><li>j</li></ul><select><option>k</option><option>l</option></select>"
+          "<div><option>m</option><input/></div><math><body><mi>n</mi></body></math></body></html>");
+    EXPECT_EQ(print(),
+              "<p>a</p>b\n<div>\n<p>c</p><!--d-->e\n<p>f</div>\n<li>g</li>\n<li>h</li>\n<ul>\n<li>i\n<li>j</ul>"
+              "<select>\n<option>k\n<option>l</select>\n<div>\n<option>m</option><input></div>"
+              "<math>\n<body>\n<mi>n</mi></body></math>\n");
+}
+
 TEST_F(HtmlPrinterTest, OmitOptionalTagsKeepsStartTagsWithAttributes) {
     set(OptOmitOptionalTags, 1);
     build("<html><body class=\"c\"><p>a</p></body></html>");

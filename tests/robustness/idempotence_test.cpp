@@ -213,9 +213,102 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p>a\x1b" "b</p>", {{"char-encoding", "win1252"}}},
         // Attribute names kept as written stay so once an xml:lang shows the document XHTML.
         {"<a W=x xml:lang=en>y</a>", {{"uppercase-attributes", "preserve"}}},
+        // A doctype after content: one that is discarded names no version, and one in the
+        // body, read after content that no version governed, is discarded.
+        {"<ul>)<!D C \"-//W3C//DTD HTML 4.0//EN\">", {}},
+        {"<table><input></table>x<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", {}},
+        {"<h<frameset<noframes>A<frameset<body", {}},  // a body after the document's own
+        {"<m<frameset<body</body><body<option l", {}},  // which holds what a div holds
+        {"<table><tr i /></table>", {}},                // a self-closed row gets its cell
+        // With the end tags of stray items and options left out, what follows them is read
+        // where it was: an unknown tag ends no option, an item ends the item before it.
+        {"<option g<n<input", {{"omit-optional-tags", "yes"}}},
+        {"<li U</li><li u", {{"omit-optional-tags", "yes"}}},
+        {"<dd>a</dd><dd>b", {{"omit-optional-tags", "yes"}}},
+        // Nested emphasis merged: a space it leaves at the edge goes out, or at a line's end
+        // goes altogether.
+        {"<div><b>abc <b>", {{"drop-empty-elements", "no"}}},
+        {"<B<DIV>abc <B<P", {{"drop-empty-elements", "no"}}},
+        // An iframe, noembed or noframes whose end tag never comes holds markup: none of
+        // its kind inside it writes an end tag that would end it when read again; a
+        // noframes outside a frameset keeps its content, and its lines, raw text or not.
+        {"<ul<iframe<iframe<p>a", {}},
+        {"<noembed><b>x<noembed>y", {}},
+        {"><noframes<svg<noframes<g", {}},
+        {"<p><a><noframes><td>x", {}},
+        {"<frame<noframes<p<", {}},
+        {"<svg><dir>x</dir><xmp>y</xmp></svg>", {}},  // foreign elements of these names stay
+        // an HTML element where svg reads HTML has HTML's attributes
+        {"<svg><desc><img src=a></desc></svg>", {{"drop-proprietary-attributes", "yes"}, {"alt-text", "x"}}},
+        // What pruning takes from between a text and an element of its parent's own kind
+        // leaves no start tag that reads as the parent's end tag.
+        {"<u>x<span></span><u>y", {}},
+        {"<b>x<a></a><b>y", {{"merge-emphasis", "no"}}},
+        // An ampersand that ends a text with more text after it is escaped.
+        {"&<O<", {}},
+        // XML output of HTML: raw text and foreign content read again as they were read, and
+        // no line end where the reader keeps white space.
+        {"<script>&lt;</script><style>&</style><p><svg>&lt;&amp;</svg><math>&lt;</math>", {{"output-xml", "yes"}}},
+        {"<p>a</p><script>\n\nx</script><style>\n<b></style>", {{"output-xml", "yes"}}},
+        {"><script>\nw", {{"output-xml", "yes"}, {"enclose-text", "yes"}}},
+        {"<img><a i>", {{"output-xml", "yes"}}},
+        {"<center<a>><a<span i", {{"output-xml", "yes"}}},
+        {"<head><noscript><noscript class=\"foo\"><!--foo--></noscript>", {{"output-xml", "yes"}}},
+        {"<div>x <script src=\"//example.com/a/long/path/to/a/script/with/a/name.js?and=a&amp;query=string\"></script></div>",
+         {{"output-xml", "yes"}}},
+        {"<head><noscript><link><!--foo--></noscript>", {{"output-xml", "yes"}, {"indent", "yes"}}},
+        {"<h<frameset<noframes>A</noframes><!----><!--", {{"output-xml", "yes"}}},  // a line end after a comment
+        // Server code written as text where text stays, as a comment elsewhere.
+        {"><#\t<select><#</select><table><#</table>", {{"output-xml", "yes"}}},
+        // Raw text in svg and math, whose white space the reader runs together.
+        {"<svg><script>a<b>c</b>&amp;</script><style>a\n\nc  d</style></svg><math><style> </style></math>", {}},
+        {"<svg><script>a<b>c</b>&amp;</script><style>a\n\nc  d</style></svg>", {{"output-xml", "yes"}}},
+        {"<svg><script>a<b>c</b>&amp;</script><style>a\n\nc  d</style></svg>", {{"output-xhtml", "yes"}}},
+        // No line end after an instruction, where it would be text.
+        {R"(><>oo<\xff\xff\xff\xff\xff\xff1>><?hh4><t<!--3< attri)", {{"output-xml", "yes"}}},
+        // An svg or a math written as an empty-element tag keeps it.
+        {"<p>x<svg a=\"b\"/>y<svg width=\"1\"/><math display=\"block\"/>z", {}},
+        {"<p>x<!---", {{"output-xhtml", "yes"}}},  // a comment cut off after a dash
+        // omit-optional-tags leaves out a tag only where the reader infers it alike.
+        {"<math<body<svg", {{"omit-optional-tags", "yes"}}},
+        {"<option g<n<input", {{"omit-optional-tags", "yes"}}},
+        {"<li U</li><li u", {{"omit-optional-tags", "yes"}}},
+        {"<table><colgroup><template><col>", {{"omit-optional-tags", "yes"}, {"indent", "yes"}}},
+        {"<head></head><!-- -->x<style></style><!-- --><script></script>", {{"omit-optional-tags", "yes"}, {"indent", "yes"}}},
+        // Structural line ends left out: no indentation in their place, and a comment's own kept.
+        {"<body><template><script>var i = 1;</script><td></td></template>", {{"vertical-space", "auto"}, {"indent", "yes"}}},
+        {"<p>x</p><script>     a()</script>", {{"vertical-space", "auto"}, {"indent", "yes"}}},
+        {"<!DOCTYPE html><body><!-- Comment A --><!-- Comment B --><!-- Comment C --><!-- Comment D --><!-- Comment E -->",
+         {{"omit-optional-tags", "yes"}, {"vertical-space", "auto"}}},
+        // No line end after the start tag of raw text.
+        {"<head><noscript><noframes>XXX</noscript></noframes></noscript>", {{"omit-optional-tags", "yes"}, {"wrap", "20"}, {"indent", "yes"}}},
+        // A void element's empty-element tag is laid out as its start tag is.
+        {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
         // A link that dropping an element's proprietary attribute leaves empty goes under gdoc.
         {"<p>x<a href=l><b l></b></a></p>", {{"gdoc", "yes"}, {"drop-proprietary-attributes", "yes"}}},
         {"<p><a r></a> x</p>", {{"drop-proprietary-attributes", "yes"}}},  // and the space beside it
+        // The version an HTML 4 doctype is written for is the one of what the output holds:
+        // text moved out of a table into the body, an element discarded or replaced; a body
+        // inferred at any point is no frameset document.
+        {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><title>t</title><table><tr><td>x</td></tr>y</table>", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><frame>t", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><xmp/>/", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><noscript<", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><NOFRAMES>.", {}},
+        // ... and its attributes on the elements they end up on (a list made a division, an
+        // xmp a pre), none of them in what an iframe read as markup holds
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><ol align=r<", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><xmp class<APPLET", {}},
+        {"<!D HTML \"-//W3C//DTD HTML 4.0//EN><iframe<dd color", {}},
+        {"<!D html \"><button<div y", {}},  // a doctype naming no version is read as HTML5's, as written
+        {"<p>a<spacer/>b<frame/>", {}},  // void to the reader, so no end tag that it drops
+        {"<del<dd/>", {}},                  // an empty-element item gets its list, as <dd></dd> does
+        {"<math>t </math>", {{"drop-empty-elements", "no"}}},  // a space where foreign content ends a line
+        // a paragraph in an address stands in the inline elements open around it
+        {"<address<em<p>e", {}},
+        {"<address><b>x<p>y</b>z", {}},
+        {"<a<li<a<span>. </span>r", {}},  // loose content of a list keeps its spaces
+        {"<center<div e</div><span d", {{"clean", "yes"}, {"gdoc", "yes"}}},  // merged once gdoc's spans go
     };
     for (const Case& c : cases) {
         std::string first, second;
@@ -228,6 +321,28 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
             second = run.runText(c.input, first).output;
         }
         EXPECT_EQ(first, second) << c.input << "\n" << firstDifference(first, second);
+    }
+}
+
+// Under an HTML 4.01 Strict doctype, the doctype written is the one for what the output
+// holds: text directly in the body (read there, or moved there out of a table) makes it
+// Transitional, text in paragraphs leaves it Strict, whatever the tokens read were.
+TEST(Idempotence, Html4DoctypeFollowsWhatTheOutputHolds) {
+    const std::string strict = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><title>t</title>";
+    const struct {
+        std::string body;
+        const char* doctype;
+    } cases[] = {
+        {"<p>x</p>", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"},
+        {"x", "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"},
+        {"<b>x</b>", "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"},
+        {"<table><tr><td>x</td></tr>y</table>", "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"},
+        {"<p>x<font></font></p>", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"},  // pruned
+    };
+    for (const auto& c : cases) {
+        PipelineRun run({});
+        const std::string output = run.runText(c.body, strict + c.body).output;
+        EXPECT_EQ(output.substr(0, output.find('\n')), c.doctype) << c.body;
     }
 }
 
