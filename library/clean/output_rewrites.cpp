@@ -267,21 +267,29 @@ bool declaredAt(const Node* node, const char* declaration) {
 // The prefix of each name the element uses (its own and its attributes') gets a declaration
 // where none is in force: xlink's on the outermost svg or math element around it (or the
 // element itself), any other on the document element, with a name of its own, as HTML
-// gives such a prefix no meaning.
-void declarePrefixes(Document* doc, Node* node, Node* documentElement) {
+// gives such a prefix no meaning. Answers whether an attribute went.
+bool declarePrefixes(Document* doc, Node* node, Node* documentElement) {
+    bool dropped = false;
     auto declare = [&](const char* name) {
         char prefix[64];
         if (!prefixOf(name, prefix)) return;
         char declaration[72] = "xmlns:";
         strcat(declaration, prefix);
-        if (declaredAt(node, declaration)) return;
         if (strcmp(prefix, "xlink") == 0) {
+            // Where the body alone may be printed, inside svg or math the declaration is
+            // looked for up to the outermost of them only, which is printed.
             Node* holder = node;
             for (Node* n = node; n && isElement(n); n = n->parent)
                 if (isTag(n, TagSvg) || isTag(n, TagMath)) holder = n;
+            const bool inForeign = (isTag(holder, TagSvg) || isTag(holder, TagMath)) && cfg(doc, OptShowBodyOnly) != 0;
+            for (Node* n = node; n && isElement(n); n = n->parent) {
+                if (getAttrByName(n, declaration)) return;
+                if (n == holder && inForeign) break;
+            }
             addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
             return;
         }
+        if (declaredAt(node, declaration)) return;
         char uri[80] = "urn:x-prefix:";
         strcat(uri, prefix);
         addAttribute(doc, documentElement ? documentElement : node, declaration, uri);
@@ -296,11 +304,13 @@ void declarePrefixes(Document* doc, Node* node, Node* documentElement) {
             // name goes when it is read.
             reportAttribute(doc, node, attr, INVALID_ATTRIBUTE);
             removeAttribute(doc, node, attr);
+            dropped = true;
         } else if (colon && strncmp(attr->name, "xmlns", 5) != 0) {
             declare(attr->name);
         }
         attr = next;
     }
+    return dropped;
 }
 
 }  // namespace
@@ -311,11 +321,12 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
     Node* documentElement = nullptr;
     for (Node* n = asNode(doc)->firstChild; n && !documentElement; n = n->next)
         if (isElement(n)) documentElement = n;
+    bool droppedAttributes = false;
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
         switch (node->kind) {
             case StartTagNode:
             case StartEndTagNode:
-                if (htmlRead) declarePrefixes(doc, node, documentElement);
+                if (htmlRead && declarePrefixes(doc, node, documentElement)) droppedAttributes = true;
                 break;
             case CommentNode:
                 mendCommentDashes(lexer, node, htmlRead);
@@ -349,6 +360,10 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
                 break;
         }
     }
+    // What became a comment is hidden as comments are: read again, it is one.
+    if (cfgBool(doc, OptHideComments)) hideComments(doc, top);
+    // An element kept for the attributes that went goes as it will when read again.
+    if (droppedAttributes) pruneEmptyElements(doc, top->firstChild);
 }
 
 namespace {

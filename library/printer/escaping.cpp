@@ -80,8 +80,9 @@ void addReference(PrinterState* p, uint32_t c) {
     addNumericReference(p, c);
 }
 
+// A numeric reference only where the reader decodes one.
 inline const char* nbspReference(const PrinterState* p) {
-    return p->opt.numericEntities || p->opt.numericOnly ? "&#160;" : "&nbsp;";
+    return (p->opt.numericEntities || p->opt.numericOnly) && p->opt.numericRefsRead ? "&#160;" : "&nbsp;";
 }
 
 // The wrap point before or after character c, which is about to be added (added: false)
@@ -147,7 +148,7 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
                 return addString(p, "&amp;");
             break;
         case '\'':
-            if (o.quoteMarks) return addString(p, "&#39;");
+            if (o.quoteMarks && o.numericRefsRead) return addString(p, "&#39;");
             break;
         case '\t':
             // Without keep-tabs a tab can only have come from a reference, and the reader

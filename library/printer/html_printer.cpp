@@ -128,17 +128,25 @@ bool shouldIndentContent(const PrinterState* p, const Node* node) {
         if (hasContentModel(node, ModelHeading) || id == TagHtml || id == TagP || id == TagTitle) return false;
         if (id == TagDiv && tagIdOf(node->lastChild) == TagImg) return false;
     }
-    if (hasContentModel(node, ModelField | ModelObject) || id == TagMap) return true;
+    // An empty one has nothing to indent: a line end inside it would be read as its content.
+    if (hasContentModel(node, ModelField | ModelObject) || id == TagMap) return node->firstChild != nullptr;
     if (isInline(node)) return false;
     return node->firstChild != nullptr;
+}
+
+// The columns a name takes: its characters, not its bytes.
+unsigned nameWidth(const char* name) {
+    unsigned width = 0;
+    for (const uint8_t* s = reinterpret_cast<const uint8_t*>(name); *s; ++s) width += (*s & 0xC0) != 0x80;
+    return width;
 }
 
 unsigned attributeIndent(const PrinterState* p, const Node* node) {
     if (!node->element) return p->opt.indentSpaces;
     const Node* parent = node->parent ? node->parent : node;
-    if (!isInline(node) || !shouldIndentContent(p, parent)) return 2 + unsigned(strlen(node->element));
+    if (!isInline(node) || !shouldIndentContent(p, parent)) return 2 + nameWidth(node->element);
     for (const Node* a = node->parent; a; a = a->parent) {
-        if (!isInline(a)) return a->element ? 2 + unsigned(strlen(a->element)) : p->opt.indentSpaces;
+        if (!isInline(a)) return a->element ? 2 + nameWidth(a->element) : p->opt.indentSpaces;
     }
     return p->opt.indentSpaces;
 }
@@ -165,17 +173,7 @@ bool isHtml5VoidName(const char* name) {
     return false;
 }
 
-// Writes a value with no escaping, multi-byte UTF-8 decoded (doctype identifiers).
-void addUtf8(PrinterState* p, const char* text) {
-    if (!text) return;
-    const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
-    const uint8_t* end = s + strlen(text);
-    while (s < end) {
-        uint32_t c;
-        s = decodeChar(s, end, &c);
-        addChar(p, c);
-    }
-}
+
 
 // ---- attribute values ----
 
@@ -347,7 +345,10 @@ void printRawTextInForeign(Document* doc, unsigned mode, unsigned indent, Node* 
     PrinterState* p = doc->printer;
     const unsigned raw = mode | ModePreformatted | ModeNoWrap | ModeCData;
     printStartTag(doc, raw, indent, node);
-    const bool section = p->opt.outputXml && node->firstChild && !rawTextIsXmlCharacterData(doc, node, false);
+    // Content the reader took for markup (a start tag it did not end) is written as markup.
+    bool markup = false;
+    for (const Node* child = node->firstChild; child && !markup; child = child->next) markup = isElement(child);
+    const bool section = p->opt.outputXml && node->firstChild && !markup && !rawTextIsXmlCharacterData(doc, node, false);
     if (section) {
         addString(p, "<![CDATA[");
         printChildrenInCData(doc, raw, 0, node);
@@ -364,12 +365,12 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
     // In the head a script starts after a line break; a comment that kept the line break
-    // it had in the source has given it one already, and a second would be a blank line
-    // that the output, read again, gives every time.
-    const Node* prev = node->prev;
+    // it had in the source has given it one already (also one printed before the head), and
+    // a second would be a blank line that the output, read again, gives every time.
+    const bool afterCommentLine = p->lineLength == 0 && p->wroteAny && p->linesWritten == p->commentLineEnd;
     // Nor does one that would open the output with an empty line.
-    if (insideHead(node) && !(prev && prev->kind == CommentNode && prev->lineBreak) && (p->wroteAny || p->lineLength))
-        lineBreak(p, indent);
+    const bool inHead = p->headLayout || insideHead(node);
+    if (inHead && !afterCommentLine && (p->wroteAny || p->lineLength)) lineBreak(p, indent);
     flushPending(p, indent);
     printStartTag(doc, mode, indent, node);
     bool content = node->firstChild != nullptr;
@@ -424,7 +425,9 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     // is: a line end before it would be read back as a space, except in the head, where
     // white space is no content.
     const Node* next = node->next;
-    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && (isElement(next) || insideHead(node)))
+    // Printed as the head's (first in body-only output), the white space after it is none.
+    while (p->headLayout && isText(next) && isBlankText(doc->lexer, next)) next = next->next;
+    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && (isElement(next) || inHead))
         lineBreak(p, indent);
 }
 
@@ -446,7 +449,8 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     }
 }
 
-bool isHtmlLevel(const Node* node) {
+bool isHtmlLevel(const Node* node, unsigned mode) {
+    if (mode & ModeForeignText) return false;  // the names of HTML's elements in svg or math
     return hasContentModel(node, ModelHtml) || tagIdOf(node) == TagNoframes ||
            (hasContentModel(node, ModelHead) && tagIdOf(node) != TagTitle);
 }
@@ -457,8 +461,8 @@ bool inItsPlace(const Node* node) {
     const unsigned parent = tagIdOf(node->parent);
     switch (tagIdOf(node)) {
         case TagHtml: return !node->parent || node->parent->kind == RootNode;
-        case TagHead: return parent == TagHtml;
-        case TagBody: return parent == TagHtml || parent == TagNoframes;
+        case TagHead: return parent == TagHtml && inItsPlace(node->parent);
+        case TagBody: return parent == TagNoframes || (parent == TagHtml && inItsPlace(node->parent));
         default: return false;
     }
 }
@@ -536,6 +540,14 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
     unsigned id = tagIdOf(node);
+    if (mode & ModePreformatted) {
+        // Inside a pre (a block the reader left there, foreign content in it) nothing may
+        // be added: any line end would be part of the text.
+        printStartTag(doc, mode, indent, node);
+        printChildren(doc, mode, indent, node);
+        printEndTag(doc, mode, indent, node);
+        return;
+    }
     bool indented = shouldIndentContent(p, node);
     unsigned contentIndent = indented ? indent + o.indentSpaces : indent;
 
@@ -557,7 +569,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
         printStartTag(doc, mode, indent, node);
         if (indented) {
             if (!(id == TagLi && isText(node->firstChild))) flushPending(p, contentIndent);
-        } else if (isHtmlLevel(node)) {
+        } else if (isHtmlLevel(node, mode)) {
             lineBreak(p, contentIndent);
         }
     }
@@ -570,7 +582,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     }
 
     bool optionalEnd = hasContentModel(node, ModelOptionalEnd) && endTagOmissible(node);
-    if (indented || (!o.omitOptionalTags && isHtmlLevel(node))) {
+    if (indented || (!o.omitOptionalTags && isHtmlLevel(node, mode))) {
         flushPending(p, indent);
         if (!(optionalEnd && o.omitOptionalTags)) printEndTag(doc, mode, indent, node);
     } else if (o.omitOptionalTags && optionalEnd) {
@@ -597,8 +609,36 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
 
 }  // namespace
 
-void printName(PrinterState* p, const char* name, bool upper) {
+// A character of a name or of a doctype's identifier that a one-byte output encoding has
+// no byte for, reported at the node's line: no reference can stand there. A name takes
+// '_' in its place, which keeps it a name (as '?' would not); an identifier takes '?'.
+static uint32_t unheldReplacement(Document* doc, const Node* node, uint32_t c, bool inName) {
+    PrinterState* p = doc->printer;
+    if (c < 0x80 || !isOneByteEncoding(p->opt.outputEncoding) || encodingHolds(p->opt.outputEncoding, c)) return c;
+    if (Lexer* lx = doc->lexer) {
+        const int savedLine = lx->line, savedColumn = lx->column;
+        if (node) {
+            lx->line = node->line;
+            lx->column = node->column;
+        }
+        report(doc, nullptr, nullptr, inName ? UNENCODABLE_NAME_CHARACTER : UNENCODABLE_CHARACTER, unsigned(c), 0);
+        lx->line = savedLine;
+        lx->column = savedColumn;
+    }
+    return inName ? '_' : '?';
+}
+
+// The character of a name at s, which is not ASCII; answers where the name goes on.
+[[gnu::noinline]] static const uint8_t* printNameCharacter(Document* doc, const Node* node, const uint8_t* s) {
+    uint32_t c;
+    s = decodeChar(s, s + strlen(reinterpret_cast<const char*>(s)), &c);
+    addChar(doc->printer, unheldReplacement(doc, node, c, true));
+    return s;
+}
+
+void printName(Document* doc, const Node* node, const char* name, bool upper) {
     if (!name) return;
+    PrinterState* const p = doc->printer;
     const uint8_t* s = reinterpret_cast<const uint8_t*>(name);
     for (;;) {
         // ASCII goes straight into the line, a stretch at a time: names are short, and
@@ -614,16 +654,15 @@ void printName(PrinterState* p, const char* name, bool upper) {
         s += n;
         if (n == Stretch) continue;
         if (*s == 0) return;
-        uint32_t c;
-        s = decodeChar(s, s + strlen(reinterpret_cast<const char*>(s)), &c);
-        addChar(p, c);
+        s = printNameCharacter(doc, node, s);
     }
 }
 
 // An element's name: SVG and MathML names with their own case where that is kept.
-static inline void printElementName(PrinterState* p, const Node* node) {
-    if (p->space == SpaceHtml) return printName(p, node->element, p->opt.uppercaseTags);
-    printName(p, foreignElementName(p, node->element), false);
+static inline void printElementName(Document* doc, const Node* node) {
+    PrinterState* p = doc->printer;
+    if (p->space == SpaceHtml) return printName(doc, node, node->element, p->opt.uppercaseTags);
+    printName(doc, node, foreignElementName(p, node->element), false);
 }
 
 void reportPrintProgress(Document* doc, const Node* node) {
@@ -636,7 +675,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     const PrintOptions& o = p->opt;
     addChar(p, '<');
     if (node->kind == EndTagNode) addChar(p, '/');
-    printElementName(p, node);
+    printElementName(doc, node);
 
     // printAttributes
     if (o.outputXml && o.addXmlSpace && !getAttrByName(node, "xml:space") && preservesWhiteSpace(node))
@@ -681,7 +720,10 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
         // A break after an element without content is a space between it and what follows,
         // unless that starts with one: the space before it does not stand in for it.
         bool breakAdds = isInline(node) && isVoid(node) && !isBr && !spaceFollows(doc, node);
-        if ((mode & ModeNoWrap) || isBr || (followsSpace(doc, node) && !breakAdds)) flushPending(p, indent);
+        // In foreign content the reader keeps white space at an inline element's edge.
+        const bool foreign = mode & ModeForeignText;
+        if (((mode & ModeNoWrap) || isBr || (followsSpace(doc, node) && !breakAdds)) && !(foreign && isInline(node)))
+            flushPending(p, indent);
     } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node)) {
         markWrapPoint(p);
         p->wrapAtSpace = false;
@@ -691,7 +733,7 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
 void printEndTag(Document* doc, unsigned, unsigned, Node* node) {
     PrinterState* p = doc->printer;
     addString(p, "</");
-    printElementName(p, node);
+    printElementName(doc, node);
     addChar(p, '>');
 }
 
@@ -716,9 +758,9 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
         addChar(p, ' ');
 
     if (p->space != SpaceHtml && node->kind != XmlDeclNode)
-        printName(p, foreignAttributeName(p, attr->name), false);
+        printName(doc, node, foreignAttributeName(p, attr->name), false);
     else
-        printName(p, attr->name, o.uppercaseAttributes == UpperAttrYes);
+        printName(doc, node, attr->name, o.uppercaseAttributes == UpperAttrYes);
     checkWrapIndent(p, indent);
 
     if (!attr->value) {
@@ -842,7 +884,8 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
             if (q > s && q[-1] == '\n') end = q;
         }
         // Content indented by an earlier run is not indented twice.
-        if (node->kind == TextNode || node->kind == AspNode || node->kind == PhpNode) skip = indent;
+        if (node->kind == TextNode || node->kind == AspNode || node->kind == PhpNode || node->kind == JsteNode)
+            skip = indent;
     }
     auto skipIndentation = [&](const uint8_t* at) {
         for (unsigned n = 0; n < skip && at < end && (*at == ' ' || *at == '\t' || *at == '\r'); ++n) ++at;
@@ -939,9 +982,11 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
                 markWrapPoint(p);  // a break before the space
                 p->wrapAtSpace = true;
                 addChar(p, b);
-            } else if (b == '&' && (mode & ModeForeignText)) {
+            } else if (b == '&' && (mode & ModeForeignText) && p->opt.outputXml) {
                 s = printForeignReference(doc, p, s, end, mode & ~unsigned(ModeForeignText), indent);
                 continue;
+            } else if (b == '&' && (mode & ModeForeignText)) {
+                addChar(p, b);  // in HTML output the references go out as they were written
             } else if (b == '&' && html5 && (s + 1 < end ? isWhiteByte(s[1]) : !startsWithNonWhite(doc, node->next))) {
                 // Bare before white space, or at the end of the text unless more text comes
                 // right after it, which the reader would join to it.
@@ -973,27 +1018,35 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
 // A line may break before a comment only where white space stands already: among text a
 // break that was not there would be read back as a space. Comments are inline content in
 // this, as inline elements are.
-bool mayBreakBeforeComment(const Document* doc, const Node* node) {
+bool mayBreakBeforeComment(const Document* doc, const Node* node, bool foreign) {
     if (const Node* prev = node->prev) {
         if (isText(prev)) return textEndsWithSpace(doc, prev);
-        if (prev->kind == CommentNode) return mayBreakBeforeComment(doc, prev);
+        if (prev->kind == CommentNode) return mayBreakBeforeComment(doc, prev, foreign);
         // After an instruction or a section a line end would be text of its own.
         if (!isElement(prev)) return !node->parent || node->parent->kind == RootNode;
         return !isInline(prev) || tagIdOf(prev) == TagBr;
     }
+    // In foreign content the reader keeps white space at an inline element's edge.
+    if (foreign) return !node->parent || !isInline(node->parent);
     return !node->parent || followsSpace(doc, node->parent);
 }
 
 void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     // In preformatted content (a textarea, a pre) a break would become part of the text.
-    if (!(mode & (ModePreformatted | ModeNoWrap)) && mayBreakBeforeComment(doc, node)) setWrapPoint(p, indent);
+    if (!(mode & (ModePreformatted | ModeNoWrap)) && mayBreakBeforeComment(doc, node, mode & ModeForeignText))
+        setWrapPoint(p, indent);
+    const int lineIndentBefore = p->indent[0].spaces;  // of the line the comment starts on
     addString(p, "<!--");
     printText(doc, ModeComment, 0, node);
     addString(p, "--");
     addChar(p, '>');
-    // The line end that followed it is its own, kept whatever vertical-space leaves out.
-    if (node->lineBreak && node->next) hardLineBreak(p, indent);
+    // The line end that followed it is its own, kept whatever vertical-space leaves out; the
+    // next line is indented as the one the comment started on, as a wrap there would.
+    if (node->lineBreak && node->next) {
+        hardLineBreak(p, lineIndentBefore >= 0 ? unsigned(lineIndentBefore) : indent);
+        p->commentLineEnd = p->linesWritten;
+    }
 }
 
 void printDocType(Document* doc, unsigned indent, Node* node) {
@@ -1004,12 +1057,19 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
     const char* pubId = pub ? pub->value : nullptr;
     const char* sysId = sys ? sys->value : nullptr;
     const bool xml = o.outputXml || o.outputXhtml;
-    auto delimited = [p](const char* value, int delimiter) {
+    // An identifier is written with no escaping, multi-byte UTF-8 decoded.
+    auto delimited = [doc, p, node](const char* value, int delimiter) {
         uint32_t delim = delimiter == '\'' ? '\'' : '"';
         // A literal cannot hold its own delimiter: the other one goes around it.
         if (value && strchr(value, int(delim))) delim = delim == '"' ? '\'' : '"';
         addChar(p, delim);
-        addUtf8(p, value);
+        const uint8_t* s = reinterpret_cast<const uint8_t*>(value ? value : "");
+        const uint8_t* end = s + strlen(reinterpret_cast<const char*>(s));
+        while (s < end) {
+            uint32_t c;
+            s = decodeChar(s, end, &c);
+            addChar(p, unheldReplacement(doc, node, c, false));
+        }
         addChar(p, delim);
     };
     // XML takes no public identifier without a system one: an empty one goes with it.
@@ -1025,7 +1085,7 @@ void printDocType(Document* doc, unsigned indent, Node* node) {
     }
     addString(p, "<!DOCTYPE ");
     setWrapPoint(p, indent);
-    printName(p, node->element, false);
+    printName(doc, node, node->element, false);
     if (pubId) {
         addString(p, " PUBLIC ");
         delimited(pubId, pub->delimiter);
@@ -1094,7 +1154,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     // HTML they are written as they are, in XML the references are decoded and their
     // characters written as XML takes them.
     if (id == TagMath || id == TagSvg) {
-        const unsigned foreign = o.inputXml ? mode : o.outputXml ? mode | ModeForeignText : ModeAttrValue | ModeForeign;
+        const unsigned foreign = o.inputXml ? mode : o.outputXml ? mode | ModeForeignText : mode | ModeForeignText | ModeForeign;
         printStartTag(doc, foreign, indent, node);
         if (node->kind == StartEndTagNode) return;  // its empty-element tag, as inside it
         printChildren(doc, foreign, indent, node);
@@ -1113,8 +1173,9 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         // textarea is inline, and gets one only after a block.
         bool blankLine = o.verticalSpace == TriYes && takesBlankLineBefore(node) &&
                          (id != TagTextarea || (isElement(node->prev) && !isInline(node->prev)));
-        if (blankLine) lineBreak(p, indent);
-        flushPending(p, indent);
+        const bool inPre = mode & ModePreformatted;  // in another pre nothing may be added
+        if (blankLine && !inPre) lineBreak(p, indent);
+        if (!inPre) flushPending(p, indent);
         // No break may follow the start tag: in XHTML it would become part of the content.
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);
@@ -1122,7 +1183,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         // A textarea is inline: text, a comment or an inline element right after it stays on
         // its line, where a line end would be read back as a space.
         bool inlineAfter = id == TagTextarea && node->next && (!isElement(node->next) || isInline(node->next));
-        if (o.indent == TriNo && node->next && !inlineAfter) lineBreak(p, indent);
+        if (o.indent == TriNo && node->next && !inlineAfter && !inPre) lineBreak(p, indent);
         return;
     }
     if (id == TagStyle || id == TagScript) {
@@ -1136,7 +1197,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         // noframes, a block, stands on lines of its own as it does holding markup, which is
         // what it holds when read again.
         const bool block = !isInline(node);
-        if (block) flushPending(p, indent);
+        if (block && !(mode & ModePreformatted)) flushPending(p, indent);
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, 0, node);
         printEndTag(doc, mode, indent, node);
@@ -1196,13 +1257,34 @@ void printBodyContent(Document* doc) {
         if (tagIdOf(n) == TagHead) head = n;
     if (head && head->implicit && html->implicit) {
         const bool readDoctype = doc->lexer && doc->lexer->doctypeVersion != 0;
+        // (A CDATA section or an instruction there is read as a comment too.)
         for (Node* n = asNode(doc)->firstChild; n && n != html && !readDoctype; n = n->next)
-            if (n->kind == CommentNode) printTree(doc, 0, 0, n);
+            if (n->kind == CommentNode || n->kind == CDataNode || n->kind == ProcInstrNode) printTree(doc, 0, 0, n);
         for (Node* child = head->firstChild; child; child = child->next)
             if ((isElement(child) || child->kind == CommentNode) && !child->implicit && child->line > 0)
                 printTree(doc, 0, 0, child);
+        // What the head holds ends its line, wherever in the head it stood: read again, it
+        // stands before what the head gets next.
+        if (PrinterState* p = doc->printer; p && p->out && p->lineLength > 0) flushPending(p, 0);
     }
-    for (Node* child = body->firstChild; child; child = child->next) printTree(doc, 0, 0, child);
+    // What a head holds (and comments) first in the body is read into the head, whose white
+    // space is nothing: printed so, it ends its line, with nothing between.
+    bool leading = true;
+    for (Node* child = body->firstChild; child; child = child->next) {
+        if (leading) {
+            const bool headElement = isElement(child) && hasContentModel(child, ModelHead);
+            if (headElement || child->kind == CommentNode || child->kind == CDataNode || child->kind == ProcInstrNode) {
+                if (doc->printer) doc->printer->headLayout = true;
+                printTree(doc, 0, 0, child);
+                if (doc->printer) doc->printer->headLayout = false;
+                continue;
+            }
+            if (isText(child) && isBlankText(doc->lexer, child)) continue;
+            leading = false;
+            if (PrinterState* p = doc->printer; p && p->out && p->lineLength > 0) flushPending(p, 0);
+        }
+        printTree(doc, 0, 0, child);
+    }
 }
 
 }  // namespace vesk

@@ -32,12 +32,14 @@ void resetState(PrinterState* p) {
     p->wrapByte = 0;
     p->wrapAtSpace = false;
     p->linesWritten = 0;
+    p->commentLineEnd = ~0u;
     p->indentSlot = 0;
     p->indent[0] = UnsetIndent;
     p->indent[1] = UnsetIndent;
     p->depth = 0;
     p->lineEnded = false;
     p->wroteAny = false;
+    p->headLayout = false;
 }
 
 // "Lies inside" tests for a recorded position against the wrap point: 0 means the value
@@ -245,6 +247,7 @@ void loadPrintOptions(Document* doc) {
     }
     o.numericOnly = o.inputXml || (o.outputXml && !dtd);
     o.foreignCase = (o.outputXml || o.outputXhtml) && !o.inputXml;
+    o.numericRefsRead = cfgBool(doc, OptNcr) && o.outputEncoding != EncBig5 && o.outputEncoding != EncShiftjis;
     p->space = SpaceHtml;
     p->out = doc->output;
 }

@@ -41,8 +41,8 @@ enum PrintMode : unsigned {
     ModeCData = 16,        // raw content (script, style, server code): nothing escaped
     ModeMixedContent = 32, // XML printer: inside mixed content, where no line end is added
     ModeForeign = 64,      // inside svg or math read as HTML, whose references are kept as written
-    ModeForeignText = 128, // XML output: text of foreign content read as HTML, whose references
-                           // are decoded as it is written
+    ModeForeignText = 128, // text of foreign content read as HTML, which holds its references
+                           // as written: so written in HTML output, decoded in XML output
 };
 
 // Indentation of one line; -1 in any field means "not set".
@@ -89,6 +89,7 @@ struct PrintOptions {
     VersionSet entityVersions;   // versions in which named references may be used
     bool numericOnly;            // no named references: XML input, or XML output without a DTD
     bool foreignCase;            // SVG and MathML names get their own case back (XML output of HTML input)
+    bool numericRefsRead;        // the reader decodes numeric references (not with ncr off, nor in Big5 and Shift_JIS)
 };
 
 // The namespace the node being printed belongs to, where names are written with their case.
@@ -105,6 +106,7 @@ struct PrinterState {
     uint32_t wrapByte;        // the byte offset of that position
     bool wrapAtSpace;         // the wrap point is a space of text, which a line end may replace
     uint32_t linesWritten;    // line feeds written so far
+    uint32_t commentLineEnd;  // linesWritten just after the last line end a comment kept as its own
     uint32_t indentSlot;      // which record describes the text after the wrap point
     IndentState indent[2];    // [0] the current line, [1] the line that follows a wrap
     uint32_t indentChar;      // tab or space, for the whole output
@@ -113,6 +115,7 @@ struct PrinterState {
     bool wroteAny;            // something was written since the last flushPrinter
     OutputStream* out;        // the stream of the current print
     uint8_t space;            // NameSpace of the element being printed (kept with foreignCase only)
+    bool headLayout;          // a body's first elements printed as the head's, where they are read
     PrintOptions opt;
 };
 
@@ -219,11 +222,12 @@ void printComment(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printDocType(Document* doc, unsigned indent, Node* node);
 struct Attribute;
 void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr, bool first);
-// Writes a name or identifier, multi-byte UTF-8 decoded, ASCII upper-cased on request.
-void printName(PrinterState* p, const char* name, bool upper);
+// Writes the name of node (its own, an attribute's, a target's), multi-byte UTF-8 decoded,
+// ASCII upper-cased on request.
+void printName(Document* doc, const Node* node, const char* name, bool upper);
 
 void printProcessingInstruction(Document* doc, unsigned indent, Node* node, bool inLine = false);
-void printXmlDeclaration(Document* doc, unsigned indent, Node* node);
+void printXmlDeclaration(Document* doc, unsigned indent, Node* node, bool inLine = false);
 void printCData(Document* doc, unsigned indent, Node* node, bool inLine = false);
 void printSection(Document* doc, unsigned indent, Node* node);
 void printAsp(Document* doc, unsigned indent, Node* node);

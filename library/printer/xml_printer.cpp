@@ -42,16 +42,16 @@ void printProcessingInstruction(Document* doc, unsigned indent, Node* node, bool
     PrinterState* p = doc->printer;
     if (!inLine) setWrapPoint(p, indent);
     addString(p, "<?");
-    printName(p, node->element, false);
+    printName(doc, node, node->element, false);
     printText(doc, ModeCData, indent, node);
     if (p->opt.outputXml || p->opt.outputXhtml || node->closed) addChar(p, '?');
     addChar(p, '>');
     if (!inLine) flushPendingHard(p, indent);
 }
 
-void printXmlDeclaration(Document* doc, unsigned indent, Node* node) {
+void printXmlDeclaration(Document* doc, unsigned indent, Node* node, bool inLine) {
     PrinterState* p = doc->printer;
-    setWrapPoint(p, indent);
+    if (!inLine) setWrapPoint(p, indent);
     uint32_t saved = wrapOff(doc);
     uint8_t upper = p->opt.uppercaseAttributes;
     p->opt.uppercaseAttributes = UpperAttrNo;
@@ -75,7 +75,7 @@ void printXmlDeclaration(Document* doc, unsigned indent, Node* node) {
     if (!textEndsWithQuestionMark(doc, node)) addChar(p, '?');
     addChar(p, '>');
     wrapOn(doc, saved);
-    lineBreak(p, indent);
+    if (!inLine) lineBreak(p, indent);
 }
 
 void printCData(Document* doc, unsigned indent, Node* node, bool inLine) {
@@ -117,7 +117,7 @@ void printSpecialNode(Document* doc, unsigned indent, Node* node, bool inLine) {
         case ProcInstrNode:
             return printProcessingInstruction(doc, indent, node, inLine);
         case XmlDeclNode:
-            return printXmlDeclaration(doc, indent, node);
+            return printXmlDeclaration(doc, indent, node, inLine);
         case CDataNode:
             return printCData(doc, indent, node, inLine);
         case SectionNode:

@@ -282,6 +282,37 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
          {{"omit-optional-tags", "yes"}, {"vertical-space", "auto"}}},
         // No line end after the start tag of raw text.
         {"<head><noscript><noframes>XXX</noscript></noframes></noscript>", {{"omit-optional-tags", "yes"}, {"wrap", "20"}, {"indent", "yes"}}},
+        // A character of a name that a one-byte output encoding lacks: '_' keeps it a name.
+        {"<!d \xd2>", {{"char-encoding", "ibm858"}}},
+        {"2<#\n", {{"indent", "yes"}}},                 // server code indented by an earlier run
+        {"<style><?xml version", {{"input-xml", "yes"}}},  // no line end after a declaration among content
+        // No numeric reference where the reader leaves it undecoded.
+        {"'a\u00a0b", {{"char-encoding", "big5"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
+        {"'a&nbsp;b", {{"ncr", "no"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
+        {"<?", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // what becomes a comment is hidden
+        {"<svg<script<script<", {{"output-xhtml", "yes"}}},        // markup read in foreign raw text
+        {"<svg<><\t<b>e", {{"wrap", "20"}}},                       // no line end at an inline edge in svg
+        {"<li>m<!----><B> h", {{"indent", "yes"}, {"wrap", "12"}}},  // a comment's line end indented as wrapped
+        {"<svg<HTML<HEAD<head<", {{"omit-optional-tags", "yes"}}},  // a head out of its place keeps its tags
+        {"R<style<", {{"show-body-only", "yes"}}},                  // what the head holds ends its line
+        {"<body><!-- a -->\n<script>x</script><div>y</div>", {{"show-body-only", "yes"}}},  // no blank line after it
+        {"<body xlink:n<math<y xlink:h", {{"output-xhtml", "yes"}, {"show-body-only", "yes"}}},
+        // Foreign content: its references as written in a pre too, nothing added in a pre
+        // around it, no html-level layout for HTML's names in it.
+        {"<SVG<pre>><math><pre>&lt;</pre></math>", {}},
+        {"<pre<svg<o", {}},
+        {"<pre<a<td", {{"vertical-space", "yes"}}},
+        {"<SVG<noframes<", {{"output-xhtml", "yes"}}},
+        {"x<svg<e<noscript<noscript<!--", {{"output-xml", "yes"}}},
+        {"~<object", {{"indent", "yes"}}},                                  // nothing to indent
+        {"><noframes>B<n>\xc6", {{"indent", "yes"}}},                      // a noframes starts its line
+        {"<\xff\nE h", {{"char-encoding", "latin0"}, {"input-xml", "yes"}, {"indent-attributes", "yes"}}},
+        {"<svg g:", {{"output-xml", "yes"}}},  // an element kept for an attribute that goes
+        // Body-only output: what the head holds first in the body, printed as the head's.
+        {"<body><meta name=a content=b>c", {{"show-body-only", "yes"}}},
+        {"<body><!--x-->c", {{"show-body-only", "yes"}}},
+        {"<body><style>s</style> <link rel=x href=y> <script>x</script> <!--c-->\n<p>y", {{"show-body-only", "yes"}}},
+        {"<!DOCTYPE html><svg></svg><![CDATA[a]]>", {{"show-body-only", "yes"}}},
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
         // A link that dropping an element's proprietary attribute leaves empty goes under gdoc.
