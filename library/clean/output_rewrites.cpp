@@ -98,11 +98,6 @@ void narrowTree(Document* doc, Node* top, bool preOnly, uint8_t lead, Narrowing 
 
 }  // namespace
 
-void cdataToText(Document*, Node* top) {
-    for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
-        if (node->kind == CDataNode) node->kind = TextNode;
-}
-
 void removeComments(Document* doc, Node* top) {
     for (Node* node = top->firstChild; node;) {
         if (node->kind != CommentNode) {
@@ -150,6 +145,18 @@ bool holdsNoText(const Node* node) {
             return false;
     }
 }
+
+}  // namespace
+
+// Only where text can stand: outside the document element, in the head or among a table's
+// or a list's parts, the text would be read back elsewhere (before the doctype it takes the
+// doctype and the document element for stray tags in the body), so the section stays.
+void cdataToText(Document*, Node* top) {
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
+        if (node->kind == CDataNode && !holdsNoText(node)) node->kind = TextNode;
+}
+
+namespace {
 
 // An instruction's target XML accepts: a name, and not one reserved for the declaration.
 bool acceptedTarget(const char* target, size_t length) {

@@ -318,6 +318,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // A link that dropping an element's proprietary attribute leaves empty goes under gdoc.
         {"<p>x<a href=l><b l></b></a></p>", {{"gdoc", "yes"}, {"drop-proprietary-attributes", "yes"}}},
         {"<p><a r></a> x</p>", {{"drop-proprietary-attributes", "yes"}}},  // and the space beside it
+        // escape-cdata makes text of a section only where text can stand.
+        {"<![CDATA[u]]><p>x", {{"escape-cdata", "yes"}}},
+        {"<table><![CDATA[x]]><tr><td>y", {{"escape-cdata", "yes"}}},
         // The version an HTML 4 doctype is written for is the one of what the output holds:
         // text moved out of a table into the body, an element discarded or replaced; a body
         // inferred at any point is no frameset document.
