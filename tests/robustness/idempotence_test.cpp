@@ -318,6 +318,15 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // A link that dropping an element's proprietary attribute leaves empty goes under gdoc.
         {"<p>x<a href=l><b l></b></a></p>", {{"gdoc", "yes"}, {"drop-proprietary-attributes", "yes"}}},
         {"<p><a r></a> x</p>", {{"drop-proprietary-attributes", "yes"}}},  // and the space beside it
+        // Body-only output is written as what it is read back as: XHTML only where what it
+        // holds says so, and then without names that only the doctype's DTD would define.
+        {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><title>t</title><p>x<br/>y</p><p xml:lang=\"en\">a&nbsp;b</p>",
+         {{"show-body-only", "yes"}}},
+        {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">"
+         "<title>t</title><p>x<br/>y</p>",
+         {{"show-body-only", "yes"}}},
+        {"h<body xml:lang=en><p V=1>x", {{"show-body-only", "auto"}, {"uppercase-attributes", "yes"}}},
         // escape-cdata makes text of a section only where text can stand.
         {"<![CDATA[u]]><p>x", {{"escape-cdata", "yes"}}},
         {"<table><![CDATA[x]]><tr><td>y", {{"escape-cdata", "yes"}}},
