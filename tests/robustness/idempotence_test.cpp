@@ -408,7 +408,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, IdempotenceTest,
                                            Setting{"nowrap", {{"wrap", "0"}}},
                                            Setting{"indent_wrap40_attributes",
                                                    {{"indent", "auto"}, {"wrap", "40"}, {"indent-attributes", "yes"}}},
-                                           Setting{"omit", {{"omit-optional-tags", "yes"}}}),
+                                           Setting{"omit", {{"omit-optional-tags", "yes"}}},
+                                           Setting{"body_only", {{"show-body-only", "yes"}}}),
                          [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
 }  // namespace
