@@ -52,12 +52,14 @@ int repairAndTransform(Document* doc) {
         cleanWhiteSpace(doc, root->firstChild);
         pruneEmptyElements(doc, root->firstChild);
     }
+    // Comments hidden from the output go here, before the cleaning steps and the pruning,
+    // so that these see the tree a second run reads: an element that held only a comment
+    // goes, and gdoc removes an anchor that held only one (the write step hides them again
+    // for XML input).
+    if (cfgBool(doc, OptHideComments)) hideComments(doc, root);
     if (cfgBool(doc, OptClean)) cleanPresentation(doc);
     if (cfgBool(doc, OptGdoc)) cleanGoogleDocs(doc);
     fixCharsetMeta(doc);
-    // Comments hidden from the output go here, before the pruning, so that an element
-    // that held only a comment goes too (the write step hides them again for XML input).
-    if (cfgBool(doc, OptHideComments)) hideComments(doc, root);
     // What the rewrites left empty goes as what the parse left empty went: printed, it
     // would be pruned when the output is read again. The versions follow what stays.
     pruneEmptyElementsAndRebaseVersions(doc);

@@ -327,6 +327,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
          "<title>t</title><p>x<br/>y</p>",
          {{"show-body-only", "yes"}}},
         {"h<body xml:lang=en><p V=1>x", {{"show-body-only", "auto"}, {"uppercase-attributes", "yes"}}},
+        // A link that held only a hidden comment goes under gdoc as an empty one does.
+        {"<p>x<a href=l><!--c--></a>y", {{"hide-comments", "yes"}, {"gdoc", "yes"}}},
         // escape-cdata makes text of a section only where text can stand.
         {"<![CDATA[u]]><p>x", {{"escape-cdata", "yes"}}},
         {"<table><![CDATA[x]]><tr><td>y", {{"escape-cdata", "yes"}}},
