@@ -118,8 +118,12 @@ def main():
         md.append("| command | instructions | wall s | CPU s | MB/s (wall) | peak MB | peak / input |")
         md.append("|---|---:|---:|---:|---:|---:|---:|")
         runs = {name: [] for name, _ in commands + present}
-        for _ in range(args.repeat):
-            for name, argv in commands + present:
+        everyone = commands + present
+        for name, argv in everyone:  # a first round, not counted: the input in the file cache
+            run_timed(argv + [path], os.path.join(work, "out.html"))
+        for r in range(args.repeat):
+            # Each round in another order, so that no command always runs first or after the same one.
+            for name, argv in everyone[r % len(everyone):] + everyone[:r % len(everyone)]:
                 runs[name].append(run_timed(argv + [path], os.path.join(work, "out.html")))
         for name, argv in commands + present:
             count = instructions(argv + [path], work) if name.startswith("vesk") else None

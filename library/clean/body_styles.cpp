@@ -17,16 +17,18 @@ void moveBodyStyles(Document* doc) {
     // is not searched.
     const Node* top = body->parent;
     for (Node* node = body; node;) {
-        // An svg's or a math's own style is read as foreign content, not as a style sheet.
-        if (isTag(node, TagSvg) || isTag(node, TagMath)) {
-            node = nextSkippingChildren(node, top);
-            continue;
-        }
         if (!isTag(node, TagStyle)) {
             node = nextInDocument(node, top);
             continue;
         }
         Node* next = nextSkippingChildren(node, top);
+        // An svg's or a math's own style is read as foreign content, not as a style sheet.
+        bool foreign = false;
+        for (const Node* n = node->parent; n && !foreign; n = n->parent) foreign = isTag(n, TagSvg) || isTag(n, TagMath);
+        if (foreign) {
+            node = next;
+            continue;
+        }
         if (move) {
             removeNode(node);
             insertAtEnd(head, node);

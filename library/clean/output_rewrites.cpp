@@ -11,12 +11,14 @@
 
 #include "clean/transforms.h"
 #include "clean/tree_edits.h"
+#include "core/strings.h"
 #include "dictionaries/node_building.h"
 #include "encoding/xml_names.h"
 #include "messages/report.h"
 #include "parser/tree_builder.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
+#include "vesk/options.h"
 
 namespace vesk {
 
@@ -74,17 +76,25 @@ bool isProgramText(const Node* text) {
 }
 
 // Narrows the text nodes below top; with preOnly, only those inside elements parsed as
-// preformatted.
-void narrowTree(Document* doc, Node* top, bool preOnly, uint8_t lead, Narrowing narrowing) {
+// preformatted. Each node that is not text is shown to visit first (which may make text of
+// its children).
+template <typename Visit>
+void narrowTree(Document* doc, Node* top, bool preOnly, uint8_t lead, Narrowing narrowing, Visit&& visit) {
     Lexer* lexer = doc->lexer;
     if (!lexer) return;
     int preDepth = 0;  // elements parsed as preformatted around the node
     for (const Node* n = top; n; n = n->parent)
         if (n->tag && n->tag->parser == ParsePre) ++preDepth;
     for (Node* node = top->firstChild; node;) {
-        if (isText(node) && (!preOnly || preDepth > 0) && !isProgramText(node)) narrowText(lexer, node, lead, narrowing);
+        const TagDef* tag = nullptr;
+        if (isText(node)) {
+            if ((!preOnly || preDepth > 0) && !isProgramText(node)) narrowText(lexer, node, lead, narrowing);
+        } else {
+            tag = node->tag;
+            visit(node, tag);
+        }
         if (node->firstChild) {
-            if (node->tag && node->tag->parser == ParsePre) ++preDepth;
+            if (tag && tag->parser == ParsePre) ++preDepth;
             node = node->firstChild;
             continue;
         }
@@ -95,6 +105,8 @@ void narrowTree(Document* doc, Node* top, bool preOnly, uint8_t lead, Narrowing 
         node = node == top ? nullptr : node->next.get();
     }
 }
+
+void noVisit(Node*, const TagDef*) {}
 
 }  // namespace
 
@@ -119,13 +131,17 @@ bool outsideRoot(const Node* node) { return !node->parent || node->parent->kind 
 // Where text would be read back elsewhere: outside the document element, where XML takes
 // none, in the head, whose text a reader moves to the body, and directly in the elements
 // whose content is other elements (a table's, a row's, a list's, a select's, ...), out of
-// which the reader moves it or where it drops it.
-bool holdsNoText(const Node* node) {
+// which the reader moves it or where it drops it; also where enclose-text or
+// enclose-block-text would put it in a paragraph when read again.
+bool holdsNoText(const Document* doc, const Node* node) {
     if (outsideRoot(node)) return true;
     for (const Node* n = node->parent; n; n = n->parent)
         if (isTag(n, TagHead)) return true;
     const TagDef* tag = node->parent->tag;
     if (!tag) return false;
+    if (tag->id == TagBody && cfgBool(doc, OptEncloseText)) return true;
+    if ((tag->id == TagForm || tag->id == TagNoscript || tag->id == TagBlockquote) && cfgBool(doc, OptEncloseBlockText))
+        return true;
     switch (tag->parser) {
         case ParseHtml:
         case ParseHead:
@@ -217,11 +233,12 @@ bool insidePre(const Node* node) {
 
 // The node becomes text holding its delimiters and its code, as a browser reads it; its
 // white space as the reader reads text, one space for a run of it outside pre.
-void becomeText(Lexer* lexer, Node* node, const char* open, const char* close) {
+void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, const char* name = nullptr) {
     const uint32_t start = node->start, end = node->end;
     const uint32_t from = lexer->size;
     const bool collapse = !insidePre(node->parent);
     appendText(lexer, open);
+    appendText(lexer, name);
     for (uint32_t i = start; i < end; ++i) {
         const uint8_t b = lexer->textBuffer[i];
         if (collapse && isWhite(b)) {
@@ -237,15 +254,26 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close) {
     node->end = lexer->size;
 }
 
-// A comment's text as XML takes it: "--" may not stand in it, nor may a '-' end it (nor,
-// for the HTML reader, start it). A '-' there becomes '=', as the reader mends a comment's
-// dashes when it finds them, so that the output read again is left as it is; the text of
-// a comment the reader mended already is left as it is.
-void mendCommentDashes(Lexer* lexer, Node* node, bool htmlRead) {
-    uint8_t* text = lexer->textBuffer;
+// A comment's text as XML takes it and as the HTML reader leaves it where it mends bad
+// comments: "--" may not stand in it, nor may a '-' end it (nor, for the HTML reader, start
+// it). Such a '-' (each of a run of them) becomes '=', as the reader mends them, so that the
+// output read again is left as it is; the text of a comment the reader mended already is
+// left as it is. A change is reported as the reader reports its own.
+void mendCommentDashes(Document* doc, Node* node, bool htmlRead) {
+    uint8_t* text = doc->lexer->textBuffer;
     const uint32_t start = node->start, end = node->end;
-    for (uint32_t i = start; i < end; ++i)
-        if (text[i] == '-' && ((htmlRead && i == start) || i + 1 == end || text[i + 1] == '-')) text[i] = '=';
+    if (end <= start || !memchr(text + start, '-', end - start)) return;
+    bool afterDash = false;  // the character before was a '-' as written
+    bool mended = false;
+    for (uint32_t i = start; i < end; ++i) {
+        const bool dash = text[i] == '-';
+        if (dash && ((htmlRead && i == start) || i + 1 == end || text[i + 1] == '-' || afterDash)) {
+            text[i] = '=';
+            mended = true;
+        }
+        afterDash = dash;
+    }
+    if (mended) report(doc, nullptr, node, MALFORMED_COMMENT);
 }
 
 }  // namespace
@@ -301,10 +329,11 @@ bool declarePrefixes(Document* doc, Node* node, Node* documentElement) {
         strcat(uri, prefix);
         addAttribute(doc, documentElement ? documentElement : node, declaration, uri);
     };
-    if (node->element && strchr(node->element, ':')) declare(node->element);
+    // The dictionary's names hold no prefix that needs a declaration (xml:lang, xmlns:xlink).
+    if (!node->tag && node->element && strchr(node->element, ':')) declare(node->element);
     for (Attribute* attr = node->attributes; attr;) {
         Attribute* next = attr->next;
-        const char* colon = attr->name ? strchr(attr->name, ':') : nullptr;
+        const char* colon = attr->name && !attr->dict ? strchr(attr->name, ':') : nullptr;
         if (colon && (colon == attr->name || !colon[1] || strchr(colon + 1, ':'))) {
             // A name of HTML's that no declaration makes one of XML's namespaces (an empty
             // part, a second colon) cannot stand in the output: it goes, as an invalid
@@ -336,7 +365,7 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
                 if (htmlRead && declarePrefixes(doc, node, documentElement)) droppedAttributes = true;
                 break;
             case CommentNode:
-                mendCommentDashes(lexer, node, htmlRead);
+                mendCommentDashes(doc, node, htmlRead);
                 break;
             case CDataNode:
                 if (outsideRoot(node)) becomeComment(lexer, node, "[CDATA[", nullptr, "]]");
@@ -352,13 +381,13 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
                 if (!phpIsInstruction(lexer, node)) becomeComment(lexer, node, "?", nullptr, "?");
                 break;
             case AspNode:
-                if (holdsNoText(node))
+                if (holdsNoText(doc, node))
                     becomeComment(lexer, node, "%", nullptr, "%");
                 else
                     becomeText(lexer, node, "<%", "%>");
                 break;
             case JsteNode:
-                if (holdsNoText(node))
+                if (holdsNoText(doc, node))
                     becomeComment(lexer, node, "#", nullptr, "#");
                 else
                     becomeText(lexer, node, "<#", "#>");
@@ -368,9 +397,11 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
         }
     }
     // What became a comment is hidden as comments are: read again, it is one.
-    if (cfgBool(doc, OptHideComments)) hideComments(doc, top);
-    // An element kept for the attributes that went goes as it will when read again.
-    if (droppedAttributes) pruneEmptyElements(doc, top->firstChild);
+    const bool hide = cfgBool(doc, OptHideComments);
+    if (hide) hideComments(doc, top);
+    // An element kept for the attributes that went, or left empty by a hidden comment, goes
+    // as it will when read again.
+    if (droppedAttributes || hide) pruneEmptyElements(doc, top->firstChild);
 }
 
 namespace {
@@ -436,9 +467,128 @@ void hideComments(Document* doc, Node* top) {
     cleanWhiteSpace(doc, top->firstChild);
 }
 
+namespace {
+
+// Whether the "<script" at s (its '<', the name at nameAt) opens or closes a nested script
+// in a script's text: the name in any case, then white space, '/' or '>' (or the text's
+// end, after which the printer writes a line end).
+bool scriptTagAt(const uint8_t* s, const uint8_t* e, size_t nameAt) {
+    static constexpr char name[] = "script";
+    if (size_t(e - s) < nameAt + 6) return false;
+    for (size_t i = 0; i < 6; ++i)
+        if ((s[nameAt + i] | 0x20) != name[i]) return false;
+    if (size_t(e - s) == nameAt + 6) return true;
+    const uint8_t after = s[nameAt + 6];
+    return after == ' ' || after == '\t' || after == '\n' || after == '\f' || after == '/' || after == '>';
+}
+
+// The '<' of the "<script" after which a script's text ends in the state a browser is in
+// after "<!--" and "<script", where "</script>" only goes back a step; null when the text
+// ends elsewhere.
+const uint8_t* nestedScriptLeftOpen(const uint8_t* s, const uint8_t* e) {
+    if (!findWithin(reinterpret_cast<const char*>(s), size_t(e - s), "<!--")) return nullptr;
+    enum { Data, Escaped, DoubleEscaped } state = Data;
+    const uint8_t* opener = nullptr;
+    for (const uint8_t* q = s; q < e; ++q) {
+        if (*q == '-' && e - q >= 3 && q[1] == '-' && q[2] == '>') {
+            state = Data;
+            q += 2;
+        } else if (*q != '<') {
+            continue;
+        } else if (state == Data && e - q >= 4 && memcmp(q, "<!--", 4) == 0) {
+            state = Escaped;
+            q += 3;
+        } else if (state == Escaped && scriptTagAt(q, e, 1)) {
+            state = DoubleEscaped;
+            opener = q;
+        } else if (state == DoubleEscaped && e - q > 1 && q[1] == '/' && scriptTagAt(q, e, 2)) {
+            state = Escaped;
+        }
+    }
+    return state == DoubleEscaped ? opener : nullptr;
+}
+
+}  // namespace
+
+void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
+    Lexer* lexer = doc->lexer;
+    if (!lexer) return;
+    // The reader mends comments' dashes where the document it reads is not HTML5 (and where
+    // fix-bad-comments says so): then the output's comments are written mended already.
+    const uint64_t fixComments = cfg(doc, OptFixBadComments);
+    const VersionSet written = lexer->versionEmitted;
+    const bool mendComments = !cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptInputXml) &&
+                              (fixComments == TriYes || (fixComments == TriAuto && written && !(written & Html5)));
+    auto visit = [&](Node* node, const TagDef* tag) {
+        if (node->kind == CommentNode) {
+            if (mendComments) mendCommentDashes(doc, node, true);
+            return;
+        }
+        // What follows concerns elements with content alone.
+        if (node->kind != StartTagNode || !node->firstChild || !tag) return;
+        const unsigned id = tag->id;
+        if (id == TagTitle || id == TagTextarea) {
+            // Their text holds no markup: what stands there as such is read back as text.
+            for (Node* child = node->firstChild; child; child = child->next) {
+                switch (child->kind) {
+                    case CommentNode: becomeText(lexer, child, "<!--", "-->"); break;
+                    case CDataNode: becomeText(lexer, child, "<![CDATA[", "]]>"); break;
+                    case SectionNode: becomeText(lexer, child, "<![", "]>"); break;
+                    case AspNode: becomeText(lexer, child, "<%", "%>"); break;
+                    case JsteNode: becomeText(lexer, child, "<#", "#>"); break;
+                    case PhpNode: becomeText(lexer, child, "<?", "?>"); break;
+                    case ProcInstrNode: becomeText(lexer, child, "<?", child->closed ? "?>" : ">", child->element); break;
+                    default: break;
+                }
+            }
+            return;
+        }
+        Node* text = node->firstChild;
+        if (id != TagScript || !isText(text) || text->next) return;
+        const uint8_t* s = lexer->textBuffer + text->start;
+        const uint8_t* opener = nestedScriptLeftOpen(s, lexer->textBuffer + text->end);
+        if (!opener) return;
+        // The text is copied with a backslash after the '<': the buffer may move as it grows.
+        const uint32_t split = uint32_t(opener + 1 - lexer->textBuffer), start = text->start, end = text->end;
+        const uint32_t from = lexer->size;
+        for (uint32_t i = start; i < split; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+        addByteToLexer(lexer, '\\');
+        for (uint32_t i = split; i < end; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+        text->start = from;
+        text->end = lexer->size;
+    };
+    narrowTree(doc, top, !narrowEverywhere, 0xC2, narrowNoBreakSpace, visit);
+}
+
+namespace {
+
+// The spaces of the text below a nobr become no-break spaces, each text copied once.
+void keepSpacesUnbroken(Lexer* lexer, Node* nobr) {
+    for (Node* node = nobr->firstChild; node; node = nextInDocument(node, nobr)) {
+        if (!isText(node) || !memchr(lexer->textBuffer + node->start, ' ', node->end - node->start)) continue;
+        const uint32_t start = node->start, end = node->end, from = lexer->size;
+        for (uint32_t i = start; i < end; ++i) {
+            const uint8_t b = lexer->textBuffer[i];
+            if (b == ' ') {
+                addByteToLexer(lexer, 0xC2);
+                addByteToLexer(lexer, 0xA0);
+            } else {
+                addByteToLexer(lexer, b);
+            }
+        }
+        node->start = from;
+        node->end = lexer->size;
+    }
+}
+
+}  // namespace
+
 void removeFontElements(Document* doc, Node* top) {
     for (Node* node = top->firstChild; node;) {
-        if (!isTag(node, TagFont)) {
+        // A nobr goes too, its spaces kept from breaking as no-break spaces: the tree then
+        // is what the output reads back as.
+        if (isTag(node, TagNobr) && doc->lexer) keepSpacesUnbroken(doc->lexer, node);
+        if (!isTag(node, TagFont) && !isTag(node, TagNobr)) {
             node = nextInDocument(node, top);
             continue;
         }
@@ -448,10 +598,10 @@ void removeFontElements(Document* doc, Node* top) {
     }
 }
 
-void downgradeTypography(Document* doc, Node* top) { narrowTree(doc, top, false, 0xE2, narrowTypography); }
+void downgradeTypography(Document* doc, Node* top) { narrowTree(doc, top, false, 0xE2, narrowTypography, noVisit); }
 
 void replaceNonBreakingSpaces(Document* doc, Node* top, bool everywhere) {
-    narrowTree(doc, top, !everywhere, 0xC2, narrowNoBreakSpace);
+    narrowTree(doc, top, !everywhere, 0xC2, narrowNoBreakSpace, noVisit);
 }
 
 }  // namespace vesk

@@ -82,7 +82,17 @@ void hideComments(Document* doc, Node* node);
 // in force gets one: xlink's on its outermost svg or math element when it stands in one,
 // any other on the document element.
 void rewriteForXml(Document* doc, Node* node, bool htmlRead);
-// Every font element is replaced by its content (clean).
+// The text of the tree as the output will be read, in one walk: no-break spaces in pre (or,
+// with narrowEverywhere, in all text) become plain spaces, as replaceNonBreakingSpaces does;
+// what stands as markup in a title or a textarea (a comment, a section, server code)
+// becomes the text it is read as; a script whose text ends where a browser would take the
+// rest of the page for it (after "<!--" and a "<script" that the input's end left open)
+// gets a backslash after that '<', which the script's comment holds harmlessly, so that the
+// script ends where it is printed; comments get their dashes mended where the reader mends
+// them.
+void readyTextForOutput(Document* doc, Node* node, bool narrowEverywhere);
+// Every font and nobr element is replaced by its content, a nobr's spaces made no-break
+// spaces (clean).
 void removeFontElements(Document* doc, Node* node);
 // Typographic dashes and quotes become "-", "'" and '"' in all text (bare, or clean with
 // ascii-chars).

@@ -83,7 +83,7 @@ int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
     if (cfgBool(doc, OptClean)) removeFontElements(doc, root);
     if (cfgBool(doc, OptBare) || (cfgBool(doc, OptClean) && cfgBool(doc, OptAsciiChars)))
         downgradeTypography(doc, root);
-    replaceNonBreakingSpaces(doc, root, cfgBool(doc, OptBare));
+    readyTextForOutput(doc, root, cfgBool(doc, OptBare));
     sortAttributes(doc, root, unsigned(cfg(doc, OptSortAttributes)));
 
     if (cfgBool(doc, OptMarkup) && (doc->counters.errors == 0 || cfgBool(doc, OptForceOutput))) {
@@ -143,16 +143,24 @@ bool writesOverInput(const Document* doc, const char* path) {
            strcmp(doc->inputName, path) == 0;
 }
 
+// The write step into memory (output, made empty first) instead of its destination; printed
+// tells whether a document went out.
+int writeIntoBuffer(Document* doc, Buffer* output, bool* printed) {
+    bufferInit(output, doc->allocator);
+    OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), output, currentOutputEncoding(doc), currentNewline(doc));
+    *printed = false;
+    int status = writeDocument(doc, out, printed);
+    freeOutputStream(out);
+    return status;
+}
+
 // check-formatted: the write step into memory instead of its destination, and the output
 // compared with the input. An input that cannot be read again counts as changed: a check
 // must never pass what it could not compare.
 int checkAgainstInput(Document* doc) {
     Buffer output;
-    bufferInit(&output, doc->allocator);
-    OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &output, currentOutputEncoding(doc), currentNewline(doc));
-    bool printed = false;
-    int status = writeDocument(doc, out, &printed);
-    freeOutputStream(out);
+    bool printed;
+    int status = writeIntoBuffer(doc, &output, &printed);
     if (printed && differsFromInput(doc, output, true)) {
         doc->wouldChange = true;
         reportDialogue(doc, STRING_WOULD_CHANGE, doc->inputName ? doc->inputName : "");
@@ -233,11 +241,8 @@ int writeToFile(Document* doc, const char* path) {
     if (overInput) {
         // Written into memory first, to tell whether it changes the file it replaces.
         Buffer output;
-        bufferInit(&output, doc->allocator);
-        OutputStream* out = newOutputStreamOverBuffer(streamAllocator(doc), &output, currentOutputEncoding(doc), currentNewline(doc));
-        bool printed = false;
-        int written = writeDocument(doc, out, &printed);
-        freeOutputStream(out);
+        bool printed;
+        int written = writeIntoBuffer(doc, &output, &printed);
         if (printed) doc->wouldChange = differsFromInput(doc, output, false);
         int status = replaceFile(doc, path, doc->savedAccessTime, doc->savedModifyTime, true, [&output](FILE* file) {
             return output.size == 0 || fwrite(output.bytes, 1, output.size, file) == output.size ? int(StatusOk)

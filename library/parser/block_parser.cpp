@@ -269,7 +269,12 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
         if (tagIs(node, TagA) && !node->implicit && (tagIs(element, TagA) || hasAncestorId(element, TagA))) {
             if (isEndTag(node) || node->attributes || !b.coerceEndtags) {
                 if (!tagIs(element, TagA)) {
+                    // A link's start tag in a block inside a link goes, and what follows it
+                    // stays where it stands: ending the block would move it out of its
+                    // item, cell or division without a word, into the same outer link.
+                    const bool startTag = !isEndTag(node);
                     discardToken(b, element, node);
+                    if (startTag) continue;
                 } else {
                     report(doc, element, node, MISSING_ENDTAG_BEFORE);
                     unget(b);

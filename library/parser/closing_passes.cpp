@@ -7,6 +7,7 @@
 
 #include "dictionaries/attr_defs.h"
 #include "dictionaries/node_building.h"
+#include "parser/container_parsers.h"
 #include "parser/parser.h"
 #include "tree/attr_ids.h"
 #include "tree/document_record.h"
@@ -71,7 +72,17 @@ void replaceObsoleteElements(Document* doc, Node* node) {
 bool isPrunable(Document* doc, const Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) return false;
     if (isText(node)) return true;
-    if (node->firstChild || !node->tag) return false;
+    if (const Node* child = node->firstChild) {
+        // A script or style holding white space alone holds nothing: whether the reader
+        // keeps its first line end depends on what stands before it, which the repairs
+        // may change (enclose-text puts text before it in a paragraph). Its text is one
+        // node.
+        if (!isText(child) || child->next || !node->tag || node->tag->parser != ParseScript ||
+            !isWhiteText(doc->lexer, child))
+            return false;
+    } else if (!node->tag) {
+        return false;
+    }
     // An empty element with an attribute is there for what the attribute does: an icon
     // font's <i class>, a close button, a separator, an anchor, a script's source.
     if (node->attributes) return false;
@@ -241,10 +252,8 @@ struct StrictOnlyTags {
 };
 constexpr StrictOnlyTags strictOnlyTags;
 
-// Narrows `versions` by an element of the repaired tree and its attributes.
-inline void narrowByElement(const Lexer* lexer, const Node* n, VersionSet& versions) {
-    const TagDef* tag = n->tag;
-    if (!tag || !isElement(n)) return;
+// Narrows `versions` by an element of the repaired tree (its tag given) and its attributes.
+inline void narrowByElement(const Lexer* lexer, const Node* n, const TagDef* tag, VersionSet& versions) {
     versions &= tag->versions | VersionsVendor;
     for (const Attribute* attr = n->attributes; attr; attr = attr->next)
         if (attr->dict) versions &= attrVersionsOn(n, attr) | VersionsVendor;
@@ -253,9 +262,9 @@ inline void narrowByElement(const Lexer* lexer, const Node* n, VersionSet& versi
 
 // What an iframe, noembed or noframes read as markup holds (its end tag never came) is
 // text when the HTML output is read again: it narrows nothing.
-bool holdsMarkupReadAsText(const Document* doc, const Node* n) {
-    if (!(tagIs(n, TagIframe) || tagIs(n, TagNoembed) || tagIs(n, TagNoframes)) || holdsRawText(n)) return false;
-    if (tagIs(n, TagNoframes) && tagIs(n->parent, TagFrameset)) return false;
+bool holdsMarkupReadAsText(const Document* doc, const Node* n, unsigned id) {
+    if (!(id == TagIframe || id == TagNoembed || id == TagNoframes) || holdsRawText(n)) return false;
+    if (id == TagNoframes && tagIs(n->parent, TagFrameset)) return false;
     return !(doc->lexer->isXhtml || cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml));
 }
 
@@ -336,8 +345,15 @@ void pruneEmptyElementsAndRebaseVersions(Document* doc) {
     if (lexer->doctypeVersion == 0 || lexer->doctypeVersion == VersionsHtml5) return;
     VersionSet versions = lexer->versionsBesideTags;
     for (Node* n = root->firstChild; n;) {
-        narrowByElement(lexer, n, versions);
-        n = holdsMarkupReadAsText(doc, n) ? nextSkippingChildren(n, root) : nextInDocument(n, root);
+        const TagDef* tag = isElement(n) ? n->tag.get() : nullptr;
+        if (tag) {
+            narrowByElement(lexer, n, tag, versions);
+            if (holdsMarkupReadAsText(doc, n, tag->id)) {
+                n = nextSkippingChildren(n, root);
+                continue;
+            }
+        }
+        n = nextInDocument(n, root);
     }
     lexer->versions = versions;
 }

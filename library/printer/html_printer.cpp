@@ -128,8 +128,13 @@ bool shouldIndentContent(const PrinterState* p, const Node* node) {
         if (hasContentModel(node, ModelHeading) || id == TagHtml || id == TagP || id == TagTitle) return false;
         if (id == TagDiv && tagIdOf(node->lastChild) == TagImg) return false;
     }
-    // An empty one has nothing to indent: a line end inside it would be read as its content.
-    if (hasContentModel(node, ModelField | ModelObject) || id == TagMap) return node->firstChild != nullptr;
+    // Of an inline one only content of elements is indented: a line end beside text in it,
+    // or inside an empty one, would be read as a space at its edge.
+    if (hasContentModel(node, ModelField | ModelObject) || id == TagMap) {
+        for (const Node* child = node->firstChild; child && isInline(node); child = child->next)
+            if (isText(child)) return false;
+        return node->firstChild != nullptr;
+    }
     if (isInline(node)) return false;
     return node->firstChild != nullptr;
 }
@@ -323,6 +328,9 @@ bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSectio
         const uint8_t *s, *e;
         if (!isText(child)) return false;
         if (!spanOf(doc, child, &s, &e)) continue;
+        // Most text has no section at all: there the answer needs no scan of its own.
+        if (needsSection && !sections && !findWithin(reinterpret_cast<const char*>(s), size_t(e - s), "<![CDATA["))
+            return false;
         while (s < e) {
             const uint8_t* markup = s;
             while (markup < e && *markup != '<' && *markup != '&' &&
@@ -371,9 +379,13 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     // Nor does one that would open the output with an empty line.
     const bool inHead = p->headLayout || insideHead(node);
     if (inHead && !afterCommentLine && (p->wroteAny || p->lineLength)) lineBreak(p, indent);
-    flushPending(p, indent);
+    // First in an inline element, a line end before it would be read as a space at the
+    // element's edge, which moves out before the element.
+    if (node->prev || !node->parent || !isInline(node->parent)) flushPending(p, indent);
     printStartTag(doc, mode, indent, node);
-    bool content = node->firstChild != nullptr;
+    // An empty text (left where empty elements are not dropped) is no content.
+    const Node* only = node->firstChild;
+    bool content = only && !(isText(only) && !only->next && only->end <= only->start);
     // The content goes on the lines after the start tag. Content that begins with a line
     // end has its own (a newline right after the start tag is kept where the tag is read
     // among text): a second one would be added to it every time the output is read again.
@@ -435,16 +447,16 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
     unsigned id = tagIdOf(node);
-    bool pre = mode & ModePreformatted;
-    if (!isInline(node)) flushPending(p, indent);
+    bool pre = mode & ModePreformatted;  // nothing added in a pre: a line end would be text
+    if (!isInline(node) && !pre) flushPending(p, indent);
     if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr) lineBreak(p, indent);
-    if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(node))
+    if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(node) && !pre)
         lineBreak(p, indent);
     printStartTag(doc, mode, indent, node);
-    if (node->next) {
+    if (node->next && !pre) {
         if (id == TagParam || id == TagArea)
             flushPending(p, indent);
-        else if ((id == TagBr && !pre) || id == TagHr)
+        else if (id == TagBr || id == TagHr)
             lineBreak(p, indent);
     }
 }
@@ -477,7 +489,7 @@ bool startTagOmissible(const Node* node) {
     switch (tagIdOf(node)) {
         case TagHtml: return !first || first->kind != CommentNode;
         case TagHead: return !first || isElement(first);
-        default: return !(isElement(first) && hasContentModel(first, ModelHead));
+        default: return !(isElement(first) && (hasContentModel(first, ModelHead) || tagIdOf(first) == TagNoframes));
     }
 }
 
@@ -566,7 +578,8 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
         !commentFirst && !emptyInNoframes) {
         contentIndent = indent;
     } else {
-        printStartTag(doc, mode, indent, node);
+        // A noframes's text is read as raw text, where a line end after its tag is content.
+        printStartTag(doc, id == TagNoframes ? mode | ModePreformatted : mode, indent, node);
         if (indented) {
             if (!(id == TagLi && isText(node->firstChild))) flushPending(p, contentIndent);
         } else if (isHtmlLevel(node, mode)) {
@@ -581,7 +594,8 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
         previous = child;
     }
 
-    bool optionalEnd = hasContentModel(node, ModelOptionalEnd) && endTagOmissible(node);
+    // In foreign content the reader infers no end tag.
+    bool optionalEnd = hasContentModel(node, ModelOptionalEnd) && !(mode & ModeForeignText) && endTagOmissible(node);
     if (indented || (!o.omitOptionalTags && isHtmlLevel(node, mode))) {
         flushPending(p, indent);
         if (!(optionalEnd && o.omitOptionalTags)) printEndTag(doc, mode, indent, node);
@@ -1194,20 +1208,23 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     if (holdsRawText(node) && !o.outputXhtml && !o.outputXml) {
         // Text as browsers read it (an iframe's, a noembed's) is written as it was read, and
         // no line may break after the start tag, where the break would be part of it. A
-        // noframes, a block, stands on lines of its own as it does holding markup, which is
-        // what it holds when read again.
-        const bool block = !isInline(node);
-        if (block && !(mode & ModePreformatted)) flushPending(p, indent);
+        // block of them (a noframes) stands on lines of its own as it does holding markup, which
+        // is what it holds when read again.
+        const bool block = !isInline(node) && !(mode & ModePreformatted);
+        if (block && o.verticalSpace == TriYes && takesBlankLineBefore(node)) lineBreak(p, indent);
+        if (block) flushPending(p, indent);
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, 0, node);
         printEndTag(doc, mode, indent, node);
+        // And it ends the line as a block does.
         if (block && o.indent == TriNo && !o.omitOptionalTags && o.verticalSpace != TriYes) lineBreak(p, indent);
+        else if (block && o.verticalSpace == TriYes && node->next) lineBreak(p, indent);
         return;
     }
     if (isInline(node)) {
-        if (o.clean && id == TagNobr) return printChildren(doc, mode | ModeNoWrap, indent, node);
         printStartTag(doc, mode, indent, node);
-        if (shouldIndentContent(p, node)) {
+        // In foreign content the white space of an inline element's content is kept.
+        if (!(mode & ModeForeignText) && shouldIndentContent(p, node)) {
             flushPending(p, indent + o.indentSpaces);
             printChildren(doc, mode, indent + o.indentSpaces, node);
             flushPending(p, indent);

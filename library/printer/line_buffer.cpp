@@ -247,6 +247,7 @@ void loadPrintOptions(Document* doc) {
     }
     o.numericOnly = o.inputXml || (o.outputXml && !dtd);
     o.foreignCase = (o.outputXml || o.outputXhtml) && !o.inputXml;
+    o.assumeXmlProcins = cfgBool(doc, OptAssumeXmlProcins);
     o.numericRefsRead = cfgBool(doc, OptNcr) && o.outputEncoding != EncBig5 && o.outputEncoding != EncShiftjis;
     p->space = SpaceHtml;
     p->out = doc->output;

@@ -89,6 +89,7 @@ struct PrintOptions {
     VersionSet entityVersions;   // versions in which named references may be used
     bool numericOnly;            // no named references: XML input, or XML output without a DTD
     bool foreignCase;            // SVG and MathML names get their own case back (XML output of HTML input)
+    bool assumeXmlProcins;       // the reader ends an instruction only at "?>"
     bool numericRefsRead;        // the reader decodes numeric references (not with ncr off, nor in Big5 and Shift_JIS)
 };
 

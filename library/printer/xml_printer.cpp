@@ -44,7 +44,9 @@ void printProcessingInstruction(Document* doc, unsigned indent, Node* node, bool
     addString(p, "<?");
     printName(doc, node, node->element, false);
     printText(doc, ModeCData, indent, node);
-    if (p->opt.outputXml || p->opt.outputXhtml || node->closed) addChar(p, '?');
+    // Where the reader ends an instruction only at "?>", it gets one, or it would take in
+    // what follows.
+    if (p->opt.outputXml || p->opt.outputXhtml || p->opt.assumeXmlProcins || node->closed) addChar(p, '?');
     addChar(p, '>');
     if (!inLine) flushPendingHard(p, indent);
 }

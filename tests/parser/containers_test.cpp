@@ -121,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "div(table*(tr*(td(\"a\"))) \"b\" table*(tr(td(\"c\")))) \"d\"",
                       {"MISSING_ENDTAG_BEFORE", "INSERTING_TAG", "MISSING_STARTTAG", "MISSING_ENDTAG_BEFORE",
                        "INSERTING_TAG"}},
+        // A link's start tag in a cell or an item inside a link goes; what follows it stays.
+        ContainerCase{"<a href=\"1\"><table><tr><td><a href=\"2\">x</td></tr></table></a>",
+                      "a(table(tr(td(\"x\"))))", {"DISCARDING_UNEXPECTED"}},
+        ContainerCase{"<a href=\"1\"><ul><li><a href=\"2\">x</ul></a>", "a(ul(li(\"x\")))",
+                      {"DISCARDING_UNEXPECTED"}},
         // So does one around a table part met in the body, as in a block.
         ContainerCase{"<td>a</td>b<tr><td>c</td></tr>", "table*(tr*(td(\"a\"))) \"b\" table*(tr(td(\"c\")))",
                       {"TAG_NOT_ALLOWED_IN", "INSERTING_TAG", "MISSING_STARTTAG", "TAG_NOT_ALLOWED_IN", "INSERTING_TAG",

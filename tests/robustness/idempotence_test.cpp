@@ -219,6 +219,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<table><input></table>x<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", {}},
         {"<h<frameset<noframes>A<frameset<body", {}},  // a body after the document's own
         {"<m<frameset<body</body><body<option l", {}},  // which holds what a div holds
+        {"x<script>\n</script>", {{"enclose-text", "yes"}}},  // a script of white space holds nothing
         {"<table><tr i /></table>", {}},                // a self-closed row gets its cell
         // With the end tags of stray items and options left out, what follows them is read
         // where it was: an unknown tag ends no option, an item ends the item before it.
@@ -290,6 +291,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"'a\u00a0b", {{"char-encoding", "big5"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
         {"'a&nbsp;b", {{"ncr", "no"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
         {"<?", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // what becomes a comment is hidden
+        {"<a<![", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // and what it leaves empty goes
         {"<svg<script<script<", {{"output-xhtml", "yes"}}},        // markup read in foreign raw text
         {"<svg<><\t<b>e", {{"wrap", "20"}}},                       // no line end at an inline edge in svg
         {"<li>m<!----><B> h", {{"indent", "yes"}, {"wrap", "12"}}},  // a comment's line end indented as wrapped
@@ -313,6 +315,33 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<body><!--x-->c", {{"show-body-only", "yes"}}},
         {"<body><style>s</style> <link rel=x href=y> <script>x</script> <!--c-->\n<p>y", {{"show-body-only", "yes"}}},
         {"<!DOCTYPE html><svg></svg><![CDATA[a]]>", {{"show-body-only", "yes"}}},
+        // Text-only elements written as they will be read: markup in a title or textarea as
+        // text, a script the input's end left after "<!--<script" closed where it is printed.
+        {"<title<!--", {}},
+        {"<title<<?", {{"output-xml", "yes"}}},
+        {"<textarea<!--", {}},
+        {"<script<!--<script", {}},
+        {"<script><!--<SCRIPT>", {{"output-xhtml", "yes"}}},
+        // A comment's dashes mended where the reader mends them: under an HTML 4 doctype.
+        {"o<!---", {{"doctype", "loose"}}},
+        {"FOO<!-- BAR -- <QUX> -- MUX --!>BAZ-->", {{"doctype", "strict"}}},
+        // clean's nobr goes from the tree, not only from the output.
+        {"<nobr>& .", {{"clean", "yes"}}},
+        {"<nobr>The foQL function works like the <a r", {{"clean", "yes"}}},
+        {"<?", {{"assume-xml-procins", "yes"}}},  // an instruction the reader ends only at "?>"
+        {"\"<a<script>i", {}},                    // no line end at an inline element's edge
+        // A noframes read as raw text laid out as one that holds markup.
+        {"><noframes<a<", {{"vertical-space", "yes"}}},
+        {"<a<noframes", {{"drop-empty-elements", "no"}}},
+        {"<noscript<noframes<", {}},
+        {"<s<noframes>C", {{"omit-optional-tags", "yes"}}},  // no body start tag left out before it
+        {"<svg<select<svg<", {{"indent", "yes"}}},           // no indented content in foreign content
+        {"><applet>t", {{"indent", "yes"}}},                      // no indented text in an inline element
+        {"<SVG<pre<o/><math><script<T/>", {}},                   // nothing added in a pre
+        {"<script/>", {{"drop-empty-elements", "no"}}},           // an empty text is no content
+        {"<SVG<noframes>X</O>n", {{"wrap", "12"}}},              // nothing after a noframes's start tag
+        {"><meta><%", {{"output-xhtml", "yes"}, {"enclose-text", "yes"}}},  // no text where it is enclosed
+        {"<math<ul<li<iA</li><li<", {{"omit-optional-tags", "yes"}}},      // no end tag left out in math
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
         // A link that dropping an element's proprietary attribute leaves empty goes under gdoc.
