@@ -164,12 +164,13 @@ bool holdsNoText(const Document* doc, const Node* node) {
 
 }  // namespace
 
-// Only where text can stand: outside the document element, in the head or among a table's
-// or a list's parts, the text would be read back elsewhere (before the doctype it takes the
-// doctype and the document element for stray tags in the body), so the section stays.
-void cdataToText(Document*, Node* top) {
+// Only where text can stand: outside the document element, in the head, among a table's
+// or a list's parts or where enclose-text would wrap it, the text would be read back
+// elsewhere (before the doctype it takes the doctype and the document element for stray
+// tags in the body), so the section stays.
+void cdataToText(Document* doc, Node* top) {
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
-        if (node->kind == CDataNode && !holdsNoText(node)) node->kind = TextNode;
+        if (node->kind == CDataNode && !holdsNoText(doc, node)) node->kind = TextNode;
 }
 
 namespace {
