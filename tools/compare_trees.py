@@ -20,9 +20,10 @@ changes vesk makes on purpose, are left out of the comparison:
     inline element or beside a comment counts as outside it, and one at the start or end of
     a line (beside an element that is not inline, br included) goes; in pre, textarea,
     listing and plaintext text stays as it is; the doctype is left out;
-  - empty elements: an element with no child element, comment or text other than white space
-    is left out, on both sides (pruning them is vesk's own repair), unless it is void, has an
-    attribute, or is one of those whose emptiness shows (td, th, textarea, iframe, ...);
+  - empty elements: an element with no comment, no text other than white space and no child
+    element that stays is left out, on both sides (pruning them is vesk's own repair), unless
+    it is void, has an attribute, or is one of those whose emptiness shows (td, th, textarea,
+    iframe, ...); one that is not inline still parts the words on either side of it;
   - the title when empty (vesk infers one), the generator meta and the charset declaration
     (rewritten to match the output encoding), the namespace declared on html; in scripts and styles, the CDATA section behind
     comments that XHTML output wraps them in, and `<\\/` for `</` (escape-scripts); tabs in
@@ -138,9 +139,17 @@ def script_text(value):
 
 
 def is_empty(element):
-    if len(element):
+    """No text but white space, and no child that stays: a list of empty items is as empty
+    as the items, which vesk prunes with it."""
+    if (element.text or "").strip():
         return False
-    return not (element.text or "").strip()
+    for child in element:
+        if not isinstance(child.tag, str):
+            return False  # a comment
+        name, html = local(child.tag)
+        if not leaves_out(child, name, html) or (child.tail or "").strip():
+            return False
+    return True
 
 
 def leaves_out(element, name, html):
@@ -158,7 +167,7 @@ def leaves_out(element, name, html):
 
 def flatten(root):
     """The tree as a list of events: ('<', name, attributes), ('>', name), ('t', text),
-    ('c', comment)."""
+    ('c', comment), ('b',) where a block was left out."""
     events = []
 
     def text(value, verbatim):
@@ -174,7 +183,10 @@ def flatten(root):
         else:
             name, html = local(element.tag)
             if leaves_out(element, name, html):
-                # What follows the element stays.
+                # What follows the element stays; an empty block still parts the words
+                # on either side of it, as the space vesk leaves where it prunes one.
+                if name not in INLINE and name not in ("meta", "title") and not verbatim:
+                    events.append(("b",))
                 text(element.tail, verbatim)
                 return
             inner = verbatim or (html and name in VERBATIM)
@@ -207,8 +219,20 @@ def tidy(events):
                     tokens.append(("w", piece))
         elif e[0] == "t":
             tokens.append(("t", e[1]))
+        elif e[0] == "b":
+            tokens.append(e)
         else:
             tokens.append(e)
+
+    # A left-out block parts two words; anywhere else it stands for nothing.
+    def word_beside(i, step):
+        while 0 <= i < len(tokens) and tokens[i][0] in "<>cbs" and not (
+                tokens[i][0] in "<>" and tokens[i][1] not in INLINE):
+            i += step
+        return 0 <= i < len(tokens) and tokens[i][0] in "wt"
+
+    tokens = [("s",) if e == ("b",) and word_beside(i - 1, -1) and word_beside(i + 1, 1) else e
+              for i, e in enumerate(tokens) if e != ("b",) or (word_beside(i - 1, -1) and word_beside(i + 1, 1))]
 
     def inline_start(e):
         return e[0] == "<" and e[1] in TRANSPARENT

@@ -110,11 +110,6 @@ void noVisit(Node*, const TagDef*) {}
 
 }  // namespace
 
-void cdataToText(Document*, Node* top) {
-    for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
-        if (node->kind == CDataNode) node->kind = TextNode;
-}
-
 void removeComments(Document* doc, Node* top) {
     for (Node* node = top->firstChild; node;) {
         if (node->kind != CommentNode) {
@@ -166,6 +161,19 @@ bool holdsNoText(const Document* doc, const Node* node) {
             return false;
     }
 }
+
+}  // namespace
+
+// Only where text can stand: outside the document element, in the head, among a table's
+// or a list's parts or where enclose-text would wrap it, the text would be read back
+// elsewhere (before the doctype it takes the doctype and the document element for stray
+// tags in the body), so the section stays.
+void cdataToText(Document* doc, Node* top) {
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
+        if (node->kind == CDataNode && !holdsNoText(doc, node)) node->kind = TextNode;
+}
+
+namespace {
 
 // An instruction's target XML accepts: a name, and not one reserved for the declaration.
 bool acceptedTarget(const char* target, size_t length) {

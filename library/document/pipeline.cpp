@@ -52,12 +52,14 @@ int repairAndTransform(Document* doc) {
         cleanWhiteSpace(doc, root->firstChild);
         pruneEmptyElements(doc, root->firstChild);
     }
+    // Comments hidden from the output go here, before the cleaning steps and the pruning,
+    // so that these see the tree a second run reads: an element that held only a comment
+    // goes, and gdoc removes an anchor that held only one (the write step hides them again
+    // for XML input).
+    if (cfgBool(doc, OptHideComments)) hideComments(doc, root);
     if (cfgBool(doc, OptClean)) cleanPresentation(doc);
     if (cfgBool(doc, OptGdoc)) cleanGoogleDocs(doc);
     fixCharsetMeta(doc);
-    // Comments hidden from the output go here, before the pruning, so that an element
-    // that held only a comment goes too (the write step hides them again for XML input).
-    if (cfgBool(doc, OptHideComments)) hideComments(doc, root);
     // What the rewrites left empty goes as what the parse left empty went: printed, it
     // would be pruned when the output is read again. The versions follow what stays.
     pruneEmptyElementsAndRebaseVersions(doc);
@@ -97,11 +99,15 @@ int repairAndTransform(Document* doc) {
         checkVersionConformance(doc, root);
         if (!lexer->isXhtml && doc->xmlDeclSeen) report(doc, nullptr, findXmlDecl(doc), XML_DECLARATION_DETECTED);
         // An element that stayed for its attributes alone goes once they are dropped, as it
-        // would when the output is read again; and what that leaves empty goes as gdoc's
-        // cleanup makes an empty anchor or span go, as it would on the second run.
+        // would when the output is read again; what that leaves empty goes as gdoc's cleanup
+        // makes an empty anchor or span go, and the white space it leaves at the edge of a
+        // block is trimmed as after parsing, as both would be on the second run.
         if (cfgBool(doc, OptDropProprietaryAttributes) && root->firstChild) {
             pruneEmptyElements(doc, root->firstChild);
-            if (cfgBool(doc, OptGdoc)) cleanGoogleDocsMarkup(doc);
+            if (cfgBool(doc, OptGdoc))
+                cleanGoogleDocsMarkup(doc);
+            else
+                cleanWhiteSpace(doc, root->firstChild);
         }
     }
 

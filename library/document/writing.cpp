@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "printer/printer.h"
 #include "tree/document_record.h"
+#include "tree/tree_walks.h"
 #include "vesk/encodings.h"
 
 namespace vesk {
@@ -48,6 +49,26 @@ bool bodyOnlyOutput(Document* doc) {
     return bodyOnly == PickYes || (bodyOnly == PickAuto && bodyWasImplied(doc));
 }
 
+// An xml:lang or xml:space on an element in the body.
+bool bodySaysXhtml(Document* doc) {
+    Node* body = childWithTag(childWithTag(asNode(doc), TagHtml), TagBody);
+    for (Node* n = body ? body->firstChild.get() : nullptr; n; n = nextInDocument(n, body))
+        if (isElement(n) && (getAttrById(n, AttrXmlLang) || getAttrById(n, AttrXmlSpace))) return true;
+    return false;
+}
+
+// Body-only output holds neither the doctype nor the html element, and a second run reads
+// it as a document of its own. The XHTML they made of the document (with the case of names
+// it imposes) does not carry over unless the content printed says so itself: the output is
+// then written as the options say. And as XML it has no doctype whose DTD would define
+// names beyond XML's five, so its references are numeric.
+void keepOptionsOfTheFragment(Document* doc) {
+    if (cfgBool(doc, OptOutputXhtml) && !doc->snapshot[OptOutputXhtml].v && !bodySaysXhtml(doc))
+        for (OptionId id : {OptOutputXhtml, OptOutputXml, OptUppercaseTags, OptUppercaseAttributes})
+            storeOptionInteger(doc, id, doc->snapshot[id].v);
+    if (cfgBool(doc, OptOutputXml)) storeOptionInteger(doc, OptNumericEntities, 1);
+}
+
 // The write step; *printed tells whether the document itself went out (it does not when
 // it has errors and force-output is off, or markup is off).
 int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
@@ -71,8 +92,10 @@ int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
         doc->output = out;
         if (xmlOutput(doc))
             printXmlTree(doc, 0, 0, root);
-        else if (bodyOnlyOutput(doc))
+        else if (bodyOnlyOutput(doc)) {
+            keepOptionsOfTheFragment(doc);
             printBodyContent(doc);
+        }
         else
             printTree(doc, 0, 0, root);
         flushPrinter(doc);

@@ -346,6 +346,21 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
         // A link that dropping an element's proprietary attribute leaves empty goes under gdoc.
         {"<p>x<a href=l><b l></b></a></p>", {{"gdoc", "yes"}, {"drop-proprietary-attributes", "yes"}}},
+        {"<p><a r></a> x</p>", {{"drop-proprietary-attributes", "yes"}}},  // and the space beside it
+        // Body-only output is written as what it is read back as: XHTML only where what it
+        // holds says so, and then without names that only the doctype's DTD would define.
+        {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><title>t</title><p>x<br/>y</p><p xml:lang=\"en\">a&nbsp;b</p>",
+         {{"show-body-only", "yes"}}},
+        {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">"
+         "<title>t</title><p>x<br/>y</p>",
+         {{"show-body-only", "yes"}}},
+        {"h<body xml:lang=en><p V=1>x", {{"show-body-only", "auto"}, {"uppercase-attributes", "yes"}}},
+        // A link that held only a hidden comment goes under gdoc as an empty one does.
+        {"<p>x<a href=l><!--c--></a>y", {{"hide-comments", "yes"}, {"gdoc", "yes"}}},
+        // escape-cdata makes text of a section only where text can stand.
+        {"<![CDATA[u]]><p>x", {{"escape-cdata", "yes"}}},
+        {"<table><![CDATA[x]]><tr><td>y", {{"escape-cdata", "yes"}}},
         // The version an HTML 4 doctype is written for is the one of what the output holds:
         // text moved out of a table into the body, an element discarded or replaced; a body
         // inferred at any point is no frameset document.
@@ -424,7 +439,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, IdempotenceTest,
                                            Setting{"nowrap", {{"wrap", "0"}}},
                                            Setting{"indent_wrap40_attributes",
                                                    {{"indent", "auto"}, {"wrap", "40"}, {"indent-attributes", "yes"}}},
-                                           Setting{"omit", {{"omit-optional-tags", "yes"}}}),
+                                           Setting{"omit", {{"omit-optional-tags", "yes"}}},
+                                           Setting{"body_only", {{"show-body-only", "yes"}}}),
                          [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
 }  // namespace
