@@ -251,95 +251,133 @@ Node* readTextOnly(Document* doc, Node* element, TextOnlyContent content) {
     return lexer->token = newTextNode(doc);
 }
 
-Node* readRawText(Document* doc, Node* container) {
+namespace {
+
+// Where a script stands after "<!--": escaped, and double escaped after a "<script" start
+// tag in that, where its end tag does not end the content.
+enum ScriptState { Data, Escaped, DoubleEscaped };
+
+// What the reading of raw content depends on, and how far it has come.
+struct RawScan {
+    Node* container;
+    const char* name;        // the container's name, which its end tag spells
+    size_t nameLength;
+    bool isScript;           // the escape states apply
+    bool nesting;            // start tags of the container's name nest (skip-nested off)
+    bool hasSrc;             // a script with src, which may have no content
+    bool escape;             // "</x" becomes "<\/x" (escape-scripts, JavaScript)
+    ScriptState state = Data;
+    int dashes = 0;          // '-' read just before, in a row
+    int nested = 0;          // start tags of the container's name not yet closed
+    bool endAhead = false;   // an end tag that ends the content is known to come
+    bool allWhite = true;    // nothing but white space so far (not kept by the probe)
+};
+
+enum RawEnd { AtEndTag, AtEndOfInput, NoContent };
+
+// The bit of Lexer::endTagsMissing that says no end tag ends a script whose escape has
+// passed over one of its end tags: read on from such an end tag, every later one of the
+// script's is passed over too, so the answer once given stands for the rest of the input.
+constexpr uint32_t EscapedEndMissing = 128;
+
+bool endsAhead(Document* doc, const RawScan& at);
+
+// Reports the end tag at [at, size) of the buffer that the input cuts short ("</SCRipt"),
+// which goes.
+void reportCutEndTag(Document* doc, uint32_t at) {
     Lexer* lexer = doc->lexer;
     InputStream* in = doc->input;
-    if (!lexer || !in) return nullptr;
-
-    const bool isScript = nodeHasTagId(container, TagScript);
-    const bool hasSrc = attributeNamed(container, "src") != nullptr;
-    const bool skipNested = cfgBool(doc, OptSkipNested) && (isScript || nodeHasTagId(container, TagStyle));
-    const bool escape = cfgBool(doc, OptEscapeScripts) && isJavaScript(container);
-    const char* name = container && container->element ? container->element : "";
-    const size_t nameLength = strlen(name);
-
-    lexer->token = nullptr;
+    const uint32_t savedStart = lexer->txtStart, savedEnd = lexer->txtEnd;
+    const int savedLine = lexer->line, savedColumn = lexer->column;
+    for (uint32_t i = at + 2; i < lexer->size; ++i) lexer->textBuffer[i] = uint8_t(toLower(lexer->textBuffer[i]));
+    lexer->txtStart = at + 2;
+    lexer->txtEnd = lexer->size;
     lexer->line = inputLine(in);
-    lexer->column = inputColumn(in);
-    lexer->wasWhite = false;
-    lexer->txtStart = lexer->txtEnd = lexer->size;
+    lexer->column = inputColumn(in) - int(lexer->size - at);
+    Node* tag = newTagNode(doc, EndTagNode);
+    report(doc, tag, nullptr, UNEXPECTED_END_OF_FILE);
+    freeNode(doc, tag);
+    lexer->txtStart = savedStart;
+    lexer->txtEnd = savedEnd;
+    lexer->line = savedLine;
+    lexer->column = savedColumn;
+}
 
-    // Where a script stands after "<!--": escaped, and double escaped after a "<script"
-    // start tag in that, where its end tag does not end the content.
-    enum { Data, Escaped, DoubleEscaped } state = Data;
-    int dashes = 0;          // '-' read just before, in a row
-    int nested = 0;
-    bool allWhite = true;    // nothing but white space so far
-    bool ended = false;      // the container's end tag is next in the input
+// Reads raw content into the buffer up to what ends it. Probe reads ahead only, to find
+// out whether an end tag that ends the content comes: it neither escapes nor reports nor
+// looks further ahead itself, and AtEndTag then means that such an end tag is next.
+template <bool Probe>
+RawEnd scanRaw(Document* doc, RawScan& s) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    bool& allWhite = s.allWhite;
     for (;;) {
         // Only after "<!--" does a '-' matter: it may start the "-->" that ends the state.
         const uint8_t* run;
-        if (size_t n = readTextRun(in, state == Data ? rawTextStops.stop : escapedScriptStops.stop, &run)) {
-            lexer->dropNewline = false;
+        if (size_t n = readTextRun(in, s.state == Data ? rawTextStops.stop : escapedScriptStops.stop, &run)) {
+            if constexpr (!Probe) {
+                lexer->dropNewline = false;
+                for (size_t i = 0; allWhite && i < n; ++i)
+                    if (run[i] != ' ') allWhite = false;
+            }
             appendTextBytes(lexer, run, n);
-            for (size_t i = 0; allWhite && i < n; ++i)
-                if (run[i] != ' ') allWhite = false;
-            dashes = 0;
+            s.dashes = 0;
         }
         int c = readChar(in);
-        if (c == EndOfStream) break;
-        if (lexer->dropNewline) {
-            // The newline right after the start tag (read with LexSkipWhitespace).
-            lexer->dropNewline = false;
-            if (c == '\n') {
-                lexer->line = inputLine(in);
-                lexer->column = inputColumn(in);
-                continue;
+        if (c == EndOfStream) return AtEndOfInput;
+        if constexpr (!Probe) {
+            if (lexer->dropNewline) {
+                // The newline right after the start tag (read with LexSkipWhitespace).
+                lexer->dropNewline = false;
+                if (c == '\n') {
+                    lexer->line = inputLine(in);
+                    lexer->column = inputColumn(in);
+                    continue;
+                }
             }
         }
         const uint32_t at = lexer->size;
         appendTextChar(lexer, c);
         if (c != '<') {
             if (!isWhite(c)) allWhite = false;
-            dashes = c == '-' ? dashes + 1 : 0;
-            if (dashes >= 2 && state != Data && closesEscape(in, lexer)) state = Data;
+            s.dashes = c == '-' ? s.dashes + 1 : 0;
+            if (s.dashes >= 2 && s.state != Data && closesEscape(in, lexer)) s.state = Data;
             continue;
         }
-        dashes = 0;
+        s.dashes = 0;
 
         int next = readChar(in);
         if (isLetter(next)) {
-            // <script src=x> followed by markup and no end tag anywhere: the script has no
-            // content, and the markup is the page's.
-            if (isScript && hasSrc && allWhite) {
-                ungetChar(in, next);
-                ungetChar(in, '<');
-                truncateText(lexer, at);
-                if (!endTagAhead(doc, container)) {
-                    truncateText(lexer, lexer->txtStart);
-                    lexer->txtEnd = lexer->txtStart;
-                    return nullptr;
+            if constexpr (!Probe) {
+                // <script src=x> followed by markup and no end tag anywhere: the script has
+                // no content, and the markup is the page's.
+                if (s.isScript && s.hasSrc && allWhite) {
+                    ungetChar(in, next);
+                    ungetChar(in, '<');
+                    truncateText(lexer, at);
+                    if (!endTagAhead(doc, s.container)) return NoContent;
+                    appendTextChar(lexer, readChar(in));
+                    next = readChar(in);
                 }
-                appendTextChar(lexer, readChar(in));
-                next = readChar(in);
+                allWhite = false;
             }
-            allWhite = false;
             appendTextChar(lexer, next);
             const uint32_t nameStart = lexer->size - 1;
             const bool ends = endsTagName(readTagName(in, lexer));
-            if (ends && isScript && state == Escaped && nameIs(lexer, nameStart, "script", 6)) state = DoubleEscaped;
-            if (!skipNested && state == Data && nameIs(lexer, nameStart, name, nameLength)) ++nested;
+            if (ends && s.isScript && s.state == Escaped && nameIs(lexer, nameStart, "script", 6))
+                s.state = DoubleEscaped;
+            if (s.nesting && s.state == Data && nameIs(lexer, nameStart, s.name, s.nameLength)) ++s.nested;
             continue;
         }
         allWhite = false;
-        if (next == '!' && isScript && state == Data) {
+        if (next == '!' && s.isScript && s.state == Data) {
             // "<!--" (its dashes count for a "-->" right after it: "<!-->" opens and closes).
             int first = readChar(in);
             int second = first == '-' ? readChar(in) : EndOfStream;
             if (first == '-' && second == '-') {
                 addStringToLexer(lexer, "!--");
-                dashes = 2;
-                if (!closesEscape(in, lexer)) state = Escaped;
+                s.dashes = 2;
+                if (!closesEscape(in, lexer)) s.state = Escaped;
                 continue;
             }
             ungetChar(in, second);
@@ -365,54 +403,122 @@ Node* readRawText(Document* doc, Node* container) {
 
         const uint32_t nameStart = lexer->size;
         const int after = readTagName(in, lexer);
-        const bool own = nameIs(lexer, nameStart, name, nameLength);
+        const bool own = nameIs(lexer, nameStart, s.name, s.nameLength);
         if (backslash) {
-            if (own && !skipNested && nested > 0) --nested;
+            if (own && s.nesting && s.nested > 0) --s.nested;
             continue;
         }
         if (own && after == EndOfStream) {
-            // Input that ends inside the container's own end tag ("X</SCRipt") ends with
-            // the end tag cut short, not with content: kept as text, it would end the
-            // element when the output is read again, and the text would change.
-            truncateText(lexer, at);
-            break;
-        }
-        if (own && endsTagName(after)) {
-            if (state == DoubleEscaped) {
+            // The input ends inside the container's own end tag ("X</SCRipt"): kept as
+            // text, it would end the element when the output is read again. Escaped as
+            // any other end tag it stays; otherwise it goes, and says so.
+            if constexpr (Probe) return AtEndOfInput;
+            if (!s.escape) {
+                reportCutEndTag(doc, at);
+                truncateText(lexer, at);
+                return AtEndOfInput;
+            }
+        } else if (own && endsTagName(after)) {
+            // Inside "<!--" and "<script" (and inside a start tag of the container's name
+            // with skip-nested off) the end tag does not end the content, as long as one
+            // that does comes later. Where none comes, a browser would take the rest of the
+            // page into the element: this one ends it, as the output read again would.
+            bool passes = s.state == DoubleEscaped || s.nested > 0;
+            if constexpr (!Probe) {
+                if (passes && !s.endAhead) {
+                    s.endAhead = endsAhead(doc, s);
+                    if (!s.endAhead) {
+                        passes = false;
+                        report(doc, s.container, nullptr, MISSING_ENDTAG_FOR);
+                    }
+                }
+            }
+            if (!passes) {
+                if constexpr (!Probe) {
+                    // The end tag is left for the next token: "</" and the name go back.
+                    giveBack(in, lexer->textBuffer + at, lexer->textBuffer + lexer->size);
+                    truncateText(lexer, at);
+                }
+                return AtEndTag;
+            }
+            if (s.state == DoubleEscaped) {
                 // Left as written: "<\/script>" would keep the state it ends, and the
                 // output read again would go on past the real end tag.
-                state = Escaped;
+                s.state = Escaped;
                 continue;
             }
-            if (nested > 0) {
-                --nested;
-            } else {
-                // The end tag is left for the next token: "</" and the name go back.
-                giveBack(in, lexer->textBuffer + at, lexer->textBuffer + lexer->size);
-                truncateText(lexer, at);
-                ended = true;
-                break;
+            --s.nested;
+        }
+        if constexpr (!Probe) {
+            if (s.escape) {
+                // "</x" becomes "<\/x", also where the input ends in the name.
+                reportAt(doc, inputLine(in), inputColumn(in) - int(lexer->size - at), BAD_CDATA_CONTENT);
+                reserveText(lexer, 1);
+                uint8_t* slash = lexer->textBuffer + at + 1;
+                memmove(slash + 1, slash, lexer->size - (at + 1));
+                *slash = '\\';
+                ++lexer->size;
+                lexer->textBuffer[lexer->size] = '\0';
             }
         }
-        if (escape) {
-            // "</x" becomes "<\/x", also where the input ends in the name.
-            reportAt(doc, inputLine(in), inputColumn(in) - int(lexer->size - at), BAD_CDATA_CONTENT);
-            reserveText(lexer, 1);
-            uint8_t* slash = lexer->textBuffer + at + 1;
-            memmove(slash + 1, slash, lexer->size - (at + 1));
-            *slash = '\\';
-            ++lexer->size;
-            lexer->textBuffer[lexer->size] = '\0';
-        }
     }
+}
 
-    if (allWhite || lexer->size == lexer->txtStart) {
+// Whether an end tag that ends the content comes in the rest of the input, read on past
+// the end tag just read, which the content's state passes over. Reads ahead and gives back
+// everything it read.
+bool endsAhead(Document* doc, const RawScan& at) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    if (!at.nesting && (lexer->endTagsMissing & EscapedEndMissing)) return false;
+    RawScan ahead = at;
+    if (ahead.state == DoubleEscaped)
+        ahead.state = Escaped;
+    else
+        --ahead.nested;
+    ahead.dashes = 0;
+    const int line = inputLine(in), column = inputColumn(in);
+    const uint32_t start = lexer->size;
+    const bool found = scanRaw<true>(doc, ahead) == AtEndTag;
+    giveBack(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
+    setInputLine(in, line);
+    setInputColumn(in, column);
+    truncateText(lexer, start);
+    if (!found && !at.nesting) lexer->endTagsMissing |= EscapedEndMissing;
+    return found;
+}
+
+}  // namespace
+
+Node* readRawText(Document* doc, Node* container) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    if (!lexer || !in) return nullptr;
+
+    RawScan scan;
+    scan.container = container;
+    scan.name = container && container->element ? container->element : "";
+    scan.nameLength = strlen(scan.name);
+    scan.isScript = nodeHasTagId(container, TagScript);
+    scan.nesting = !(cfgBool(doc, OptSkipNested) && (scan.isScript || nodeHasTagId(container, TagStyle)));
+    scan.hasSrc = attributeNamed(container, "src") != nullptr;
+    scan.escape = cfgBool(doc, OptEscapeScripts) && isJavaScript(container);
+
+    lexer->token = nullptr;
+    lexer->line = inputLine(in);
+    lexer->column = inputColumn(in);
+    lexer->wasWhite = false;
+    lexer->txtStart = lexer->txtEnd = lexer->size;
+
+    const RawEnd end = scanRaw<false>(doc, scan);
+    if (end == NoContent) {
         truncateText(lexer, lexer->txtStart);
         lexer->txtEnd = lexer->txtStart;
-    } else {
-        lexer->txtEnd = lexer->size;
+        return nullptr;
     }
-    if (!ended) report(doc, container, nullptr, MISSING_ENDTAG_FOR);
+    if (scan.allWhite) truncateText(lexer, lexer->txtStart);
+    lexer->txtEnd = lexer->size;
+    if (end == AtEndOfInput) report(doc, container, nullptr, MISSING_ENDTAG_FOR);
     return lexer->token = newTextNode(doc);
 }
 

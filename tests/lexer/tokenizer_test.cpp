@@ -274,11 +274,20 @@ TEST_F(TokenizerCases, RawContent) {
         {"comment closed before the end tag", "<script><!--<script>--></script>",
          {"start:script", "raw:<!--<script>-->", "end:script"}, {}},
         {"no such state in a style", "<style><!--<script></style>", {"start:style", "raw:<!--<script>", "end:style"}, {}},
+        // Where no end tag that ends the script comes, the one the state passed over ends
+        // it: printed after the content, the end tag would be passed over when read again.
+        {"end tag passed over, none to end it", "<script><!--<script>x</script>y",
+         {"start:script", "raw:<!--<script>x", "end:script", "text:y"}, {"MISSING_ENDTAG_FOR"}},
+        {"end tag passed over, one ends it later", "<script><!--<script>x</script>y</script>z",
+         {"start:script", "raw:<!--<script>x</script>y", "end:script", "text:z"}, {}},
         // Input that ends in an end tag: another element's is escaped as any other, the
         // container's own is the end tag cut short.
         {"end of input in an end tag", "<script>var s = \"</em", {"start:script", "raw:var s = \"<\\/em"},
          {"BAD_CDATA_CONTENT", "MISSING_ENDTAG_FOR"}},
-        {"end of input in its own end tag", "<script>x</SCRipt", {"start:script", "raw:x"}, {"MISSING_ENDTAG_FOR"}},
+        {"end of input in its own end tag", "<script>x</SCRipt", {"start:script", "raw:x<\\/SCRipt"},
+         {"BAD_CDATA_CONTENT", "MISSING_ENDTAG_FOR"}},
+        {"end of input in its own end tag, not escaped", "<script type=\"text/x\">x</SCRipt",
+         {"start:script type=\"text/x\"", "raw:x"}, {"UNEXPECTED_END_OF_FILE", "MISSING_ENDTAG_FOR"}},
         {"lt ending a nested name", "<script>x<b</script>", {"start:script", "raw:x<b", "end:script"}, {}},
         {"end of input", "<style>a{}", {"start:style", "raw:a{}"}, {"MISSING_ENDTAG_FOR"}},
     });
@@ -291,6 +300,13 @@ TEST_F(TokenizerTest, SkipNestedStopsAtTheFirstEndTag) {
     setOptionValue(doc, OptSkipNested, 0);
     EXPECT_EQ(tokens("<script>a<script>b</script>c</script>"),
               (Tokens{"start:script", "raw:a<script>b<\\/script>c", "end:script"}));
+    // Nesting holds only where the end tags it needs come: otherwise the first end tag
+    // ends the content, as the output would be read again. A later script's end tag
+    // closes that script, not the nesting.
+    EXPECT_EQ(tokens("<script>a<script>b</script>c"),
+              (Tokens{"start:script", "raw:a<script>b", "end:script", "text:c"}));
+    EXPECT_EQ(tokens("<script>a<script>b</script>c<script>d</script>"),
+              (Tokens{"start:script", "raw:a<script>b", "end:script", "text:c", "start:script", "raw:d", "end:script"}));
 }
 
 TEST_F(TokenizerTest, PositionsAreThoseOfTheTokenStart) {

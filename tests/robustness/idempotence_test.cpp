@@ -281,6 +281,12 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<head><noscript><noframes>XXX</noscript></noframes></noscript>", {{"omit-optional-tags", "yes"}, {"wrap", "20"}, {"indent", "yes"}}},
         // A void element's empty-element tag is laid out as its start tag is.
         {"<p><b><div><marquee></p></b></div>X", {{"output-xml", "yes"}, {"indent", "yes"}, {"wrap", "40"}}},
+        // A script that ends where a nested start tag or "<!--<script" leaves it open: the
+        // end tag printed after it would be passed over when read again.
+        {"<script<script", {{"skip-nested", "no"}}},
+        {"<script>a<script>b</script>c<script>d", {{"skip-nested", "no"}}},
+        {"<script<!--<script", {}},
+        {"<script><!--<script>x", {}},
     };
     for (const Case& c : cases) {
         std::string first, second;
