@@ -279,6 +279,11 @@ enum RawEnd { AtEndTag, AtEndOfInput, NoContent };
 // passed over one of its end tags: read on from such an end tag, every later one of the
 // script's is passed over too, so the answer once given stands for the rest of the input.
 constexpr uint32_t EscapedEndMissing = 128;
+// Where start tags nest, no answer stands for later content, and each failed look ahead
+// reads to the end of the input: after this many, content of the document whose nesting
+// passes over an end tag ends there without looking, as if its start tags did not nest.
+// Only contrived documents come near it, and it keeps their reading linear.
+constexpr uint32_t MaxNestingFailures = 8;
 
 bool endsAhead(Document* doc, const RawScan& at);
 
@@ -470,7 +475,8 @@ RawEnd scanRaw(Document* doc, RawScan& s) {
 bool endsAhead(Document* doc, const RawScan& at) {
     Lexer* lexer = doc->lexer;
     InputStream* in = doc->input;
-    if (!at.nesting && (lexer->endTagsMissing & EscapedEndMissing)) return false;
+    if (at.nesting ? lexer->nestingFailed >= MaxNestingFailures : (lexer->endTagsMissing & EscapedEndMissing) != 0)
+        return false;
     RawScan ahead = at;
     if (ahead.state == DoubleEscaped)
         ahead.state = Escaped;
@@ -484,7 +490,12 @@ bool endsAhead(Document* doc, const RawScan& at) {
     setInputLine(in, line);
     setInputColumn(in, column);
     truncateText(lexer, start);
-    if (!found && !at.nesting) lexer->endTagsMissing |= EscapedEndMissing;
+    if (!found) {
+        if (at.nesting)
+            ++lexer->nestingFailed;
+        else
+            lexer->endTagsMissing |= EscapedEndMissing;
+    }
     return found;
 }
 
