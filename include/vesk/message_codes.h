@@ -413,7 +413,8 @@ enum MessageCode : unsigned {
     TC_TXT_HELP_FOLDERS = 876,
     // Report messages added later.
     UNENCODABLE_CHARACTER = 877,  // raw content holds a character the output encoding lacks
-    MessageCodeEnd = 878,         // one past the highest code
+    END_TAG_AS_COMMENT = 878,     // "</" and no letter, read as a comment as browsers read it
+    MessageCodeEnd = 879,         // one past the highest code
 };
 
 }  // namespace vesk

@@ -28,6 +28,20 @@
 
 namespace vesk {
 
+// Gives the characters whose UTF-8 is [from, to) of the buffer back to the input, last
+// first.
+void giveBackText(InputStream* in, const uint8_t* from, const uint8_t* to) {
+    while (to > from) {
+        const uint8_t* start = to - 1;
+        while (start > from && (*start & 0xC0) == 0x80) --start;
+        uint32_t c;
+        int count;
+        decodeUtf8(start, size_t(to - start), &c, &count);
+        ungetChar(in, int(c));
+        to = start;
+    }
+}
+
 namespace {
 
 constexpr StopTable rawTextStops("<");
@@ -122,20 +136,6 @@ bool endTagInWindow(const InputStream* in, const char* name, size_t length) {
     return false;
 }
 
-// Gives the characters whose UTF-8 is [from, to) of the buffer back to the input, last
-// first.
-void giveBack(InputStream* in, const uint8_t* from, const uint8_t* to) {
-    while (to > from) {
-        const uint8_t* start = to - 1;
-        while (start > from && (*start & 0xC0) == 0x80) --start;
-        uint32_t c;
-        int count;
-        decodeUtf8(start, size_t(to - start), &c, &count);
-        ungetChar(in, int(c));
-        to = start;
-    }
-}
-
 // The bit of Lexer::endTagsMissing for an element read as text.
 uint32_t missingBit(const Node* element) {
     switch (element->tag ? element->tag->id : TagUnknown) {
@@ -175,7 +175,7 @@ bool endTagAhead(Document* doc, const Node* element) {
             break;
         }
     }
-    giveBack(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
+    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
     // The history of columns reaches back only so far: the position is set, and the
     // characters given back count their columns again from it.
     setInputLine(in, line);
@@ -286,27 +286,6 @@ constexpr uint32_t EscapedEndMissing = 128;
 constexpr uint32_t MaxNestingFailures = 8;
 
 bool endsAhead(Document* doc, const RawScan& at);
-
-// Reports the end tag at [at, size) of the buffer that the input cuts short ("</SCRipt"),
-// which goes.
-void reportCutEndTag(Document* doc, uint32_t at) {
-    Lexer* lexer = doc->lexer;
-    InputStream* in = doc->input;
-    const uint32_t savedStart = lexer->txtStart, savedEnd = lexer->txtEnd;
-    const int savedLine = lexer->line, savedColumn = lexer->column;
-    for (uint32_t i = at + 2; i < lexer->size; ++i) lexer->textBuffer[i] = uint8_t(toLower(lexer->textBuffer[i]));
-    lexer->txtStart = at + 2;
-    lexer->txtEnd = lexer->size;
-    lexer->line = inputLine(in);
-    lexer->column = inputColumn(in) - int(lexer->size - at);
-    Node* tag = newTagNode(doc, EndTagNode);
-    report(doc, tag, nullptr, UNEXPECTED_END_OF_FILE);
-    freeNode(doc, tag);
-    lexer->txtStart = savedStart;
-    lexer->txtEnd = savedEnd;
-    lexer->line = savedLine;
-    lexer->column = savedColumn;
-}
 
 // Reads raw content into the buffer up to what ends it. Probe reads ahead only, to find
 // out whether an end tag that ends the content comes: it neither escapes nor reports nor
@@ -419,7 +398,10 @@ RawEnd scanRaw(Document* doc, RawScan& s) {
             // any other end tag it stays; otherwise it goes, and says so.
             if constexpr (Probe) return AtEndOfInput;
             if (!s.escape) {
-                reportCutEndTag(doc, at);
+                for (uint32_t i = at + 2; i < lexer->size; ++i)
+                    lexer->textBuffer[i] = uint8_t(toLower(lexer->textBuffer[i]));
+                reportEndTag(doc, at + 2, lexer->size, inputLine(in), inputColumn(in) - int(lexer->size - at),
+                             UNEXPECTED_END_OF_FILE);
                 truncateText(lexer, at);
                 return AtEndOfInput;
             }
@@ -441,7 +423,7 @@ RawEnd scanRaw(Document* doc, RawScan& s) {
             if (!passes) {
                 if constexpr (!Probe) {
                     // The end tag is left for the next token: "</" and the name go back.
-                    giveBack(in, lexer->textBuffer + at, lexer->textBuffer + lexer->size);
+                    giveBackText(in, lexer->textBuffer + at, lexer->textBuffer + lexer->size);
                     truncateText(lexer, at);
                 }
                 return AtEndTag;
@@ -486,7 +468,7 @@ bool endsAhead(Document* doc, const RawScan& at) {
     const int line = inputLine(in), column = inputColumn(in);
     const uint32_t start = lexer->size;
     const bool found = scanRaw<true>(doc, ahead) == AtEndTag;
-    giveBack(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
+    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
     setInputLine(in, line);
     setInputColumn(in, column);
     truncateText(lexer, start);

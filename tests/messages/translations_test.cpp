@@ -71,7 +71,7 @@ TEST_F(Translations, TablesHoldTheirRows) {
     struct Case {
         const char* code;
         uint32_t rows;
-    } cases[] = {{"en", 487}, {"en_gb", 26}, {"es", 18}, {"es_mx", 3}, {"pt_br", 459}, {"zh_cn", 13}, {"fr", 451}};
+    } cases[] = {{"en", 488}, {"en_gb", 27}, {"es", 19}, {"es_mx", 4}, {"pt_br", 460}, {"zh_cn", 14}, {"fr", 452}};
     for (const Case& c : cases) {
         const LanguageTable* table = builtInLanguageTable(c.code);
         ASSERT_NE(table, nullptr) << c.code;
