@@ -170,6 +170,22 @@ Attribute* newBareAttribute(Document* doc) {
     return attr;
 }
 
+inline bool endsEndTagName(int c) { return c == '>' || c == EndOfStream || c == '/' || isWhite(c); }
+
+// An end tag's name that parseTagName stopped at c, which ends no name: as browsers read
+// it, the name runs on to white space, '/' or '>' ("</p<p>" is the end tag of no element,
+// not "</p>" with "<p" dropped). XML names end where they do. Returns what ends it.
+[[gnu::noinline]] int runOnEndTagName(Document* doc, int c) {
+    if (cfgBool(doc, OptInputXml)) return c;
+    Lexer* lexer = doc->lexer;
+    do {
+        appendTextChar(lexer, toLower(c));
+        c = readChar(doc->input);
+    } while (!endsEndTagName(c));
+    lexer->txtEnd = lexer->size;
+    return c;
+}
+
 // The rest of an end tag whose first name character has been read; the tag's position
 // is set. Attributes on end tags are dropped without a word.
 Node* readEndTag(Document* doc, int first) {
@@ -178,15 +194,7 @@ Node* readEndTag(Document* doc, int first) {
     lexer->txtStart = lexer->size;
     appendTextChar(lexer, first);
     int end = parseTagName(doc);
-    if (!cfgBool(doc, OptInputXml)) {
-        // The name runs on, as browsers read it, to white space, '/' or '>': "</p<p>" is
-        // the end tag of no element, not "</p>" with "<p" dropped.
-        while (end != EndOfStream && end != '>' && end != '/' && !isWhite(end)) {
-            appendTextChar(lexer, toLower(end));
-            end = readChar(in);
-        }
-        lexer->txtEnd = lexer->size;
-    }
+    if (end != '>' && !endsEndTagName(end)) end = runOnEndTagName(doc, end);
     Node* token = lexer->token = newTagNode(doc, EndTagNode);
     if (!token->tag) findTag(doc, token);
     truncateText(lexer, lexer->txtStart);  // the name's bytes are reused
