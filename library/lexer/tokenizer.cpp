@@ -576,7 +576,6 @@ Node* lexToken(Document* doc, LexMode mode) {
                             if (Node* text = textBeforeMarkup(doc, markupStart)) return text;
                             continue;
                         }
-                        report(doc, nullptr, nullptr, MALFORMED_COMMENT_DROPPING);
                     } else if (next == 'd' || next == 'D') {
                         truncateText(lexer, markupStart);
                         lexer->txtEnd = lexer->size;
@@ -595,7 +594,9 @@ Node* lexToken(Document* doc, LexMode mode) {
                         continue;
                     }
                     // An unknown declaration vanishes up to and including its '>' (which
-                    // may be the character just read: "<!>").
+                    // may be the character just read: "<!>"), and says so: a browser would
+                    // keep it as a comment.
+                    reportAt(doc, lexer->markupLine, lexer->markupColumn, MALFORMED_COMMENT_DROPPING);
                     while (next != '>' && next != EndOfStream) next = readChar(in);
                     truncateText(lexer, markupStart);
                     lexer->state = LexContent;

@@ -92,8 +92,8 @@ TEST_F(TokenizerCases, MarkupStarts) {
         // decoded, its white space follows the mode and a '<' starts markup.
         {"what follows an end-tag lookalike is read as text", "a </&amp; </\nb </<i>", {"text:a </& </ b </", "start:i"},
          {}, {LexMixed}, {{OptInputXml, 1}}},
-        {"unknown declaration vanishes", "a<!foo bar>b", {"text:ab"}, {}},
-        {"empty declaration vanishes alone", "a<!>b<i>", {"text:ab", "start:i"}, {}},
+        {"unknown declaration vanishes", "a<!foo bar>b", {"text:ab"}, {"MALFORMED_COMMENT_DROPPING"}},
+        {"empty declaration vanishes alone", "a<!>b<i>", {"text:ab", "start:i"}, {"MALFORMED_COMMENT_DROPPING"}},
         {"one dash drops the declaration", "a<!-x>b", {"text:ab"}, {"MALFORMED_COMMENT_DROPPING"}},
         {"text ends before markup", "a<!--c-->b", {"text:a", "comment:c", "text:b"}, {}},
         {"lt at the end stays text", "hello <", {"text:hello <"}, {}},
