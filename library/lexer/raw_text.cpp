@@ -6,7 +6,10 @@
 // Scripts have one more rule, the one browsers follow: after "<!--", a "<script" start
 // tag puts the content in a state where "</script>" does not end it until "-->" comes.
 // With skip-nested off, start tags of the container's own name count as nesting instead.
-// With escape-scripts, "</x" of another element inside JavaScript becomes "<\/x".
+// An end tag that the state or the nesting passes over ends the content all the same when
+// no end tag that would end it comes in the rest of the input: written out, the content is
+// followed by an end tag that the output, read again, would pass over too. With
+// escape-scripts, "</x" of another element inside JavaScript becomes "<\/x".
 //
 // Conventions in this file: characters are appended to the text buffer as they are read
 // and taken out again with truncateText; "</name" read ahead is given back with ungetChar.
