@@ -276,7 +276,7 @@ struct RawScan {
     bool allWhite = true;    // nothing but white space so far (not kept by the probe)
 };
 
-enum RawEnd { AtEndTag, AtEndOfInput, NoContent };
+enum RawEnd { AtEndTag, AtEndOfInput, NoContent, AtStartTag };
 
 // The bit of Lexer::endTagsMissing that says no end tag ends a script whose escape has
 // passed over one of its end tags: read on from such an end tag, every later one of the
@@ -292,7 +292,10 @@ bool endsAhead(Document* doc, const RawScan& at);
 
 // Reads raw content into the buffer up to what ends it. Probe reads ahead only, to find
 // out whether an end tag that ends the content comes: it neither escapes nor reports nor
-// looks further ahead itself, and AtEndTag then means that such an end tag is next.
+// looks further ahead itself, and AtEndTag then means that such an end tag is next. Where
+// start tags do not nest, the probe stops at one of the container's name outside the
+// escape (AtStartTag): the end tag after it would be that element's own, as it is in the
+// output, which writes one for it whether the input had it or not.
 template <bool Probe>
 RawEnd scanRaw(Document* doc, RawScan& s) {
     Lexer* lexer = doc->lexer;
@@ -353,7 +356,12 @@ RawEnd scanRaw(Document* doc, RawScan& s) {
             const bool ends = endsTagName(readTagName(in, lexer));
             if (ends && s.isScript && s.state == Escaped && nameIs(lexer, nameStart, "script", 6))
                 s.state = DoubleEscaped;
-            if (s.nesting && s.state == Data && nameIs(lexer, nameStart, s.name, s.nameLength)) ++s.nested;
+            if (s.state == Data && nameIs(lexer, nameStart, s.name, s.nameLength)) {
+                if (s.nesting)
+                    ++s.nested;
+                else if (Probe)
+                    return AtStartTag;
+            }
             continue;
         }
         allWhite = false;
@@ -470,18 +478,19 @@ bool endsAhead(Document* doc, const RawScan& at) {
     ahead.dashes = 0;
     const int line = inputLine(in), column = inputColumn(in);
     const uint32_t start = lexer->size;
-    const bool found = scanRaw<true>(doc, ahead) == AtEndTag;
+    const RawEnd end = scanRaw<true>(doc, ahead);
     giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
     setInputLine(in, line);
     setInputColumn(in, column);
     truncateText(lexer, start);
-    if (!found) {
+    // Only a look that went to the end of the input tells of what lies past it.
+    if (end == AtEndOfInput) {
         if (at.nesting)
             ++lexer->nestingFailed;
         else
             lexer->endTagsMissing |= EscapedEndMissing;
     }
-    return found;
+    return end == AtEndTag;
 }
 
 }  // namespace

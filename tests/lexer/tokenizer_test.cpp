@@ -296,6 +296,10 @@ TEST_F(TokenizerCases, RawContent) {
          {"start:script", "raw:<!--<script>x", "end:script", "text:y"}, {"MISSING_ENDTAG_FOR"}},
         {"end tag passed over, one ends it later", "<script><!--<script>x</script>y</script>z",
          {"start:script", "raw:<!--<script>x</script>y", "end:script", "text:z"}, {}},
+        // An end tag after another script's start tag is that script's, as in the output.
+        {"end tag passed over, the next one another script's", "<script><!--<script>x</script>y--><script>z</script>",
+         {"start:script", "raw:<!--<script>x", "end:script", "text:y-->", "start:script", "raw:z", "end:script"},
+         {"MISSING_ENDTAG_FOR"}},
         // Input that ends in an end tag: another element's is escaped as any other, the
         // container's own is the end tag cut short.
         {"end of input in an end tag", "<script>var s = \"</em", {"start:script", "raw:var s = \"<\\/em"},

@@ -287,6 +287,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<script>a<script>b</script>c<script>d", {{"skip-nested", "no"}}},
         {"<script<!--<script", {}},
         {"<script><!--<script>x", {}},
+        {"<script><!--<script>\n</script>\n<!--><script\nf", {}},  // the later script's end tag written out
     };
     for (const Case& c : cases) {
         std::string first, second;
