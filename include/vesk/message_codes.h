@@ -414,7 +414,8 @@ enum MessageCode : unsigned {
     // Report messages added later.
     UNENCODABLE_CHARACTER = 877,  // raw content holds a character the output encoding lacks
     UNENCODABLE_NAME_CHARACTER = 878,  // a name holds a character the output encoding lacks
-    MessageCodeEnd = 879,              // one past the highest code
+    END_TAG_AS_COMMENT = 879,          // "</" and no letter, read as a comment as browsers read it
+    MessageCodeEnd = 880,              // one past the highest code
 };
 
 }  // namespace vesk

@@ -83,6 +83,12 @@ struct Reader {
     }
 };
 
+// After a '<' inside a tag: whether c makes it the start of markup as it would be among
+// text (a tag, an end tag, a comment or declaration, server code or an instruction), so
+// that the tag is taken as missing its '>'. Otherwise the '<' is a character of the name
+// or value, as browsers read it ("<img <=x>").
+bool startsMarkup(int c) { return isLetter(c) || c == '/' || c == '!' || c == '?' || c == '%'; }
+
 // An owned copy of n bytes; an empty string (not nothing) for n == 0.
 char* copyBytes(Document* doc, const uint8_t* bytes, size_t n) {
     auto* copy = static_cast<char*>(allocateInTree(doc, n + 1));
@@ -163,6 +169,10 @@ uint32_t scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Nod
                 return 0;
             }
             reader.unget(c);
+            if (!startsMarkup(c)) {
+                c = '<';
+                break;
+            }
             reader.unget('<');
             reportAttr(doc, nullptr, UNEXPECTED_GT);
             return 0;
@@ -187,6 +197,12 @@ uint32_t scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Nod
     const bool lower = UppercaseAttributes(cfg(doc, OptUppercaseAttributes)) != UpperAttrPreserve && !xml;
     const uint32_t start = lexer->size;
     int last = 0;
+    if (c == '<') {
+        // A name that starts with '<' (one that does not start markup).
+        appendTextByte(lexer, '<');
+        last = c;
+        c = reader.next();
+    }
     for (;;) {
         // Letters, digits and -.:_ need no decision: after the first, the rest of them go
         // in one step.
@@ -313,10 +329,14 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
                 }
                 reader.unget(next);
             } else if (c == '<') {
-                reader.unget('<');
-                reader.unget('>');
-                reportAttr(doc, nullptr, UNEXPECTED_GT);
-                break;
+                const int next = reader.next();
+                reader.unget(next);
+                if (startsMarkup(next)) {
+                    reader.unget('<');
+                    reader.unget('>');
+                    reportAttr(doc, nullptr, UNEXPECTED_GT);
+                    break;
+                }
             } else if (c == '/') {
                 // <br clear=all/> ends the tag, but <a href=http://x/> keeps its slash.
                 int next = reader.next();

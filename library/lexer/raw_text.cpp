@@ -6,7 +6,10 @@
 // Scripts have one more rule, the one browsers follow: after "<!--", a "<script" start
 // tag puts the content in a state where "</script>" does not end it until "-->" comes.
 // With skip-nested off, start tags of the container's own name count as nesting instead.
-// With escape-scripts, "</x" of another element inside JavaScript becomes "<\/x".
+// An end tag that the state or the nesting passes over ends the content all the same when
+// no end tag that would end it comes in the rest of the input: written out, the content is
+// followed by an end tag that the output, read again, would pass over too. With
+// escape-scripts, "</x" of another element inside JavaScript becomes "<\/x".
 //
 // Conventions in this file: characters are appended to the text buffer as they are read
 // and taken out again with truncateText; "</name" read ahead is given back with ungetChar.
@@ -27,6 +30,20 @@
 #include "tree/tag_ids.h"
 
 namespace vesk {
+
+// Gives the characters whose UTF-8 is [from, to) of the buffer back to the input, last
+// first.
+void giveBackText(InputStream* in, const uint8_t* from, const uint8_t* to) {
+    while (to > from) {
+        const uint8_t* start = to - 1;
+        while (start > from && (*start & 0xC0) == 0x80) --start;
+        uint32_t c;
+        int count;
+        decodeUtf8(start, size_t(to - start), &c, &count);
+        ungetChar(in, int(c));
+        to = start;
+    }
+}
 
 namespace {
 
@@ -122,20 +139,6 @@ bool endTagInWindow(const InputStream* in, const char* name, size_t length) {
     return false;
 }
 
-// Gives the characters whose UTF-8 is [from, to) of the buffer back to the input, last
-// first.
-void giveBack(InputStream* in, const uint8_t* from, const uint8_t* to) {
-    while (to > from) {
-        const uint8_t* start = to - 1;
-        while (start > from && (*start & 0xC0) == 0x80) --start;
-        uint32_t c;
-        int count;
-        decodeUtf8(start, size_t(to - start), &c, &count);
-        ungetChar(in, int(c));
-        to = start;
-    }
-}
-
 // The bit of Lexer::endTagsMissing for an element read as text.
 uint32_t missingBit(const Node* element) {
     switch (element->tag ? element->tag->id : TagUnknown) {
@@ -175,7 +178,7 @@ bool endTagAhead(Document* doc, const Node* element) {
             break;
         }
     }
-    giveBack(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
+    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
     // The history of columns reaches back only so far: the position is set, and the
     // characters given back count their columns again from it.
     setInputLine(in, line);
@@ -251,95 +254,125 @@ Node* readTextOnly(Document* doc, Node* element, TextOnlyContent content) {
     return lexer->token = newTextNode(doc);
 }
 
-Node* readRawText(Document* doc, Node* container) {
+namespace {
+
+// Where a script stands after "<!--": escaped, and double escaped after a "<script" start
+// tag in that, where its end tag does not end the content.
+enum ScriptState { Data, Escaped, DoubleEscaped };
+
+// What the reading of raw content depends on, and how far it has come.
+struct RawScan {
+    Node* container;
+    const char* name;        // the container's name, which its end tag spells
+    size_t nameLength;
+    bool isScript;           // the escape states apply
+    bool nesting;            // start tags of the container's name nest (skip-nested off)
+    bool hasSrc;             // a script with src, which may have no content
+    bool escape;             // "</x" becomes "<\/x" (escape-scripts, JavaScript)
+    ScriptState state = Data;
+    int dashes = 0;          // '-' read just before, in a row
+    int nested = 0;          // start tags of the container's name not yet closed
+    bool endAhead = false;   // an end tag that ends the content is known to come
+    bool allWhite = true;    // nothing but white space so far (not kept by the probe)
+};
+
+enum RawEnd { AtEndTag, AtEndOfInput, NoContent, AtStartTag };
+
+// The bit of Lexer::endTagsMissing that says no end tag ends a script whose escape has
+// passed over one of its end tags: read on from such an end tag, every later one of the
+// script's is passed over too, so the answer once given stands for the rest of the input.
+constexpr uint32_t EscapedEndMissing = 128;
+// Where start tags nest, no answer stands for later content, and each failed look ahead
+// reads to the end of the input: after this many, content of the document whose nesting
+// passes over an end tag ends there without looking, as if its start tags did not nest.
+// Only contrived documents come near it, and it keeps their reading linear.
+constexpr uint32_t MaxNestingFailures = 8;
+
+bool endsAhead(Document* doc, const RawScan& at);
+
+// Reads raw content into the buffer up to what ends it. Probe reads ahead only, to find
+// out whether an end tag that ends the content comes: it neither escapes nor reports nor
+// looks further ahead itself, and AtEndTag then means that such an end tag is next. Where
+// start tags do not nest, the probe stops at one of the container's name outside the
+// escape (AtStartTag): the end tag after it would be that element's own, as it is in the
+// output, which writes one for it whether the input had it or not.
+template <bool Probe>
+RawEnd scanRaw(Document* doc, RawScan& s) {
     Lexer* lexer = doc->lexer;
     InputStream* in = doc->input;
-    if (!lexer || !in) return nullptr;
-
-    const bool isScript = nodeHasTagId(container, TagScript);
-    const bool hasSrc = attributeNamed(container, "src") != nullptr;
-    const bool skipNested = cfgBool(doc, OptSkipNested) && (isScript || nodeHasTagId(container, TagStyle));
-    const bool escape = cfgBool(doc, OptEscapeScripts) && isJavaScript(container);
-    const char* name = container && container->element ? container->element : "";
-    const size_t nameLength = strlen(name);
-
-    lexer->token = nullptr;
-    lexer->line = inputLine(in);
-    lexer->column = inputColumn(in);
-    lexer->wasWhite = false;
-    lexer->txtStart = lexer->txtEnd = lexer->size;
-
-    // Where a script stands after "<!--": escaped, and double escaped after a "<script"
-    // start tag in that, where its end tag does not end the content.
-    enum { Data, Escaped, DoubleEscaped } state = Data;
-    int dashes = 0;          // '-' read just before, in a row
-    int nested = 0;
-    bool allWhite = true;    // nothing but white space so far
-    bool ended = false;      // the container's end tag is next in the input
+    bool& allWhite = s.allWhite;
     for (;;) {
         // Only after "<!--" does a '-' matter: it may start the "-->" that ends the state.
         const uint8_t* run;
-        if (size_t n = readTextRun(in, state == Data ? rawTextStops.stop : escapedScriptStops.stop, &run)) {
-            lexer->dropNewline = false;
+        if (size_t n = readTextRun(in, s.state == Data ? rawTextStops.stop : escapedScriptStops.stop, &run)) {
+            if constexpr (!Probe) {
+                lexer->dropNewline = false;
+                for (size_t i = 0; allWhite && i < n; ++i)
+                    if (run[i] != ' ') allWhite = false;
+            }
             appendTextBytes(lexer, run, n);
-            for (size_t i = 0; allWhite && i < n; ++i)
-                if (run[i] != ' ') allWhite = false;
-            dashes = 0;
+            s.dashes = 0;
         }
         int c = readChar(in);
-        if (c == EndOfStream) break;
-        if (lexer->dropNewline) {
-            // The newline right after the start tag (read with LexSkipWhitespace).
-            lexer->dropNewline = false;
-            if (c == '\n') {
-                lexer->line = inputLine(in);
-                lexer->column = inputColumn(in);
-                continue;
+        if (c == EndOfStream) return AtEndOfInput;
+        if constexpr (!Probe) {
+            if (lexer->dropNewline) {
+                // The newline right after the start tag (read with LexSkipWhitespace).
+                lexer->dropNewline = false;
+                if (c == '\n') {
+                    lexer->line = inputLine(in);
+                    lexer->column = inputColumn(in);
+                    continue;
+                }
             }
         }
         const uint32_t at = lexer->size;
         appendTextChar(lexer, c);
         if (c != '<') {
             if (!isWhite(c)) allWhite = false;
-            dashes = c == '-' ? dashes + 1 : 0;
-            if (dashes >= 2 && state != Data && closesEscape(in, lexer)) state = Data;
+            s.dashes = c == '-' ? s.dashes + 1 : 0;
+            if (s.dashes >= 2 && s.state != Data && closesEscape(in, lexer)) s.state = Data;
             continue;
         }
-        dashes = 0;
+        s.dashes = 0;
 
         int next = readChar(in);
         if (isLetter(next)) {
-            // <script src=x> followed by markup and no end tag anywhere: the script has no
-            // content, and the markup is the page's.
-            if (isScript && hasSrc && allWhite) {
-                ungetChar(in, next);
-                ungetChar(in, '<');
-                truncateText(lexer, at);
-                if (!endTagAhead(doc, container)) {
-                    truncateText(lexer, lexer->txtStart);
-                    lexer->txtEnd = lexer->txtStart;
-                    return nullptr;
+            if constexpr (!Probe) {
+                // <script src=x> followed by markup and no end tag anywhere: the script has
+                // no content, and the markup is the page's.
+                if (s.isScript && s.hasSrc && allWhite) {
+                    ungetChar(in, next);
+                    ungetChar(in, '<');
+                    truncateText(lexer, at);
+                    if (!endTagAhead(doc, s.container)) return NoContent;
+                    appendTextChar(lexer, readChar(in));
+                    next = readChar(in);
                 }
-                appendTextChar(lexer, readChar(in));
-                next = readChar(in);
+                allWhite = false;
             }
-            allWhite = false;
             appendTextChar(lexer, next);
             const uint32_t nameStart = lexer->size - 1;
             const bool ends = endsTagName(readTagName(in, lexer));
-            if (ends && isScript && state == Escaped && nameIs(lexer, nameStart, "script", 6)) state = DoubleEscaped;
-            if (!skipNested && state == Data && nameIs(lexer, nameStart, name, nameLength)) ++nested;
+            if (ends && s.isScript && s.state == Escaped && nameIs(lexer, nameStart, "script", 6))
+                s.state = DoubleEscaped;
+            if (s.state == Data && nameIs(lexer, nameStart, s.name, s.nameLength)) {
+                if (s.nesting)
+                    ++s.nested;
+                else if (Probe)
+                    return AtStartTag;
+            }
             continue;
         }
         allWhite = false;
-        if (next == '!' && isScript && state == Data) {
+        if (next == '!' && s.isScript && s.state == Data) {
             // "<!--" (its dashes count for a "-->" right after it: "<!-->" opens and closes).
             int first = readChar(in);
             int second = first == '-' ? readChar(in) : EndOfStream;
             if (first == '-' && second == '-') {
                 addStringToLexer(lexer, "!--");
-                dashes = 2;
-                if (!closesEscape(in, lexer)) state = Escaped;
+                s.dashes = 2;
+                if (!closesEscape(in, lexer)) s.state = Escaped;
                 continue;
             }
             ungetChar(in, second);
@@ -365,54 +398,132 @@ Node* readRawText(Document* doc, Node* container) {
 
         const uint32_t nameStart = lexer->size;
         const int after = readTagName(in, lexer);
-        const bool own = nameIs(lexer, nameStart, name, nameLength);
+        const bool own = nameIs(lexer, nameStart, s.name, s.nameLength);
         if (backslash) {
-            if (own && !skipNested && nested > 0) --nested;
+            if (own && s.nesting && s.nested > 0) --s.nested;
             continue;
         }
         if (own && after == EndOfStream) {
-            // Input that ends inside the container's own end tag ("X</SCRipt") ends with
-            // the end tag cut short, not with content: kept as text, it would end the
-            // element when the output is read again, and the text would change.
-            truncateText(lexer, at);
-            break;
-        }
-        if (own && endsTagName(after)) {
-            if (state == DoubleEscaped) {
+            // The input ends inside the container's own end tag ("X</SCRipt"): kept as
+            // text, it would end the element when the output is read again. Escaped as
+            // any other end tag it stays; otherwise it goes, and says so.
+            if constexpr (Probe) return AtEndOfInput;
+            if (!s.escape) {
+                for (uint32_t i = at + 2; i < lexer->size; ++i)
+                    lexer->textBuffer[i] = uint8_t(toLower(lexer->textBuffer[i]));
+                reportEndTag(doc, at + 2, lexer->size, inputLine(in), inputColumn(in) - int(lexer->size - at),
+                             UNEXPECTED_END_OF_FILE);
+                truncateText(lexer, at);
+                return AtEndOfInput;
+            }
+        } else if (own && endsTagName(after)) {
+            // Inside "<!--" and "<script" (and inside a start tag of the container's name
+            // with skip-nested off) the end tag does not end the content, as long as one
+            // that does comes later. Where none comes, a browser would take the rest of the
+            // page into the element: this one ends it, as the output read again would.
+            bool passes = s.state == DoubleEscaped || s.nested > 0;
+            if constexpr (!Probe) {
+                if (passes && !s.endAhead) {
+                    s.endAhead = endsAhead(doc, s);
+                    if (!s.endAhead) {
+                        passes = false;
+                        report(doc, s.container, nullptr, MISSING_ENDTAG_FOR);
+                    }
+                }
+            }
+            if (!passes) {
+                if constexpr (!Probe) {
+                    // The end tag is left for the next token: "</" and the name go back.
+                    giveBackText(in, lexer->textBuffer + at, lexer->textBuffer + lexer->size);
+                    truncateText(lexer, at);
+                }
+                return AtEndTag;
+            }
+            if (s.state == DoubleEscaped) {
                 // Left as written: "<\/script>" would keep the state it ends, and the
                 // output read again would go on past the real end tag.
-                state = Escaped;
+                s.state = Escaped;
                 continue;
             }
-            if (nested > 0) {
-                --nested;
-            } else {
-                // The end tag is left for the next token: "</" and the name go back.
-                giveBack(in, lexer->textBuffer + at, lexer->textBuffer + lexer->size);
-                truncateText(lexer, at);
-                ended = true;
-                break;
+            --s.nested;
+        }
+        if constexpr (!Probe) {
+            if (s.escape) {
+                // "</x" becomes "<\/x", also where the input ends in the name.
+                reportAt(doc, inputLine(in), inputColumn(in) - int(lexer->size - at), BAD_CDATA_CONTENT);
+                reserveText(lexer, 1);
+                uint8_t* slash = lexer->textBuffer + at + 1;
+                memmove(slash + 1, slash, lexer->size - (at + 1));
+                *slash = '\\';
+                ++lexer->size;
+                lexer->textBuffer[lexer->size] = '\0';
             }
         }
-        if (escape) {
-            // "</x" becomes "<\/x", also where the input ends in the name.
-            reportAt(doc, inputLine(in), inputColumn(in) - int(lexer->size - at), BAD_CDATA_CONTENT);
-            reserveText(lexer, 1);
-            uint8_t* slash = lexer->textBuffer + at + 1;
-            memmove(slash + 1, slash, lexer->size - (at + 1));
-            *slash = '\\';
-            ++lexer->size;
-            lexer->textBuffer[lexer->size] = '\0';
-        }
     }
+}
 
-    if (allWhite || lexer->size == lexer->txtStart) {
+// Whether an end tag that ends the content comes in the rest of the input, read on past
+// the end tag just read, which the content's state passes over. Reads ahead and gives back
+// everything it read.
+bool endsAhead(Document* doc, const RawScan& at) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    if (at.nesting ? lexer->nestingFailed >= MaxNestingFailures : (lexer->endTagsMissing & EscapedEndMissing) != 0)
+        return false;
+    RawScan ahead = at;
+    if (ahead.state == DoubleEscaped)
+        ahead.state = Escaped;
+    else
+        --ahead.nested;
+    ahead.dashes = 0;
+    const int line = inputLine(in), column = inputColumn(in);
+    const uint32_t start = lexer->size;
+    const RawEnd end = scanRaw<true>(doc, ahead);
+    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
+    setInputLine(in, line);
+    setInputColumn(in, column);
+    truncateText(lexer, start);
+    // Only a look that went to the end of the input tells of what lies past it.
+    if (end == AtEndOfInput) {
+        if (at.nesting)
+            ++lexer->nestingFailed;
+        else
+            lexer->endTagsMissing |= EscapedEndMissing;
+    }
+    return end == AtEndTag;
+}
+
+}  // namespace
+
+Node* readRawText(Document* doc, Node* container) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    if (!lexer || !in) return nullptr;
+
+    RawScan scan;
+    scan.container = container;
+    scan.name = container && container->element ? container->element : "";
+    scan.nameLength = strlen(scan.name);
+    scan.isScript = nodeHasTagId(container, TagScript);
+    scan.nesting = !(cfgBool(doc, OptSkipNested) && (scan.isScript || nodeHasTagId(container, TagStyle)));
+    scan.hasSrc = attributeNamed(container, "src") != nullptr;
+    scan.escape = cfgBool(doc, OptEscapeScripts) && isJavaScript(container);
+
+    lexer->token = nullptr;
+    lexer->line = inputLine(in);
+    lexer->column = inputColumn(in);
+    lexer->wasWhite = false;
+    lexer->txtStart = lexer->txtEnd = lexer->size;
+
+    const RawEnd end = scanRaw<false>(doc, scan);
+    if (end == NoContent) {
         truncateText(lexer, lexer->txtStart);
         lexer->txtEnd = lexer->txtStart;
-    } else {
-        lexer->txtEnd = lexer->size;
+        return nullptr;
     }
-    if (!ended) report(doc, container, nullptr, MISSING_ENDTAG_FOR);
+    if (scan.allWhite) truncateText(lexer, lexer->txtStart);
+    lexer->txtEnd = lexer->size;
+    if (end == AtEndOfInput) report(doc, container, nullptr, MISSING_ENDTAG_FOR);
     return lexer->token = newTextNode(doc);
 }
 

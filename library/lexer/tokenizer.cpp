@@ -43,6 +43,23 @@ void reportAt(Document* doc, int line, int column, MessageCode code) {
     lexer->column = savedColumn;
 }
 
+void reportEndTag(Document* doc, uint32_t from, uint32_t to, int line, int column, MessageCode code) {
+    Lexer* lexer = doc->lexer;
+    const uint32_t savedStart = lexer->txtStart, savedEnd = lexer->txtEnd;
+    const int savedLine = lexer->line, savedColumn = lexer->column;
+    lexer->txtStart = from;
+    lexer->txtEnd = to;
+    lexer->line = line;
+    lexer->column = column;
+    Node* tag = newTagNode(doc, EndTagNode);
+    report(doc, tag, tag, code);
+    freeNode(doc, tag);
+    lexer->txtStart = savedStart;
+    lexer->txtEnd = savedEnd;
+    lexer->line = savedLine;
+    lexer->column = savedColumn;
+}
+
 namespace {
 
 constexpr StopTable contentStops("<&");
@@ -153,6 +170,22 @@ Attribute* newBareAttribute(Document* doc) {
     return attr;
 }
 
+inline bool endsEndTagName(int c) { return c == '>' || c == EndOfStream || c == '/' || isWhite(c); }
+
+// An end tag's name that parseTagName stopped at c, which ends no name: as browsers read
+// it, the name runs on to white space, '/' or '>' ("</p<p>" is the end tag of no element,
+// not "</p>" with "<p" dropped). XML names end where they do. Returns what ends it.
+[[gnu::noinline]] int runOnEndTagName(Document* doc, int c) {
+    if (cfgBool(doc, OptInputXml)) return c;
+    Lexer* lexer = doc->lexer;
+    do {
+        appendTextChar(lexer, toLower(c));
+        c = readChar(doc->input);
+    } while (!endsEndTagName(c));
+    lexer->txtEnd = lexer->size;
+    return c;
+}
+
 // The rest of an end tag whose first name character has been read; the tag's position
 // is set. Attributes on end tags are dropped without a word.
 Node* readEndTag(Document* doc, int first) {
@@ -161,6 +194,7 @@ Node* readEndTag(Document* doc, int first) {
     lexer->txtStart = lexer->size;
     appendTextChar(lexer, first);
     int end = parseTagName(doc);
+    if (end != '>' && !endsEndTagName(end)) end = runOnEndTagName(doc, end);
     Node* token = lexer->token = newTagNode(doc, EndTagNode);
     if (!token->tag) findTag(doc, token);
     truncateText(lexer, lexer->txtStart);  // the name's bytes are reused
@@ -246,6 +280,25 @@ Node* startTag(Document* doc, LexState state, int first, uint32_t markupStart, L
     lexer->line = lexer->markupLine;
     lexer->column = lexer->markupColumn;
     return state == LexStartTag ? readStartTag(doc, first, mode) : readEndTag(doc, first);
+}
+
+// After "</" and a character that is not a letter (next in the input): what a browser
+// reads as a comment, up to the next '>' or the end of input, is given back to the input
+// as the body of a comment, "-->" and all, for the comment state to read as any other.
+// The dashes in it are then repaired as they are there, and the comment reads back alike.
+void readBogusComment(Document* doc) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    reportAt(doc, lexer->markupLine, lexer->markupColumn, END_TAG_AS_COMMENT);
+    const int line = inputLine(in), column = inputColumn(in);
+    const uint32_t start = lexer->size;
+    for (int c = readChar(in); c != '>' && c != EndOfStream; c = readChar(in)) appendTextChar(lexer, c);
+    addStringToLexer(lexer, "-->");
+    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
+    truncateText(lexer, start);
+    // Two characters more than were read: the comment ends where the '>' did.
+    setInputLine(in, line);
+    setInputColumn(in, column - 2);
 }
 
 // Ends the text pending before the markup at markupStart; nothing when there is none,
@@ -480,6 +533,22 @@ Node* lexToken(Document* doc, LexMode mode) {
                     int next = readChar(in);
                     if (isLetter(next) || (xml && isXmlNameChar(next)))
                         return startTag(doc, LexEndTag, next, markupStart, mode);
+                    if (!xml && mode != LexRawText && next != EndOfStream) {
+                        // Browsers read "</>" as nothing, and "</" with anything else but a
+                        // letter as a comment up to the next '>'.
+                        truncateText(lexer, markupStart);
+                        if (next == '>') {
+                            reportEndTag(doc, lexer->size, lexer->size, lexer->markupLine, lexer->markupColumn,
+                                         DISCARDING_UNEXPECTED);
+                            lexer->state = LexContent;
+                            continue;
+                        }
+                        ungetChar(in, next);
+                        readBogusComment(doc);
+                        lexer->state = LexComment;
+                        if (Node* text = textBeforeMarkup(doc, markupStart)) return text;
+                        continue;
+                    }
                     // "</" is text, and the character after it is read again as text: a
                     // reference in it is decoded, its white space follows the mode and a
                     // '<' starts markup ("</&amp;" and "</<b>" keep what they say).
@@ -507,7 +576,6 @@ Node* lexToken(Document* doc, LexMode mode) {
                             if (Node* text = textBeforeMarkup(doc, markupStart)) return text;
                             continue;
                         }
-                        report(doc, nullptr, nullptr, MALFORMED_COMMENT_DROPPING);
                     } else if (next == 'd' || next == 'D') {
                         truncateText(lexer, markupStart);
                         lexer->txtEnd = lexer->size;
@@ -526,7 +594,9 @@ Node* lexToken(Document* doc, LexMode mode) {
                         continue;
                     }
                     // An unknown declaration vanishes up to and including its '>' (which
-                    // may be the character just read: "<!>").
+                    // may be the character just read: "<!>"), and says so: a browser would
+                    // keep it as a comment.
+                    reportAt(doc, lexer->markupLine, lexer->markupColumn, MALFORMED_COMMENT_DROPPING);
                     while (next != '>' && next != EndOfStream) next = readChar(in);
                     truncateText(lexer, markupStart);
                     lexer->state = LexContent;

@@ -17,6 +17,7 @@ namespace vesk {
 
 struct Attribute;
 struct Document;
+struct InputStream;
 struct Node;
 
 // The values of Lexer::state.
@@ -68,10 +69,18 @@ Node* readTextOnly(Document* doc, Node* element, TextOnlyContent content);
 // for HTML input; sets txtEnd and returns the character that ended the name (consumed).
 int parseTagName(Document* doc);
 
+// Gives the characters whose UTF-8 is [from, to) of the buffer back to the input, last
+// first.
+void giveBackText(InputStream* in, const uint8_t* from, const uint8_t* to);
+
 // Reads a document type declaration after its keyword; nothing when it is malformed.
 Node* parseDocTypeDecl(Document* doc);
 // Reports a message without node at the given position, leaving the token's own position
 // as it was.
 void reportAt(Document* doc, int line, int column, MessageCode code);
+// Reports a message about an end tag that makes no token ("</>", one the end of input cuts
+// short): its name is [from, to) of the buffer, in lower case, and it stood at line and
+// column. The token's own span and position stay as they were.
+void reportEndTag(Document* doc, uint32_t from, uint32_t to, int line, int column, MessageCode code);
 
 }  // namespace vesk

@@ -80,8 +80,8 @@ constexpr auto keyIndex = buildIndex(keyRows);
 constexpr auto dispatchIndex = buildIndex(dispatchRows);
 
 constexpr uint32_t keyCount = uint32_t(std::size(keyRows));
-static_assert(keyCount == 389, "the key table has one row per public code");
-static_assert(std::size(dispatchRows) == 236, "one dispatch row per report message and finding");
+static_assert(keyCount == 390, "the key table has one row per public code");
+static_assert(std::size(dispatchRows) == 237, "one dispatch row per report message and finding");
 
 }  // namespace
 

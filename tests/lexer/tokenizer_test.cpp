@@ -79,10 +79,21 @@ TEST_F(TokenizerCases, MarkupStarts) {
     run({
         {"lone lt is text", "a < b", {"text:a < b"}, {}},
         {"lt before a digit is text", "1<2", {"text:1<2"}, {}},
-        {"end-tag lookalike is text", "a </ b", {"text:a </ b"}, {}},
-        {"what follows an end-tag lookalike is read as text", "a </&amp; </\nb </<i>", {"text:a </& </ b </", "start:i"}, {}},
-        {"unknown declaration vanishes", "a<!foo bar>b", {"text:ab"}, {}},
-        {"empty declaration vanishes alone", "a<!>b<i>", {"text:ab", "start:i"}, {}},
+        // "</" and no letter: a comment up to the next '>', as browsers read it, and its
+        // dashes those of a comment; "</>" is nothing; text at the end of input.
+        {"end-tag lookalike is a comment", "a </ b>c", {"text:a ", "comment: b", "text:c"}, {"END_TAG_AS_COMMENT"}},
+        {"to the end of input", "a </#", {"text:a ", "comment:#"}, {"END_TAG_AS_COMMENT"}},
+        {"with the dashes of a comment", "</ a--b>", {"comment: a==b"}, {"END_TAG_AS_COMMENT", "MALFORMED_COMMENT"},
+         {LexMixed}, {{OptFixBadComments, TriYes}}},
+        {"empty end tag goes", "a</>b", {"text:ab"}, {"DISCARDING_UNEXPECTED"}},
+        {"lt and slash at the end", "a </", {"text:a </"}, {}},
+        {"lookalike is text in raw text", "a </ b>", {"text:a </ b>"}, {}, {LexRawText}},
+        // In XML the character after "</" is read again as text: a reference in it is
+        // decoded, its white space follows the mode and a '<' starts markup.
+        {"what follows an end-tag lookalike is read as text", "a </&amp; </\nb </<i>", {"text:a </& </ b </", "start:i"},
+         {}, {LexMixed}, {{OptInputXml, 1}}},
+        {"unknown declaration vanishes", "a<!foo bar>b", {"text:ab"}, {"MALFORMED_COMMENT_DROPPING"}},
+        {"empty declaration vanishes alone", "a<!>b<i>", {"text:ab", "start:i"}, {"MALFORMED_COMMENT_DROPPING"}},
         {"one dash drops the declaration", "a<!-x>b", {"text:ab"}, {"MALFORMED_COMMENT_DROPPING"}},
         {"text ends before markup", "a<!--c-->b", {"text:a", "comment:c", "text:b"}, {}},
         {"lt at the end stays text", "hello <", {"text:hello <"}, {}},
@@ -98,6 +109,8 @@ TEST_F(TokenizerCases, Tags) {
          {LexMixed}, {{OptInputXml, 1}}},
         {"empty-element tag", "<br/><hr />", {"empty:br", "empty:hr"}, {}},
         {"end tag attributes are ignored", "</p class=x>y", {"end:p", "text:y"}, {}},
+        // An end tag's name runs on to white space, '/' or '>'.
+        {"end tag name runs on", "</p<p>x</div|x/></T\xC3\xA9T>", {"end:p<p", "text:x", "end:div|x", "end:t\xC3\xA9t"}, {}},
         {"name ended by lt keeps the next tag", "<p<b>x", {"start:p", "start:b", "text:x"}, {"UNEXPECTED_GT"}},
         {"unknown element", "<foo>", {"start:foo"}, {"UNKNOWN_ELEMENT"}},
         {"unknown element in foreign content", "<foo>", {"start:foo"}, {}, {LexForeign}},
@@ -214,6 +227,9 @@ TEST_F(TokenizerCases, Attributes) {
         {"lt in an unquoted value ends the tag", "<p a=b<i>", {"start:p a=\"b\"", "start:i"},
          {"UNEXPECTED_GT", "MISSING_QUOTEMARK_OPEN"}},
         {"lt in a tag", "<p a <i>", {"start:p a", "start:i"}, {"UNEXPECTED_GT"}},
+        // A '<' that cannot start markup is a character of the name or value.
+        {"lt starting a name", "<img <=\"\" FAIL>", {"start:img fail"}, {"INVALID_ATTRIBUTE"}},
+        {"lt in an unquoted value", "<p a=b<=c>", {"start:p a=\"b<=c\""}, {"MISSING_QUOTEMARK_OPEN"}},
         {"dash before a quote ends the name", "<p a-\"x\">", {"start:p a=\"x\"\""}, {"MISSING_QUOTEMARK_OPEN"}},
         {"backslash newline is white space", "<p title=\"a\\\nb\">", {"start:p title=\"a b\""}, {}},
         {"end of input in a value", "<p a=\"x", {"start:p a=\"x\""}, {"UNEXPECTED_END_OF_FILE_ATTR"}},
@@ -274,11 +290,24 @@ TEST_F(TokenizerCases, RawContent) {
         {"comment closed before the end tag", "<script><!--<script>--></script>",
          {"start:script", "raw:<!--<script>-->", "end:script"}, {}},
         {"no such state in a style", "<style><!--<script></style>", {"start:style", "raw:<!--<script>", "end:style"}, {}},
+        // Where no end tag that ends the script comes, the one the state passed over ends
+        // it: printed after the content, the end tag would be passed over when read again.
+        {"end tag passed over, none to end it", "<script><!--<script>x</script>y",
+         {"start:script", "raw:<!--<script>x", "end:script", "text:y"}, {"MISSING_ENDTAG_FOR"}},
+        {"end tag passed over, one ends it later", "<script><!--<script>x</script>y</script>z",
+         {"start:script", "raw:<!--<script>x</script>y", "end:script", "text:z"}, {}},
+        // An end tag after another script's start tag is that script's, as in the output.
+        {"end tag passed over, the next one another script's", "<script><!--<script>x</script>y--><script>z</script>",
+         {"start:script", "raw:<!--<script>x", "end:script", "text:y-->", "start:script", "raw:z", "end:script"},
+         {"MISSING_ENDTAG_FOR"}},
         // Input that ends in an end tag: another element's is escaped as any other, the
         // container's own is the end tag cut short.
         {"end of input in an end tag", "<script>var s = \"</em", {"start:script", "raw:var s = \"<\\/em"},
          {"BAD_CDATA_CONTENT", "MISSING_ENDTAG_FOR"}},
-        {"end of input in its own end tag", "<script>x</SCRipt", {"start:script", "raw:x"}, {"MISSING_ENDTAG_FOR"}},
+        {"end of input in its own end tag", "<script>x</SCRipt", {"start:script", "raw:x<\\/SCRipt"},
+         {"BAD_CDATA_CONTENT", "MISSING_ENDTAG_FOR"}},
+        {"end of input in its own end tag, not escaped", "<script type=\"text/x\">x</SCRipt",
+         {"start:script type=\"text/x\"", "raw:x"}, {"UNEXPECTED_END_OF_FILE", "MISSING_ENDTAG_FOR"}},
         {"lt ending a nested name", "<script>x<b</script>", {"start:script", "raw:x<b", "end:script"}, {}},
         {"end of input", "<style>a{}", {"start:style", "raw:a{}"}, {"MISSING_ENDTAG_FOR"}},
     });
@@ -291,6 +320,13 @@ TEST_F(TokenizerTest, SkipNestedStopsAtTheFirstEndTag) {
     setOptionValue(doc, OptSkipNested, 0);
     EXPECT_EQ(tokens("<script>a<script>b</script>c</script>"),
               (Tokens{"start:script", "raw:a<script>b<\\/script>c", "end:script"}));
+    // Nesting holds only where the end tags it needs come: otherwise the first end tag
+    // ends the content, as the output would be read again. A later script's end tag
+    // closes that script, not the nesting.
+    EXPECT_EQ(tokens("<script>a<script>b</script>c"),
+              (Tokens{"start:script", "raw:a<script>b", "end:script", "text:c"}));
+    EXPECT_EQ(tokens("<script>a<script>b</script>c<script>d</script>"),
+              (Tokens{"start:script", "raw:a<script>b", "end:script", "text:c", "start:script", "raw:d", "end:script"}));
 }
 
 TEST_F(TokenizerTest, PositionsAreThoseOfTheTokenStart) {

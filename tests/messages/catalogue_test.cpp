@@ -37,8 +37,8 @@ TEST(MessageKeys, IterationVisitsEveryRowOnceInListingOrder) {
     uint32_t cursor = 1;
     std::vector<uint32_t> codes;
     while (cursor) codes.push_back(nextKeyCode(&cursor));
-    ASSERT_EQ(codes.size(), 389u);
-    EXPECT_EQ(messageKeyCount(), 389u);
+    ASSERT_EQ(codes.size(), 390u);
+    EXPECT_EQ(messageKeyCount(), 390u);
     EXPECT_EQ(codes.front(), 301u);
     EXPECT_EQ(codes[12], 501u);  // the strings follow the twelve categories
     EXPECT_EQ(codes[374], 500u);
@@ -51,7 +51,7 @@ TEST(MessageKeys, IterationVisitsEveryRowOnceInListingOrder) {
     // A finished cursor stays finished.
     EXPECT_EQ(cursor, 0u);
     EXPECT_EQ(nextKeyCode(&cursor), 0u);
-    cursor = 390;
+    cursor = 391;
     EXPECT_EQ(nextKeyCode(&cursor), 0u);
     EXPECT_EQ(cursor, 0u);
 }

@@ -24,7 +24,7 @@ TEST_F(Language, EnglishTableRowsInListingOrder) {
     uint32_t cursor = 1;
     std::vector<uint32_t> codes;
     while (cursor) codes.push_back(nextStringCode(&cursor));
-    ASSERT_EQ(codes.size(), 488u);
+    ASSERT_EQ(codes.size(), 489u);
     EXPECT_EQ(codes[0], uint32_t(LANGUAGE_CODE));
     EXPECT_EQ(codes[1], uint32_t(OptAccessibilityCheck));
     // Options 11, 14 and 20 have no description; the three added after the catalogue follow
@@ -43,17 +43,18 @@ TEST_F(Language, EnglishTableRowsInListingOrder) {
     EXPECT_EQ(codes[115], uint32_t(STRING_ERROR_COUNT_ERROR));
     EXPECT_EQ(codes[116], uint32_t(STRING_ERROR_COUNT_ERROR));
     // The console texts end the original catalogue; the codes added after it follow.
-    EXPECT_EQ(codes[codes.size() - 14], uint32_t(TC_TXT_HELP_LANG_3));
-    EXPECT_EQ(codes[codes.size() - 11], uint32_t(FILE_NOT_REPLACED));
-    EXPECT_EQ(codes[codes.size() - 10], uint32_t(TC_OPT_CHECK));
-    EXPECT_EQ(codes[codes.size() - 9], uint32_t(STRING_WOULD_CHANGE));
-    EXPECT_EQ(codes[codes.size() - 8], uint32_t(TC_STRING_FOLDER_EMPTY));
-    EXPECT_EQ(codes[codes.size() - 3], uint32_t(TC_TXT_HELP_FOLDERS));
-    EXPECT_EQ(codes[codes.size() - 2], uint32_t(UNENCODABLE_CHARACTER));
-    EXPECT_EQ(codes.back(), uint32_t(UNENCODABLE_NAME_CHARACTER));
+    EXPECT_EQ(codes[codes.size() - 15], uint32_t(TC_TXT_HELP_LANG_3));
+    EXPECT_EQ(codes[codes.size() - 12], uint32_t(FILE_NOT_REPLACED));
+    EXPECT_EQ(codes[codes.size() - 11], uint32_t(TC_OPT_CHECK));
+    EXPECT_EQ(codes[codes.size() - 10], uint32_t(STRING_WOULD_CHANGE));
+    EXPECT_EQ(codes[codes.size() - 9], uint32_t(TC_STRING_FOLDER_EMPTY));
+    EXPECT_EQ(codes[codes.size() - 4], uint32_t(TC_TXT_HELP_FOLDERS));
+    EXPECT_EQ(codes[codes.size() - 3], uint32_t(UNENCODABLE_CHARACTER));
+    EXPECT_EQ(codes[codes.size() - 2], uint32_t(UNENCODABLE_NAME_CHARACTER));
+    EXPECT_EQ(codes.back(), uint32_t(END_TAG_AS_COMMENT));
     EXPECT_FALSE(seen.count(TC_STRING_CONF_NOTE));
     EXPECT_FALSE(seen.count(TEXT_WINDOWS_CHARS));
-    EXPECT_EQ(seen.size(), 486u);
+    EXPECT_EQ(seen.size(), 487u);
 }
 
 TEST_F(Language, LookupsAndPluralForms) {

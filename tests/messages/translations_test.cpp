@@ -71,7 +71,7 @@ TEST_F(Translations, TablesHoldTheirRows) {
     struct Case {
         const char* code;
         uint32_t rows;
-    } cases[] = {{"en", 488}, {"en_gb", 27}, {"es", 19}, {"es_mx", 4}, {"pt_br", 460}, {"zh_cn", 14}, {"fr", 452}};
+    } cases[] = {{"en", 489}, {"en_gb", 28}, {"es", 20}, {"es_mx", 5}, {"pt_br", 461}, {"zh_cn", 15}, {"fr", 453}};
     for (const Case& c : cases) {
         const LanguageTable* table = builtInLanguageTable(c.code);
         ASSERT_NE(table, nullptr) << c.code;

@@ -383,6 +383,13 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<address><b>x<p>y</b>z", {}},
         {"<a<li<a<span>. </span>r", {}},  // loose content of a list keeps its spaces
         {"<center<div e</div><span d", {{"clean", "yes"}, {"gdoc", "yes"}}},  // merged once gdoc's spans go
+        // A script that ends where a nested start tag or "<!--<script" leaves it open: the
+        // end tag printed after it would be passed over when read again.
+        {"<script<script", {{"skip-nested", "no"}}},
+        {"<script>a<script>b</script>c<script>d", {{"skip-nested", "no"}}},
+        {"<script<!--<script", {}},
+        {"<script><!--<script>x", {}},
+        {"<script><!--<script>\n</script>\n<!--><script\nf", {}},  // the later script's end tag written out
     };
     for (const Case& c : cases) {
         std::string first, second;
