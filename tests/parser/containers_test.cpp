@@ -101,6 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "\"between\" table(tr(td(\"a\")) tr(td(\"b\")))", {"TAG_NOT_ALLOWED_IN"}},
         ContainerCase{"<table><tr>x<td>a</td><b>bold</b><td>b</td></tr></table>",
                       "\"x\" b(\"bold\") table(tr(td(\"a\") td(\"b\")))", {"TAG_NOT_ALLOWED_IN", "TAG_NOT_ALLOWED_IN"}},
+        // Moved text keeps the white space before it, which parts it from what it joins;
+        // white space alone among the table's parts stays behind, and a space beside one
+        // already there goes.
+        ContainerCase{"A<table><tr> B</tr> C</table>", "\"A\" \" B\" \" C\" table(tr(td*))",
+                      {"TAG_NOT_ALLOWED_IN", "MISSING_STARTTAG", "TAG_NOT_ALLOWED_IN"}},
+        ContainerCase{"A <table>\n  B <tr><td>x</td> </tr></table>", "\"A \" \"B\" table(tr(td(\"x\")))",
+                      {"TAG_NOT_ALLOWED_IN"}},
+        ContainerCase{"<table><b>x</b> y <i>z</i> <tr><td>w</table>",
+                      "b(\"x\") \" y \" i(\"z\") table(tr(td(\"w\")))",
+                      {"TAG_NOT_ALLOWED_IN", "TAG_NOT_ALLOWED_IN", "TAG_NOT_ALLOWED_IN"}},
         ContainerCase{"<table><td>a<td>b</table>", "table(tr*(td(\"a\") td(\"b\")))", {"MISSING_STARTTAG"}},
         ContainerCase{"<table><tbody>x<td>a</td></tbody></table>", "\"x\" table(tbody(tr*(td(\"a\"))))",
                       {"TAG_NOT_ALLOWED_IN", "MISSING_STARTTAG"}},
