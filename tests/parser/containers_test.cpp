@@ -197,6 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"<svg></p><circle r=\"1\"/><br>x</svg>", "svg(circle) br \"x\"",
                       {"DISCARDING_UNEXPECTED", "MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED"}},
         ContainerCase{"<svg><foreignObject><br>x</foreignObject></svg>", "svg(foreignobject(br \"x\"))", {}},
+        // A link where HTML is read inside a link goes with its end tag, its text staying;
+        // one there ends a link open in the same place; an svg a is no link of HTML's.
+        ContainerCase{"<a href=\"1\"><svg><foreignObject><a href=\"2\">x</a>y</foreignObject></svg></a>",
+                      "a(svg(foreignobject(\"x\" \"y\")))", {"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
+        ContainerCase{"<svg><desc><a>x<b><a>y</a></b></desc></svg>", "svg(desc(a(\"x\") a(\"y\")))",
+                      {"MISSING_ENDTAG_BEFORE", "MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED", "TRIM_EMPTY_ELEMENT"}},
+        ContainerCase{"<svg><a><foreignObject><a>y</a></foreignObject></a></svg>", "svg(a(foreignobject(a(\"y\"))))",
+                      {}},
         ContainerCase{"<p>a<math><mi>x</mi><mfrac><mn>1</mn><mn>2</mn></mfrac></math>b</p>",
                       "p(\"a\" math(mi(\"x\") mfrac(mn(\"1\") mn(\"2\"))) \"b\")", {}},
         ContainerCase{"<svg><g>", "svg(g)", {"MISSING_ENDTAG_FOR"}}));
