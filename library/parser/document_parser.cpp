@@ -101,6 +101,7 @@ void initBuilder(TreeBuilder& b, Document* doc) {
     b.decorateInferredUl = cfgBool(doc, OptDecorateInferredUl);
     b.clean = cfgBool(doc, OptClean);
     b.accessLevel = int(cfg(doc, OptAccessibilityCheck));
+    b.bodyOnlyOutput = cfg(doc, OptShowBodyOnly) != 0;
 }
 
 bool isXhtmlNamespaceStart(const Node* node) {
@@ -125,9 +126,47 @@ Node* documentBody(TreeBuilder& b) {
 
 }  // namespace
 
+namespace {
+
+// The end of the body: </body> or </html> read where the document's body is open around
+// the element being parsed, with none of the elements between that end its scope for a
+// browser (a cell, a caption, a table, an object, an applet, a marquee, a template, a
+// select), ends it as a browser ends it; the elements stay open, and what follows but
+// comments and white space goes into them again.
+[[gnu::noinline]] void noteBodyEnd(TreeBuilder& b, const Node* node) {
+    auto bodyInScope = [&] {
+        for (const Node* n = b.current; n; n = n->parent) {
+            if (tagIs(n, TagBody)) return tagIs(n->parent, TagHtml);
+            if (tagIs(n, TagTd) || tagIs(n, TagTh) || tagIs(n, TagCaption) || tagIs(n, TagTable) ||
+                tagIs(n, TagObject) || tagIs(n, TagApplet) || tagIs(n, TagMarquee) || tagIs(n, TagTemplate) ||
+                tagIs(n, TagSelect))
+                return false;
+        }
+        return false;
+    };
+    if (node->kind == EndTagNode && (tagIs(node, TagBody) || tagIs(node, TagHtml))) {
+        if (b.afterBody == AfterBodyNone && (b.bodyOnlyOutput || !bodyInScope())) return;
+        if (tagIs(node, TagHtml))
+            b.afterBody = AfterHtml;
+        else if (b.afterBody == AfterBodyNone)
+            b.afterBody = AfterBody;
+        return;
+    }
+    if (b.afterBody == AfterBodyNone) return;
+    if (node->kind == CommentNode || node->kind == DocTypeNode) return;
+    if (node->kind == TextNode && isWhiteText(b.lexer, node)) return;
+    b.afterBody = AfterBodyNone;
+}
+
+}  // namespace
+
 // ---- Shared operations ----
 
-Node* nextToken(TreeBuilder& b, LexMode mode) { return getToken(b.doc, mode); }
+Node* nextToken(TreeBuilder& b, LexMode mode) {
+    Node* node = getToken(b.doc, mode);
+    if (node && (b.afterBody != AfterBodyNone || node->kind == EndTagNode)) noteBodyEnd(b, node);
+    return node;
+}
 
 void unget(TreeBuilder& b) { ungetToken(b.doc); }
 
@@ -372,6 +411,15 @@ void parseElementContent(TreeBuilder& b, Node* element, LexMode mode) {
 bool placeMiscNode(TreeBuilder& b, Node* element, Node* node) {
     switch (node->kind) {
         case CommentNode:
+            if (b.afterBody != AfterBodyNone) {
+                // After the body's end a comment stands after the body, or after html, as
+                // it does for a browser; the printer writes it there, after </body>.
+                Node* html = htmlElement(b.doc);
+                insertAtEnd(b.afterBody == AfterHtml || !html ? b.root : html, node);
+                return true;
+            }
+            insertAtEnd(element, node);
+            return true;
         case ProcInstrNode:
         case CDataNode:
         case SectionNode:
@@ -658,7 +706,7 @@ void parseHtml(TreeBuilder& b, Node* html, LexMode) {
             // elements only.
             node->kind = StartTagNode;
             head = node;
-        } else if (tagIs(node, TagHtml) && (node->kind == StartTagNode || node->kind == EndTagNode)) {
+        } else if (tagIs(node, TagHtml) && node->kind == StartTagNode) {
             discardToken(b, html, node);
         } else if (!placeMiscNode(b, html, node)) {
             unget(b);
@@ -671,14 +719,17 @@ void parseHtml(TreeBuilder& b, Node* html, LexMode) {
     Node* frameset = nullptr;
     Node* noframes = nullptr;
     for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
-        if (tagIs(node, TagHtml)) {
+        // Before the body, </body> or </html> ends the body it implies, as for a browser:
+        // what follows but comments goes into that body, the comments after it.
+        const bool bodyEnd = isEndTag(node) && (tagIs(node, TagBody) || tagIs(node, TagHtml));
+        if (tagIs(node, TagHtml) && !(bodyEnd && !frameset)) {
             if (node->kind != StartTagNode && !frameset) report(doc, html, node, DISCARDING_UNEXPECTED);
             mergeRepeatedStartTag(b, node);
             freeNode(doc, node);
             continue;
         }
         if (placeMiscNode(b, html, node)) continue;
-        if (tagIs(node, TagBody)) {
+        if (tagIs(node, TagBody) && !(bodyEnd && !frameset)) {
             if (node->kind != StartTagNode) {
                 discardToken(b, html, node);
                 continue;

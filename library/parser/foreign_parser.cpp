@@ -67,6 +67,17 @@ bool readsHtmlAt(const Node* element) {
     return false;
 }
 
+// The element is one of the places where browsers read HTML (not what it holds).
+bool isHtmlPlace(const Node* n) {
+    const char* name = n->element;
+    if (!name) return false;
+    if (strcmp(name, "foreignobject") == 0 || strcmp(name, "desc") == 0 || strcmp(name, "title") == 0 ||
+        strcmp(name, "mi") == 0 || strcmp(name, "mo") == 0 || strcmp(name, "mn") == 0 || strcmp(name, "ms") == 0 ||
+        strcmp(name, "mtext") == 0)
+        return true;
+    return strcmp(name, "annotation-xml") == 0;
+}
+
 }  // namespace
 
 bool inForeignContent(const Node* node) {
@@ -82,6 +93,8 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
     InlineStackFrame frame(b.lexer);
     Node* current = element;
     int depth = b.depth;  // of current below the root
+    // Link start tags dropped where HTML is read inside a link: their end tags go too.
+    int droppedLinks = 0;
 
     for (Node* node; (node = nextToken(b, LexForeign));) {
         if (breaksOut(node)) {
@@ -118,9 +131,36 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
                 discardToken(b, current, node);
                 continue;
             }
+            const bool html = readsHtmlAt(current);
+            if (html && isStartTag(node) && tagIs(node, TagA)) {
+                // A link in the place where HTML is read ends one open in that place, as in
+                // HTML. One inside a link outside the svg or math (<a><svg><foreignObject><a>)
+                // would nest in it: it goes, as one in a block inside a link does, and what
+                // it holds stays where it stands.
+                Node* open = nullptr;
+                int climbed = 0;
+                for (Node* n = current; n != element && !isHtmlPlace(n); n = n->parent, ++climbed) {
+                    if (tagIs(n, TagA)) {
+                        open = n;
+                        break;
+                    }
+                }
+                if (open) {
+                    for (Node* n = current; n != open->parent; n = n->parent) {
+                        n->closed = true;
+                        report(doc, n, node, MISSING_ENDTAG_BEFORE);
+                    }
+                    current = open->parent;
+                    depth -= climbed + 1;
+                } else if (hasAncestorId(element, TagA)) {
+                    discardToken(b, current, node);
+                    ++droppedLinks;
+                    continue;
+                }
+            }
             // A foreign element's attributes are not HTML's; an HTML element where HTML is
             // read (an img in a foreignObject) keeps them, as a browser reads them.
-            if (!readsHtmlAt(current))
+            if (!html)
                 for (Attribute* attr = node->attributes; attr; attr = attr->next) attr->dict = nullptr;
             insertAtEnd(current, node);
             // A void element holds nothing; past the nesting limit elements stay empty and
@@ -132,6 +172,11 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
             continue;
         }
 
+        if (droppedLinks > 0 && tagIs(node, TagA) && readsHtmlAt(current)) {
+            --droppedLinks;
+            discardToken(b, current, node);
+            continue;
+        }
         Node* match = nullptr;
         bool outside = false;  // the walk passed the foreign element without a match
         int climbed = 0;

@@ -52,7 +52,15 @@ struct TreeBuilder {
     bool clean;
     int accessLevel;      // accessibility-check
     int textOnlyAsMarkup; // iframes, noembeds and noframes read as markup (no end tag came)
+    // Where a comment read now goes: AfterBodyNone in the element being parsed; after the
+    // document's body, in html, once </body> has ended it (AfterBody); after html, in the
+    // root, once </html> has (AfterHtml); either holds until content other than comments
+    // and white space comes, which goes back into the body.
+    uint8_t afterBody;
+    bool bodyOnlyOutput;  // show-body-only is not no: the output may hold the body alone
 };
+
+enum : uint8_t { AfterBodyNone, AfterBody, AfterHtml };
 
 // Tokens.
 Node* nextToken(TreeBuilder& b, LexMode mode);

@@ -30,6 +30,18 @@ void appendAndParse(TreeBuilder& b, Node* parent, Node* node) {
     parseElementContent(b, node, LexSkipWhitespace);
 }
 
+// The table parsers read text as it stands, white space included: white space alone between
+// a table's parts is dropped, but text moved out of the table keeps the white space before
+// it, which parts it from what precedes it there (A<table><tr> B stays "A B").
+constexpr LexMode TableTextMode = LexMixed;
+
+// White space alone among a table's parts is no content.
+bool dropWhiteText(TreeBuilder& b, Node* node) {
+    if (node->kind != TextNode || !isWhiteText(b.lexer, node)) return false;
+    freeNode(b.doc, node);
+    return true;
+}
+
 // Content moved out of the table is parsed at its new place; table tokens end it.
 void parseMovedContent(TreeBuilder& b, Node* node, bool clearBarBlocks) {
     Lexer* lexer = b.lexer;
@@ -141,6 +153,15 @@ bool moveLooseContent(TreeBuilder& b, Node* container, Node* node, bool inferred
         }
         insertAtEnd(form, node);
     } else {
+        // Moved text starts with the space that parted it from the table's content before
+        // it; beside a space already there (or at the start of the text's new parent) it
+        // is one space too many.
+        if (node->kind == TextNode) {
+            const Node* before = anchor->prev;
+            const uint8_t* bytes = b.lexer->textBuffer;
+            if (!before || (isText(before) && before->end > before->start && bytes[before->end - 1] == ' '))
+                skipLeadingSpace(b, node);
+        }
         insertBefore(anchor, node);
     }
     if (isElement(node)) parseMovedContent(b, node, clearBarBlocks);
@@ -156,7 +177,8 @@ void parseTable(TreeBuilder& b, Node* table, LexMode) {
     cancelReopen(doc);
     InlineStackFrame frame(lexer);
 
-    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+    for (Node* node; (node = nextToken(b, TableTextMode));) {
+        if (dropWhiteText(b, node)) continue;
         if (sameTag(node->tag, table->tag) && node->kind != TextNode) {
             if (isEndTag(node)) {
                 freeNode(doc, node);
@@ -216,7 +238,8 @@ void parseTable(TreeBuilder& b, Node* table, LexMode) {
 void parseColGroup(TreeBuilder& b, Node* group, LexMode) {
     Document* doc = b.doc;
     if (hasModel(group, ModelEmpty)) return;
-    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+    for (Node* node; (node = nextToken(b, TableTextMode));) {
+        if (dropWhiteText(b, node)) continue;
         if (isEndTag(node) && sameTag(node->tag, group->tag)) {
             freeNode(doc, node);
             group->closed = true;
@@ -244,7 +267,8 @@ void parseRowGroup(TreeBuilder& b, Node* group, LexMode) {
     if (hasModel(group, ModelEmpty)) return;
     TablePlace place(group);
 
-    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+    for (Node* node; (node = nextToken(b, TableTextMode));) {
+        if (dropWhiteText(b, node)) continue;
         if (sameTag(node->tag, group->tag) && node->kind != TextNode) {
             if (isEndTag(node)) {
                 freeNode(doc, node);
@@ -323,7 +347,8 @@ void parseRow(TreeBuilder& b, Node* row, LexMode) {
         }
     } fill{b, row};
 
-    for (Node* node; (node = nextToken(b, LexSkipWhitespace));) {
+    for (Node* node; (node = nextToken(b, TableTextMode));) {
+        if (dropWhiteText(b, node)) continue;
         if (sameTag(node->tag, row->tag) && node->kind != TextNode) {
             if (isEndTag(node)) {
                 freeNode(doc, node);

@@ -101,6 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "\"between\" table(tr(td(\"a\")) tr(td(\"b\")))", {"TAG_NOT_ALLOWED_IN"}},
         ContainerCase{"<table><tr>x<td>a</td><b>bold</b><td>b</td></tr></table>",
                       "\"x\" b(\"bold\") table(tr(td(\"a\") td(\"b\")))", {"TAG_NOT_ALLOWED_IN", "TAG_NOT_ALLOWED_IN"}},
+        // Moved text keeps the white space before it, which parts it from what it joins;
+        // white space alone among the table's parts stays behind, and a space beside one
+        // already there goes.
+        ContainerCase{"A<table><tr> B</tr> C</table>", "\"A\" \" B\" \" C\" table(tr(td*))",
+                      {"TAG_NOT_ALLOWED_IN", "MISSING_STARTTAG", "TAG_NOT_ALLOWED_IN"}},
+        ContainerCase{"A <table>\n  B <tr><td>x</td> </tr></table>", "\"A \" \"B\" table(tr(td(\"x\")))",
+                      {"TAG_NOT_ALLOWED_IN"}},
+        ContainerCase{"<table><b>x</b> y <i>z</i> <tr><td>w</table>",
+                      "b(\"x\") \" y \" i(\"z\") table(tr(td(\"w\")))",
+                      {"TAG_NOT_ALLOWED_IN", "TAG_NOT_ALLOWED_IN", "TAG_NOT_ALLOWED_IN"}},
         ContainerCase{"<table><td>a<td>b</table>", "table(tr*(td(\"a\") td(\"b\")))", {"MISSING_STARTTAG"}},
         ContainerCase{"<table><tbody>x<td>a</td></tbody></table>", "\"x\" table(tbody(tr*(td(\"a\"))))",
                       {"TAG_NOT_ALLOWED_IN", "MISSING_STARTTAG"}},
@@ -187,6 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"<svg></p><circle r=\"1\"/><br>x</svg>", "svg(circle) br \"x\"",
                       {"DISCARDING_UNEXPECTED", "MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED"}},
         ContainerCase{"<svg><foreignObject><br>x</foreignObject></svg>", "svg(foreignobject(br \"x\"))", {}},
+        // A link where HTML is read inside a link goes with its end tag, its text staying;
+        // one there ends a link open in the same place; an svg a is no link of HTML's.
+        ContainerCase{"<a href=\"1\"><svg><foreignObject><a href=\"2\">x</a>y</foreignObject></svg></a>",
+                      "a(svg(foreignobject(\"x\" \"y\")))", {"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
+        ContainerCase{"<svg><desc><a>x<b><a>y</a></b></desc></svg>", "svg(desc(a(\"x\") a(\"y\")))",
+                      {"MISSING_ENDTAG_BEFORE", "MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED", "TRIM_EMPTY_ELEMENT"}},
+        ContainerCase{"<svg><a><foreignObject><a>y</a></foreignObject></a></svg>", "svg(a(foreignobject(a(\"y\"))))",
+                      {}},
         ContainerCase{"<p>a<math><mi>x</mi><mfrac><mn>1</mn><mn>2</mn></mfrac></math>b</p>",
                       "p(\"a\" math(mi(\"x\") mfrac(mn(\"1\") mn(\"2\"))) \"b\")", {}},
         ContainerCase{"<svg><g>", "svg(g)", {"MISSING_ENDTAG_FOR"}}));

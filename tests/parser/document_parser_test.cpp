@@ -113,6 +113,35 @@ TEST_F(ParserTest, ContentAfterBodyIsReportedPerTagAndKept) {
     EXPECT_EQ(keysWithout({"MISSING_DOCTYPE"}), Keys({"CONTENT_AFTER_BODY", "CONTENT_AFTER_BODY"}));
 }
 
+// A comment after </body> stands after the body, one after </html> after html, where a
+// browser puts them, however deep the body's end tag stood (the item stays open: what
+// follows goes into it again). In a cell the body's end tag ends nothing; under
+// show-body-only the comments stay in the body, whose content alone is printed.
+TEST_F(ParserTest, CommentsAfterTheBodyStandAfterIt) {
+    struct Case {
+        const char* input;
+        const char* html;  // the html element's children | what follows it
+    };
+    const Case cases[] = {
+        {"<body>a</body><!--x--></html><!--y-->", "head*(title(\"t\")) body(\"a\") <!--x--> | <!--y-->"},
+        {"<ul><li>a</body><!--x-->b", "head*(title(\"t\")) body*(ul(li(\"a\" \"b\"))) <!--x-->"},
+        {"<p>a</html><!--x-->", "head*(title(\"t\")) body*(p(\"a\")) | <!--x-->"},
+        {"</html><!--x-->", "head*(title(\"t\")) body* | <!--x-->"},
+        {"<table><tr><td>a</body><!--x-->b</table>",
+         "head*(title(\"t\")) body*(table(tr(td(\"a\" <!--x--> \"b\"))))"},
+        {"<p>a</body><p>b<!--x-->", "head*(title(\"t\")) body*(p(\"a\") p(\"b\" <!--x-->))"},
+    };
+    for (const Case& c : cases) {
+        read(std::string("<!DOCTYPE html><title>t</title>") + c.input);
+        std::string shown = dump(html()->firstChild);
+        if (html()->next) shown += " | " + dump(html()->next);
+        EXPECT_EQ(shown, c.html) << c.input;
+    }
+    option("show-body-only", "yes");
+    read("<!DOCTYPE html><title>t</title><p>a</body><!--x-->");
+    EXPECT_EQ(bodyTree(), "p(\"a\") <!--x-->");
+}
+
 TEST_F(ParserTest, StrayParagraphAndBreakEndTagsInBody) {
     option("drop-empty-elements", "no");
     read("<title>t</title><body>a</p>b</br>c");
