@@ -90,6 +90,11 @@ inline const char* nbspReference(const PrinterState* p) {
 void setWrapFromClass(PrinterState* p, WrapClass cls, uint32_t c, bool added) {
     if (cls == NoWrapPoint) return;
     const uint32_t length = uint32_t(extendedUtf8Length(c));
+    // Right after a space that is a wrap point, a break before the mark stays at the space:
+    // there the line end takes the space's place, where after it the space would end the
+    // line and come back from the output as one more character of text.
+    const uint32_t at = added ? p->lineLength - 1 : p->lineLength;
+    if (cls == WrapBefore && p->wrapAtSpace && p->wrapPoint > 0 && p->wrapPoint + 1 == at) return;
     if (cls == WrapBefore)
         added ? setWrapPointAt(p, p->lineLength - 1, p->lineBytes - length) : markWrapPoint(p);
     else

@@ -922,6 +922,11 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     const bool checkHeld = raw && isOneByteEncoding(encoding);
     const bool charactersDirect =
         (raw && !checkHeld) || (unicodeOutput && (!p->opt.punctuationWrap || (mode & ModePreformatted)));
+    // Where punctuation sets wrap points: whether the text begins or ends an inline element.
+    const uint8_t* const first = s;
+    const bool edges = p->opt.punctuationWrap && node->parent && isInline(node->parent);
+    const bool inlineStart = edges && !node->prev;
+    const bool inlineEnd = edges && !node->next;
     while (s < end) {
         uint8_t b = *s;
         if (plain[b] || (b == ' ' && spaceWraps)) {
@@ -1012,6 +1017,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
             continue;
         }
         uint32_t c;
+        const uint8_t* at = s;
         s = decodeChar(s, end, &c);
         if (raw) {
             if (checkHeld && !encodingHolds(encoding, c)) {
@@ -1022,6 +1028,10 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         } else if (c == RightSingleQuote && s < end && (isAsciiAlnum(*s) || (*s >= 0xC3 && *s <= 0xC9))) {
             // An apostrophe inside a word (don't, l'ete): a line end after it would part
             // the word with a space.
+            printChar(doc, p, c, mode | ModePreformatted);
+        } else if ((at == first && inlineStart) || (s == end && inlineEnd)) {
+            // Nor at an inline element's edge: a line end there would be read as a space
+            // that moves out of the element.
             printChar(doc, p, c, mode | ModePreformatted);
         } else {
             printChar(doc, p, c, mode);

@@ -138,8 +138,11 @@ void dropSpaceBeforeLineEnd(PrinterState* p) {
     }
 }
 
-void writeLineBuffer(PrinterState* p) {
-    checkWrapLine(p);
+// Writes the line, broken first where it has grown past the width. False when the break
+// left nothing after it: the line has ended there, and neither indentation (which would
+// be written twice, before the next line's own) nor a second line end belongs after it.
+bool writeLineBuffer(PrinterState* p) {
+    if (checkWrapLine(p) && p->lineBytes == 0) return false;
     if (wantIndent(p)) writeIndent(p);
     writeChars(p, p->lineBytes);
     int s = p->indent[0].stringStart;
@@ -147,6 +150,7 @@ void writeLineBuffer(PrinterState* p) {
     resetLine(p, p->lineLength);
     p->lineLength = 0;
     p->lineBytes = 0;
+    return true;
 }
 
 }  // namespace
@@ -343,10 +347,7 @@ void flushPending(PrinterState* p, unsigned indent) {
     bool newline = p->opt.verticalSpace != TriAuto;
     if (p->lineLength > 0 && newline) dropSpaceBeforeLineEnd(p);
     // A line that held only that space holds nothing.
-    if (p->lineLength > 0) {
-        writeLineBuffer(p);
-        if (newline) writeNewline(p);
-    }
+    if (p->lineLength > 0 && writeLineBuffer(p) && newline) writeNewline(p);
     p->indent[0].spaces = int(indent);
 }
 
@@ -354,27 +355,25 @@ void lineBreak(PrinterState* p, unsigned indent) {
     bool newline = p->opt.verticalSpace != TriAuto;
     if (p->lineLength > 0) {
         if (newline) dropSpaceBeforeLineEnd(p);
-        writeLineBuffer(p);
+        if (!writeLineBuffer(p)) newline = false;
     }
     if (newline) writeNewline(p);
     p->indent[0].spaces = int(indent);
 }
 
 void hardLineBreak(PrinterState* p, unsigned indent) {
+    bool ended = false;
     if (p->lineLength > 0) {
         dropSpaceBeforeLineEnd(p);
-        writeLineBuffer(p);
+        ended = !writeLineBuffer(p);
     }
-    writeNewline(p);
+    if (!ended) writeNewline(p);
     p->indent[0].spaces = int(indent);
 }
 
 void flushPendingHard(PrinterState* p, unsigned indent) {
     if (p->lineLength > 0) dropSpaceBeforeLineEnd(p);
-    if (p->lineLength > 0) {
-        writeLineBuffer(p);
-        writeNewline(p);
-    }
+    if (p->lineLength > 0 && writeLineBuffer(p)) writeNewline(p);
     p->indent[0].spaces = int(indent);
 }
 

@@ -180,6 +180,19 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p>xx \u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e"
          "\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u3002\u65e5\u672c\u8a9e</p>",
          {{"punctuation-wrap", "yes"}, {"wrap", "20"}}},
+        // ... nor one after the space before an opening mark, nor one at an inline element's edge.
+        {"<p>\u4e00\u4e8c\u4e09\u56db\u4e94\u516d\u4e03\u516b\u4e5d\u5341\u4e00\u4e8c\u4e09\u56db\u4e94\u516d"
+         "\u4e03\u516b\u4e5d\u5341\u300cx\u300d</p>",
+         {{"punctuation-wrap", "yes"}, {"wrap", "22"}}},
+        {"<p>\u4e00\u4e8c\u4e09\u56db\u4e94\u516d\u4e03\u516b\u4e5d\u5341\u4e00\u4e8c\u4e09\u56db\u4e94\u516d"
+         "<a href=\"x\">\u4e03\u516b\u4e5d\u5341\u3002</a>\u4e00\u4e8c</p>",
+         {{"punctuation-wrap", "yes"}, {"wrap", "20"}}},
+        {"<p>\u4e00\u4e8c\u4e09\u56db\u4e94\u516d\u4e03\u516b\u4e5d\u5341\u4e00\u4e8c\u4e09\u56db\u4e94\u516d"
+         "<a href=\"x\">\u300c\u4e03\u516b\u4e5d\u5341</a>\u4e00\u4e8c</p>",
+         {{"punctuation-wrap", "yes"}, {"wrap", "20"}}},
+        // A line broken where a line end is left out (vertical-space auto) gets its indentation once.
+        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx<!--c--> <script>a</script>",
+         {{"vertical-space", "auto"}, {"indent", "auto"}, {"wrap", "40"}}},
         {"<body><![CDATA[a]]>", {{"omit-optional-tags", "yes"}}},  // read as a comment first in the body
         {"<!DOCTYPE html><title>t</title><div><script>x()</script><?pi x?></div>", {}},
         {"<!DOCTYPE html><title>t</title><textarea>t</textarea><!--c-->", {}},
