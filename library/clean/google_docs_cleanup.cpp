@@ -113,6 +113,9 @@ void cleanGoogleDocsMarkup(Document* doc) {
     // child was such a span now holds only a div), as the clean step of a second run,
     // which comes before this cleanup, would give it.
     if (cfgBool(doc, OptClean)) cleanTree(doc, root);
+    // A span gone from between a text and an element of its parent's kind leaves them side
+    // by side, where a second run would read that element's start tag as the parent's end.
+    mergeInlinesReadAsParentsEnd(doc, root->firstChild);
     // The spans' white space left at the edges of blocks is trimmed as after parsing, so
     // that the output reads back as the same tree.
     if (doc->lexer) cleanWhiteSpace(doc, root->firstChild);

@@ -224,6 +224,27 @@ bool readsAsParentsEnd(Document* doc, const Node* node) {
 
 namespace {
 
+// The element gives its place to its content, which its parent of the same kind covers too.
+void dissolveIntoParent(Document* doc, Node* element) {
+    while (Node* child = element->firstChild) {
+        removeNode(child);
+        insertBefore(element, child);
+    }
+    removeNode(element);
+    freeNode(doc, element);
+}
+
+}  // namespace
+
+void mergeInlinesReadAsParentsEnd(Document* doc, Node* node) {
+    if (!doc->lexer) return;
+    walkChildrenFirst(node, [&](Node* n) {
+        if (readsAsParentsEnd(doc, n)) dissolveIntoParent(doc, n);
+    });
+}
+
+namespace {
+
 constexpr VersionSet StrictVersions = Html40Strict | Html401Strict | Xhtml10Strict;
 
 // Text, and in the body inline elements, directly in a body, map, blockquote, form or
@@ -299,12 +320,7 @@ void pruneWalk(Document* doc, Node* node) {
         // leaves them side by side, where that element's start tag would be read as the
         // parent's end tag: it gives its place to its content, which the parent covers too.
         if (n == afterPruned && readsAsParentsEnd(doc, n)) {
-            while (Node* child = n->firstChild) {
-                removeNode(child);
-                insertBefore(n, child);
-            }
-            removeNode(n);
-            freeNode(doc, n);
+            dissolveIntoParent(doc, n);
             return;
         }
         bool emptyText = isText(n) && n->start == n->end;
@@ -340,6 +356,9 @@ void pruneEmptyElementsAndRebaseVersions(Document* doc) {
     Lexer* lexer = doc->lexer;
     Node* root = asNode(doc);
     if (!lexer || !root) return;
+    // The rewrites dissolve and rename elements: one may now follow text in a parent of its
+    // own kind, where a second run would read its start tag as the parent's end.
+    mergeInlinesReadAsParentsEnd(doc, root->firstChild);
     pruneWalk(doc, root->firstChild);
     // Without a doctype, or under HTML5's, the output is HTML5 whatever the elements.
     if (lexer->doctypeVersion == 0 || lexer->doctypeVersion == VersionsHtml5) return;

@@ -396,6 +396,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<address><b>x<p>y</b>z", {}},
         {"<a<li<a<span>. </span>r", {}},  // loose content of a list keeps its spaces
         {"<center<div e</div><span d", {{"clean", "yes"}, {"gdoc", "yes"}}},  // merged once gdoc's spans go
+        // An element that a rewrite leaves after text in a parent of its kind, where its start
+        // tag reads as the parent's end: a span gdoc removes, b and i renamed by logical-emphasis.
+        {"<b<math</math>a<s<b>g", {{"clean", "yes"}, {"gdoc", "yes"}, {"logical-emphasis", "yes"}}},
+        {"<b>a<span class=x><b>g</b></span>h</b>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
         // A script that ends where a nested start tag or "<!--<script" leaves it open: the
         // end tag printed after it would be passed over when read again.
         {"<script<script", {{"skip-nested", "no"}}},
