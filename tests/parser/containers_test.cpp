@@ -157,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"<select><b>x</b><option>y</select>", "select(option(\"y\"))",
                       {"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
         ContainerCase{"<select><option>a<p>b</p>", "select(option(\"a\")) p(\"b\")", {"MISSING_ENDTAG_BEFORE"}},
+        // A select inside a select is read as the first one's end; the next one is a list
+        // of its own.
+        ContainerCase{"<select><option>a<select><option>b</select><select><option>c</select>",
+                      "select(option(\"a\")) option(\"b\") select(option(\"c\"))", {"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
         // A rule between options is dropped; it does not end the select.
         ContainerCase{"<select><option>a</option><hr><option>b</select>", "select(option(\"a\") option(\"b\"))",
                       {"DISCARDING_UNEXPECTED"}},
