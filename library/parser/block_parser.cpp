@@ -82,8 +82,15 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
     if (!inlineLevel && !lexer->pushed) reopenInlines(doc, nullptr);
     OpenInlineScope openAround(lexer, inlineLevel);
 
+    // In preformatted content (a link or an object in a pre) text stays as written, in the
+    // element and in what it holds, as the pre's own text does.
+    const bool preformatted = mode == LexPreformatted;
     LexMode textMode = LexSkipWhitespace;
-    if (isPlainInline(element)) textMode = mode == LexSkipWhitespace ? LexMixed : mode;
+    if (preformatted)
+        textMode = LexPreformatted;
+    else if (isPlainInline(element))
+        textMode = mode == LexSkipWhitespace ? LexMixed : mode;
+    const LexMode afterText = preformatted ? LexPreformatted : LexMixed;
     bool reopen = true;
     bool afterBlock = false;  // the last child placed is a break, or a block in a plain inline element
     bool optional = hasOptionalEnd(element);
@@ -155,7 +162,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 }
             }
             insertAtEnd(element, node);
-            textMode = LexMixed;
+            textMode = afterText;
             if (isStrictOnlyContainer(element)) removeVersionsAsRead(b, StrictVersions);
             continue;
         }
@@ -298,12 +305,12 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 reopen = false;
                 if (!mixed && reopenInlines(doc, node) > 0) continue;
             }
-            textMode = LexMixed;
+            textMode = afterText;
             afterBlock = false;
         } else {
             reopen = true;
-            textMode = LexSkipWhitespace;
-            if (isPlainInline(element) && mode != LexPreformatted) {
+            textMode = preformatted ? LexPreformatted : LexSkipWhitespace;
+            if (isPlainInline(element) && !preformatted) {
                 dropSpaceBeforeBlock(b, element);
                 textMode = LexMixed;
                 afterBlock = true;
@@ -315,7 +322,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
         }
         insertAtEnd(element, node);
         if (node->implicit) report(doc, element, node, INSERTING_TAG);
-        parseElementContent(b, node, LexSkipWhitespace);
+        parseElementContent(b, node, preformatted ? LexPreformatted : LexSkipWhitespace);
     }
     endUnclosed(nullptr);
 }

@@ -121,6 +121,14 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
             depth -= climbed;
         }
         if (!isEndTag(node)) {
+            // The tokenizer reads white space in foreign content as one space within a text;
+            // a text that follows one ending in a space (a stray end tag went from between
+            // them) is read as part of it when the output is read again.
+            if (node->kind == TextNode) {
+                const Node* last = current->lastChild;
+                if (isText(last) && last->end > last->start && b.lexer->textBuffer[last->end - 1] == ' ')
+                    skipLeadingSpace(b, node);
+            }
             if (node->kind == TextNode && node->start == node->end) {
                 freeNode(doc, node);
                 continue;

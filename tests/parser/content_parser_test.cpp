@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Paragraphs in address, in preformatted text and in a term.
         BodyCase{"<dl><dt>a<p>b</dl>", "dl(dt(\"a\" br \"b\"))", {"REPLACING_ELEMENT"}},
         BodyCase{"<address>a<p>b</p></address>", "address(\"a\" p(\"b\"))", {}},
+        // Text in an element in a pre stays as written, in what that element holds too.
+        BodyCase{"<pre><a>x<l>\n y</a><a><b>  z\n</b></a></pre>", "pre(a(\"x\" \"\n y\") a(b(\"  z\n\")))",
+                 {"UNKNOWN_ELEMENT", "DISCARDING_UNEXPECTED"}},
         // A summary holds the headings and paragraphs written in it, as browsers read them.
         BodyCase{"<details><summary><h2>t</h2></summary>x</details>", "details(summary(h2(\"t\")) \"x\")", {}},
         BodyCase{"<summary><p>foo</summary>bar", "summary(p(\"foo\")) \"bar\"", {}},

@@ -400,6 +400,14 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // tag reads as the parent's end: a span gdoc removes, b and i renamed by logical-emphasis.
         {"<b<math</math>a<s<b>g", {{"clean", "yes"}, {"gdoc", "yes"}, {"logical-emphasis", "yes"}}},
         {"<b>a<span class=x><b>g</b></span>h</b>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        // White space on both sides of a stray end tag or a dropped tag: one space in foreign
+        // content (in svg, in a pre in desc, in math in a pre), as written in an element in a
+        // pre (its line ends are no spaces).
+        {"<svg<script>\n</d>\n<", {}},
+        {"<svg<desc<pre>\n</v>\n#", {}},
+        {"<pre<math>\n</d>\nc", {}},
+        {"<pre<a<u>\n<l>\n/", {}},
+        {"<pre<object<object> </i> h", {}},
         // A script that ends where a nested start tag or "<!--<script" leaves it open: the
         // end tag printed after it would be passed over when read again.
         {"<script<script", {{"skip-nested", "no"}}},
