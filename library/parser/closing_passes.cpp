@@ -309,7 +309,13 @@ void keepBoundaryOfPrunedBlock(Document* doc, Node* before, Node* after) {
 }
 
 void pruneWalk(Document* doc, Node* node) {
-    if (!cfgBool(doc, OptDropEmptyElements)) return;
+    if (!cfgBool(doc, OptDropEmptyElements)) {
+        // Nothing goes, but a font left holding only an anchor still goes inside it.
+        walkChildrenFirst(node, [](Node* n) {
+            if (holdsOnlyAnAnchor(n)) swapFontAndAnchor(n);
+        });
+        return;
+    }
     TreeBuilder b = passBuilder(doc);
     const Node* afterPruned = nullptr;  // the sibling that followed the last node pruned
     walkChildrenFirst(node, [&](Node* n) {

@@ -400,6 +400,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // tag reads as the parent's end: a span gdoc removes, b and i renamed by logical-emphasis.
         {"<b<math</math>a<s<b>g", {{"clean", "yes"}, {"gdoc", "yes"}, {"logical-emphasis", "yes"}}},
         {"<b>a<span class=x><b>g</b></span>h</b>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        // A font left holding only a link goes inside it when nothing is pruned, too.
+        {"<font<a>\n<", {{"drop-empty-elements", "no"}}},
+        {"<font<b</b><div>\n<a", {{"drop-empty-elements", "no"}}},
         // White space on both sides of a stray end tag or a dropped tag: one space in foreign
         // content (in svg, in a pre in desc, in math in a pre), as written in an element in a
         // pre (its line ends are no spaces).
