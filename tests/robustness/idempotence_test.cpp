@@ -400,6 +400,12 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // tag reads as the parent's end: a span gdoc removes, b and i renamed by logical-emphasis.
         {"<b<math</math>a<s<b>g", {{"clean", "yes"}, {"gdoc", "yes"}, {"logical-emphasis", "yes"}}},
         {"<b>a<span class=x><b>g</b></span>h</b>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        // gdoc: a link its removals leave empty goes, and the white space the link leaves at
+        // an inline element's edge goes out of it; a span holding a meta stays.
+        {"<a<span", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        {"<a<p", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        {"<small<i>n <a h", {{"gdoc", "yes"}}},
+        {"<p<span<meta", {{"gdoc", "yes"}}},
         // A font left holding only a link goes inside it when nothing is pruned, too.
         {"<font<a>\n<", {{"drop-empty-elements", "no"}}},
         {"<font<b</b><div>\n<a", {{"drop-empty-elements", "no"}}},
