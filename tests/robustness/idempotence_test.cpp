@@ -400,6 +400,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // tag reads as the parent's end: a span gdoc removes, b and i renamed by logical-emphasis.
         {"<b<math</math>a<s<b>g", {{"clean", "yes"}, {"gdoc", "yes"}, {"logical-emphasis", "yes"}}},
         {"<b>a<span class=x><b>g</b></span>h</b>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        // A keyword value written in XHTML output is lower-cased, as reading XHTML does.
+        {"<form method=E", {{"output-xhtml", "yes"}, {"lower-literals", "no"}}},
         // gdoc: a link its removals leave empty goes, and the white space the link leaves at
         // an inline element's edge goes out of it; a span holding a meta stays.
         {"<a<span", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
