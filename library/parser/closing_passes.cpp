@@ -465,6 +465,9 @@ void wrapBlockText(Document* doc, Node* node) {
     TreeBuilder b = passBuilder(doc);
     walkChildrenFirst(node, [&](Node* n) {
         if (!(tagIs(n, TagForm) || tagIs(n, TagNoscript) || tagIs(n, TagBlockquote))) return;
+        // One of these names in svg or math is no HTML element: a paragraph there would end
+        // the svg or math when read again.
+        if (inForeignContent(n)) return;
         if (startsRun(doc, n->firstChild)) encloseRun(b, n->firstChild);
     });
 }
