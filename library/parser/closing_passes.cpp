@@ -76,9 +76,10 @@ bool isPrunable(Document* doc, const Node* node) {
         // A script or style holding white space alone holds nothing: whether the reader
         // keeps its first line end depends on what stands before it, which the repairs
         // may change (enclose-text puts text before it in a paragraph). Its text is one
-        // node.
-        if (!isText(child) || child->next || !node->tag || node->tag->parser != ParseScript ||
-            !isWhiteText(doc->lexer, child))
+        // node. So does a noframes read as text: read as markup (XHTML output) it would
+        // hold no text at all.
+        if (!isText(child) || child->next || !node->tag ||
+            (node->tag->parser != ParseScript && node->tag->id != TagNoframes) || !isWhiteText(doc->lexer, child))
             return false;
     } else if (!node->tag) {
         return false;

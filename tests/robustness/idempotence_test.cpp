@@ -400,6 +400,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // tag reads as the parent's end: a span gdoc removes, b and i renamed by logical-emphasis.
         {"<b<math</math>a<s<b>g", {{"clean", "yes"}, {"gdoc", "yes"}, {"logical-emphasis", "yes"}}},
         {"<b>a<span class=x><b>g</b></span>h</b>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        {"><noframes> </noframes><div xml:lang", {}},  // a noframes of white space in XHTML output
         {"<svg<form<select m", {{"enclose-block-text", "yes"}}},  // no paragraph in a form of svg's
         {"<td<pre<link", {}},  // a link in a pre in a cell goes to the head, as one in the cell does
         // A keyword value written in XHTML output is lower-cased, as reading XHTML does.
