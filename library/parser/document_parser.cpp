@@ -485,6 +485,44 @@ void moveElementToHead(TreeBuilder& b, Node* element, Node* node) {
     if (node->tag && node->tag->parser) parseElementContent(b, node, LexSkipWhitespace);
 }
 
+namespace {
+
+bool isWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// Text that an element read as text held, white space as written, read as running text
+// where the element goes, after `prev`: each run of white space is one space, and none
+// follows a space before it, as a second run reads it.
+Node* asRunningText(TreeBuilder& b, Node* text, const Node* prev) {
+    Lexer* lexer = b.lexer;
+    const bool startsAfterSpace = isText(prev) && prev->end > prev->start && isWhite(lexer->textBuffer[prev->end - 1]);
+    bool afterSpace = startsAfterSpace;
+    bool changes = false;
+    for (uint32_t i = text->start; i < text->end && !changes; ++i) {
+        uint8_t c = lexer->textBuffer[i];
+        bool white = isWhite(c);
+        changes = white && (c != ' ' || afterSpace);
+        afterSpace = white;
+    }
+    if (!changes) return text;
+    const uint32_t from = lexer->size;
+    afterSpace = startsAfterSpace;
+    for (uint32_t i = text->start; i < text->end; ++i) {
+        uint8_t c = lexer->textBuffer[i];  // appending may move the buffer: read it anew
+        bool white = isWhite(c);
+        if (!white)
+            addByteToLexer(lexer, c);
+        else if (!afterSpace)
+            addByteToLexer(lexer, ' ');
+        afterSpace = white;
+    }
+    Node* copy = newTreeNode(b.doc);
+    copy->start = from;
+    copy->end = lexer->size;
+    return copy;
+}
+
+}  // namespace
+
 void dissolveNestedTextOnly(TreeBuilder& b) {
     Node* top = b.root;
     for (Node* node = top->firstChild; node;) {
@@ -495,9 +533,17 @@ void dissolveNestedTextOnly(TreeBuilder& b) {
         }
         report(b.doc, node->parent, node, DISCARDING_UNEXPECTED);
         Node* next = node->firstChild ? node->firstChild.get() : nextSkippingChildren(node, top);
+        bool running = true;  // where it goes, text is read as running text
+        for (const Node* n = node->parent; n && running; n = n->parent)
+            running = parserOf(n) != ParsePre && !holdsRawText(n);
         while (Node* child = node->firstChild) {
             removeNode(child);
-            insertBefore(node, child);
+            Node* placed = running && isText(child) ? asRunningText(b, child, node->prev) : child;
+            insertBefore(node, placed);
+            if (placed != child) {
+                if (next == child) next = placed;
+                freeNode(b.doc, child);
+            }
         }
         removeNode(node);
         freeNode(b.doc, node);
@@ -729,6 +775,12 @@ void parseHtml(TreeBuilder& b, Node* html, LexMode) {
             continue;
         }
         if (placeMiscNode(b, html, node)) continue;
+        // The head is parsed: a second head tag is nothing, as for a browser (taken into a
+        // noframes, it stood as a head inside the body there).
+        if (tagIs(node, TagHead) && frameset) {
+            discardToken(b, html, node);
+            continue;
+        }
         if (tagIs(node, TagBody) && !(bodyEnd && !frameset)) {
             if (node->kind != StartTagNode) {
                 discardToken(b, html, node);
@@ -1250,6 +1302,16 @@ void parseNoFrames(TreeBuilder& b, Node* noframes, LexMode) {
                 unget(b);
                 node = inferElement(doc, TagP);
                 report(doc, noframes, node, CONTENT_AFTER_BODY);
+            } else if (TagId wrapper = hasModel(node, ModelList)                 ? TagUl
+                                       : hasModel(node, ModelDefList)            ? TagDl
+                                       : hasModel(node, ModelTable | ModelRow)   ? TagTable
+                                                                                 : TagUnknown;
+                       wrapper != TagUnknown && !tagIs(node, TagTable) && canNestChild(b)) {
+                // An item, a table part or a cell gets the wrapper that the body gives it
+                // when the output is read again.
+                unget(b);
+                node = inferElement(doc, wrapper);
+                report(doc, noframes, node, INSERTING_TAG);
             }
             insertAtEnd(docBody, node);
         } else {

@@ -400,6 +400,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // tag reads as the parent's end: a span gdoc removes, b and i renamed by logical-emphasis.
         {"<b<math</math>a<s<b>g", {{"clean", "yes"}, {"gdoc", "yes"}, {"logical-emphasis", "yes"}}},
         {"<b>a<span class=x><b>g</b></span>h</b>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        // After a frameset: a second head is nothing; a cell in a later noframes gets its
+        // table in the body; the text of a noframes in that body is running text there.
+        {"<frameset</frameset>B</noframes><head<meta", {}},
+        {"<t<frameset<noframes>A<frame<noframes<td", {}},
+        {"<h<frameset<BODY<noframes>B  </noframes><noframes>!", {}},
         {"><noframes> </noframes><div xml:lang", {}},  // a noframes of white space in XHTML output
         {"<svg<form<select m", {{"enclose-block-text", "yes"}}},  // no paragraph in a form of svg's
         {"<td<pre<link", {}},  // a link in a pre in a cell goes to the head, as one in the cell does
