@@ -400,6 +400,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // tag reads as the parent's end: a span gdoc removes, b and i renamed by logical-emphasis.
         {"<b<math</math>a<s<b>g", {{"clean", "yes"}, {"gdoc", "yes"}, {"logical-emphasis", "yes"}}},
         {"<b>a<span class=x><b>g</b></span>h</b>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        // ... and where dropping the attribute it stayed nested for leaves it so
+        {"<s>o<s}y>b", {{"drop-proprietary-attributes", "yes"}}},
+        {"<b<b e<a href", {{"drop-proprietary-attributes", "yes"}}},
         // After a frameset: a second head is nothing; a cell in a later noframes gets its
         // table in the body; the text of a noframes in that body is running text there.
         {"<frameset</frameset>B</noframes><head<meta", {}},
