@@ -144,11 +144,13 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 // The line end printed after the block is no content: a plain inline
                 // element reads on in LexMixed, so that the space before its end tag stays.
                 skipLeadingSpace(b, node);
-                afterBlock = false;
+                // A space alone goes, and the text after a comment that follows it still
+                // starts the line.
                 if (node->start == node->end) {
                     freeNode(doc, node);
                     continue;
                 }
+                afterBlock = false;
             }
             if (reopen) {
                 reopen = false;

@@ -620,8 +620,15 @@ void moveLeadingSpaceOut(TreeBuilder& b, Node* element, Node* text) {
         // previous text that ends right where the space is just grows over it, and
         // otherwise a new text node spans the space byte itself.
         Node* prev = element->prev;
+        // Only comments and the like before it at the start of a block: the reader drops
+        // white space alone there, as it does before them.
+        bool blockStart = prev && !hasModel(element->parent, ModelInline);
+        for (const Node* n = prev; n && blockStart; n = n->prev)
+            blockStart = n->kind == CommentNode || n->kind == ProcInstrNode || (isText(n) && n->start == n->end);
         if (isText(prev) && prev->end > prev->start && bytes[prev->end - 1] == ' ') {
             // Already separated by a space.
+        } else if (blockStart) {
+            // Nothing to keep it.
         } else if (isText(prev) && prev->end == text->start) {
             ++prev->end;
         } else {

@@ -403,6 +403,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // ... and where dropping the attribute it stayed nested for leaves it so
         {"<s>o<s}y>b", {{"drop-proprietary-attributes", "yes"}}},
         {"<b<b e<a href", {{"drop-proprietary-attributes", "yes"}}},
+        // A space moved out of an inline element after only comments at the start of a
+        // block, or after a comment at the start of a line, is read as no content.
+        {"<div<!--><n<s> <", {}},
+        {"<td<!----><font<d<D> a", {}},
+        {"<a<link> <!--> <", {}},
         // After a frameset: a second head is nothing; a cell in a later noframes gets its
         // table in the body; the text of a noframes in that body is running text there.
         {"<frameset</frameset>B</noframes><head<meta", {}},
