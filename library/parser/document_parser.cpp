@@ -369,6 +369,7 @@ inline bool mayReadAsText(unsigned id) { return textOnlyTags.has(id); }
         return false;
     }
     if (content == TextWithReferences) cancelReopen(doc);
+    if (content == RawTextContent && !tagIs(element, TagXmp)) ++b.rawTextRead;
     if (Node* text = readTextOnly(doc, element, content)) insertAtEnd(element, text);
     if (content != TextToEnd) element->closed = true;
     if (content == LineWithReferences) trimElementSpaces(b, element);
@@ -519,6 +520,26 @@ Node* asRunningText(TreeBuilder& b, Node* text, const Node* prev) {
     copy->start = from;
     copy->end = lexer->size;
     return copy;
+}
+
+// An iframe, noembed or noframes read as raw text before the document turned out XHTML (an
+// xml:lang on html): XHTML output is read as markup again, where what it holds is running
+// text, its white space one space and none at its edges.
+void readRawTextAsRunningText(TreeBuilder& b) {
+    Node* top = b.root;
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        if (!holdsRawText(node)) continue;
+        Node* text = node->firstChild;
+        Node* placed = asRunningText(b, text, nullptr);
+        if (placed != text) {
+            removeNode(text);
+            freeNode(b.doc, text);
+            insertAtEnd(node, placed);
+        }
+        const uint8_t* bytes = b.lexer->textBuffer;
+        while (placed->start < placed->end && isWhite(bytes[placed->start])) ++placed->start;
+        while (placed->end > placed->start && isWhite(bytes[placed->end - 1])) --placed->end;
+    }
 }
 
 }  // namespace
@@ -736,6 +757,8 @@ void buildDocumentTree(Document* doc) {
     freeInlineStack(doc, lexer);
 
     checkElements(doc, root->firstChild);
+    if (b.rawTextRead > 0 && (lexer->isXhtml || cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml)))
+        readRawTextAsRunningText(b);
     replaceObsoleteElements(doc, root->firstChild);
     pruneEmptyElements(doc, root->firstChild);
     cleanWhiteSpace(doc, root->firstChild);

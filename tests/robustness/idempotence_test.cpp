@@ -413,7 +413,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<frameset</frameset>B</noframes><head<meta", {}},
         {"<t<frameset<noframes>A<frame<noframes<td", {}},
         {"<h<frameset<BODY<noframes>B  </noframes><noframes>!", {}},
-        {"><noframes> </noframes><div xml:lang", {}},  // a noframes of white space in XHTML output
+        {"><noframes> </noframes><div xml:lang", {}},
+        // ... and what one read as text before an xml:lang on html made the document XHTML
+        {"><html xml:lang=\"\"<noframes</\nB</noframes>", {}},
+        {"><noframes>A</noframes><div xml:lang", {{"show-body-only", "yes"}}},  // a noframes of white space in XHTML output
         {"<svg<form<select m", {{"enclose-block-text", "yes"}}},  // no paragraph in a form of svg's
         {"<td<pre<link", {}},  // a link in a pre in a cell goes to the head, as one in the cell does
         // A keyword value written in XHTML output is lower-cased, as reading XHTML does.
