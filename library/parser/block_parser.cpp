@@ -257,10 +257,11 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 if (!b.omitOptionalTags && optional) report(doc, element, node, MISSING_ENDTAG_OPTIONAL);
                 unget(b);
                 if (wrapper == TagUnknown) {
-                    bool leaveUntrimmed = hasModel(node, ModelTable | ModelRow) && lexer->movedFromTable;
                     if (object && !hasModel(node, ModelList | ModelDefList | ModelTable | ModelRow)) frame.popAll(doc);
                     frame.close();
-                    if (!leaveUntrimmed) trimElementSpaces(b, element);
+                    // Content moved out of a table ends here too: its edge spaces go out of
+                    // it as where its end tag ends it, as they do when the output is read.
+                    trimElementSpaces(b, element);
                     return;
                 }
                 node = inferElement(doc, wrapper);

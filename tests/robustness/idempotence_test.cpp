@@ -418,7 +418,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"><html xml:lang=\"\"<noframes</\nB</noframes>", {}},
         {"><noframes>A</noframes><div xml:lang", {{"show-body-only", "yes"}}},  // a noframes of white space in XHTML output
         {"<svg<form<select m", {{"enclose-block-text", "yes"}}},  // no paragraph in a form of svg's
-        {"<td<pre<link", {}},  // a link in a pre in a cell goes to the head, as one in the cell does
+        {"<td<pre<link", {}},
+        {"<table<a>h <a e>F<caption", {}},  // a link moved out of a table, ended by a table part  // a link in a pre in a cell goes to the head, as one in the cell does
         // A keyword value written in XHTML output is lower-cased, as reading XHTML does.
         {"<form method=E", {{"output-xhtml", "yes"}, {"lower-literals", "no"}}},
         // gdoc: a link its removals leave empty goes, and the white space the link leaves at
