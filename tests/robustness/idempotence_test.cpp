@@ -419,7 +419,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"><noframes>A</noframes><div xml:lang", {{"show-body-only", "yes"}}},  // a noframes of white space in XHTML output
         {"<svg<form<select m", {{"enclose-block-text", "yes"}}},  // no paragraph in a form of svg's
         {"<td<pre<link", {}},
-        {"<table<a>h <a e>F<caption", {}},  // a link moved out of a table, ended by a table part  // a link in a pre in a cell goes to the head, as one in the cell does
+        {"<table<a>h <a e>F<caption", {}},
+        // a self-closed link where math holds HTML inside a link goes as one with an end tag
+        {"<!><html xmlns=\"http://www.w3.org/1999/xhtml\"<a<math<mi<a s=/>", {}},  // a link moved out of a table, ended by a table part  // a link in a pre in a cell goes to the head, as one in the cell does
         // A keyword value written in XHTML output is lower-cased, as reading XHTML does.
         {"<form method=E", {{"output-xhtml", "yes"}, {"lower-literals", "no"}}},
         // gdoc: a link its removals leave empty goes, and the white space the link leaves at
