@@ -762,8 +762,12 @@ void buildDocumentTree(Document* doc) {
     replaceObsoleteElements(doc, root->firstChild);
     pruneEmptyElements(doc, root->firstChild);
     cleanWhiteSpace(doc, root->firstChild);
-    if (cfgBool(doc, OptEncloseText)) wrapBodyText(doc);
-    if (cfgBool(doc, OptEncloseBlockText)) wrapBlockText(doc, root->firstChild);
+    const bool encloseText = cfgBool(doc, OptEncloseText), encloseBlockText = cfgBool(doc, OptEncloseBlockText);
+    if (encloseText) wrapBodyText(doc);
+    if (encloseBlockText) wrapBlockText(doc, root->firstChild);
+    // White space left beside a paragraph they made stands beside a block now: trimmed,
+    // as it is when the output is read again.
+    if (encloseText || encloseBlockText) cleanWhiteSpace(doc, root->firstChild);
 }
 
 // ---- html, head, title, raw text ----

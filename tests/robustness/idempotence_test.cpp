@@ -418,7 +418,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // ... and what one read as text before an xml:lang on html made the document XHTML
         {"><html xml:lang=\"\"<noframes</\nB</noframes>", {}},
         {"><noframes>A</noframes><div xml:lang", {{"show-body-only", "yes"}}},  // a noframes of white space in XHTML output
-        {"<svg<form<select m", {{"enclose-block-text", "yes"}}},  // no paragraph in a form of svg's
+        {"<svg<form<select m", {{"enclose-block-text", "yes"}}},
+        {"><script e=/> <n>n", {{"vertical-space", "auto"}, {"enclose-block-text", "yes"}}},  // a space beside the paragraph made  // no paragraph in a form of svg's
         {"<td<pre<link", {}},
         {"<table<a>h <a e>F<caption", {}},
         // a self-closed link where math holds HTML inside a link goes as one with an end tag
