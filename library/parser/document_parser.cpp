@@ -1053,8 +1053,9 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
                 Node* next = child->next;
                 bool movable = false;
                 if (tagIs(child, TagObject)) {
+                    // White space alone is no content (the line end indentation puts in it).
                     for (Node* inner = child->firstChild; inner && !movable; inner = inner->next)
-                        movable = !(isElement(inner) && tagIs(inner, TagParam));
+                        movable = !(isElement(inner) && tagIs(inner, TagParam)) && !isBlankText(lexer, inner);
                 }
                 if (movable) {
                     removeNode(child);

@@ -421,6 +421,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg<form<select m", {{"enclose-block-text", "yes"}}},
         {"><script e=/> <n>n", {{"vertical-space", "auto"}, {"enclose-block-text", "yes"}}},  // a space beside the paragraph made  // no paragraph in a form of svg's
         {"<td<pre<link", {}},
+        // an object in the head holding the line end indentation put in it stays there
+        {"<e<object", {{"indent", "yes"}, {"wrap", "12"}, {"doctype", "omit"}, {"accessibility-check", "1"}}},
         {"<table<a>h <a e>F<caption", {}},
         // a self-closed link where math holds HTML inside a link goes as one with an end tag
         {"<!><html xmlns=\"http://www.w3.org/1999/xhtml\"<a<math<mi<a s=/>", {}},  // a link moved out of a table, ended by a table part  // a link in a pre in a cell goes to the head, as one in the cell does
