@@ -617,7 +617,9 @@ void trimBeforeBreak(TreeBuilder& b, Node* element) {
 }
 
 void collapseWithPrevious(TreeBuilder& b, Node* element, Node* text) {
-    if (b.preElements > 0) return;
+    // The callers read the text as running text (not LexPreformatted): white space in it is
+    // one space, also across the texts of a dropped tag, and also in a list or table that
+    // stands in preformatted content.
     const Node* last = element->lastChild;
     const uint8_t* bytes = b.lexer->textBuffer;
     if (isText(last) && last->end > last->start && bytes[last->end - 1] == ' ') skipLeadingSpace(b, text);

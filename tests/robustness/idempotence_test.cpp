@@ -445,6 +445,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<pre<math>\n</d>\nc", {}},
         {"<pre<a<u>\n<l>\n/", {}},
         {"<pre<object<object> </i> h", {}},
+        {"<pre<a<ul>>\n<o>\nt", {}},  // ... and in a list that stands there
+        {"<pre<a<ol>r\n</p>\n>", {}},
+        {"<pre<a<li>d\n<v>\n/", {}},
         // A script that ends where a nested start tag or "<!--<script" leaves it open: the
         // end tag printed after it would be passed over when read again.
         {"<script<script", {{"skip-nested", "no"}}},
