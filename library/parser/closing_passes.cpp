@@ -309,6 +309,21 @@ void keepBoundaryOfPrunedBlock(Document* doc, Node* before, Node* after) {
     insertAfter(before, newLiteralTextNode(doc, " "));
 }
 
+// The texts on either side of a pruned element meet: where white space is read as one
+// space (all of svg and math, and running text outside pre), a space at the end of the
+// first and one at the start of the second are one space, as they are when read again.
+void joinSpacesOfPrunedElement(Document* doc, const Node* before, Node* after) {
+    if (!isText(before) || !isText(after) || before->end == before->start || after->end == after->start) return;
+    const uint8_t* bytes = doc->lexer->textBuffer;
+    if (bytes[before->end - 1] != ' ' || bytes[after->start] != ' ') return;
+    bool foreign = false, pre = false;
+    for (const Node* n = after->parent; n && !foreign; n = n->parent) {
+        foreign = tagIs(n, TagSvg) || tagIs(n, TagMath);
+        pre = pre || parserOf(n) == ParsePre || parserOf(n) == ParseScript || holdsRawText(n);
+    }
+    if (foreign || !pre) ++after->start;
+}
+
 void pruneWalk(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) {
         // Nothing goes, but a font left holding only an anchor still goes inside it.
@@ -350,6 +365,7 @@ void pruneWalk(Document* doc, Node* node) {
         freeNode(doc, n);
         if (emptyText || !parent) return;
         if (block && before && after) keepBoundaryOfPrunedBlock(doc, before, after);
+        joinSpacesOfPrunedElement(doc, before, after);
         afterPruned = after;
         retrimEdges(b, parent, first, last);
     });
