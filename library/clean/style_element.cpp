@@ -175,9 +175,6 @@ void cleanPresentation(Document* doc) {
     cleanTree(doc, root);
     stylesToClasses(doc, root);
     createStyleElement(doc);
-    // What the merges bring to the edge of a block (the text of an i merged into the small
-    // around it) is trimmed as after parsing, so that the output reads back as the same tree.
-    if (doc->lexer) cleanWhiteSpace(doc, root->firstChild);
 }
 
 void lateStylesToClasses(Document* doc) {

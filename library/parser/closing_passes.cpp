@@ -380,8 +380,11 @@ void pruneEmptyElementsAndRebaseVersions(Document* doc) {
     Node* root = asNode(doc);
     if (!lexer || !root) return;
     // The rewrites dissolve and rename elements: one may now follow text in a parent of its
-    // own kind, where a second run would read its start tag as the parent's end.
-    mergeInlinesReadAsParentsEnd(doc, root->firstChild);
+    // own kind, where a second run would read its start tag as the parent's end. (The parse
+    // alone leaves none: it reads such a start tag as that end itself.)
+    if (cfgBool(doc, OptClean) || cfgBool(doc, OptGdoc) || cfgBool(doc, OptLogicalEmphasis) ||
+        cfgBool(doc, OptWord2000) || cfgBool(doc, OptHideComments))
+        mergeInlinesReadAsParentsEnd(doc, root->firstChild);
     pruneWalk(doc, root->firstChild);
     // Without a doctype, or under HTML5's, the output is HTML5 whatever the elements.
     if (lexer->doctypeVersion == 0 || lexer->doctypeVersion == VersionsHtml5) return;
