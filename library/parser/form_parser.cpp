@@ -122,6 +122,14 @@ void parseText(TreeBuilder& b, Node* field, LexMode) {
                 freeNode(doc, node);
             continue;
         }
+        // An option outside any list holds a select that follows it, as browsers read it
+        // (the select ends there at the next select's start tag).
+        if (isElement(node) && tagIs(node, TagSelect) && tagIs(field, TagOption) && !hasAncestorId(field, TagSelect) &&
+            !hasAncestorId(field, TagDatalist) && !hasAncestorId(field, TagOptgroup) && canNestChild(b)) {
+            insertAtEnd(field, node);
+            parseElementContent(b, node, LexSkipWhitespace);
+            continue;
+        }
         // What has no place in the field goes, and the field goes on: an unknown tag too,
         // which ends nothing anywhere (ending the field, it left what follows outside, where
         // the output would not put it back once the field's end tag is left out).

@@ -169,6 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         // of its own.
         ContainerCase{"<select><option>a<select><option>b</select><select><option>c</select>",
                       "select(option(\"a\")) option(\"b\") select(option(\"c\"))", {"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
+        // An option outside any list holds the select that follows it.
+        ContainerCase{"<select><option>a<select><option>b<select><option>c</select>",
+                      "select(option(\"a\")) option(\"b\" select(option(\"c\")))", {"DISCARDING_UNEXPECTED"}},
         // A rule between options is dropped; it does not end the select.
         ContainerCase{"<select><option>a</option><hr><option>b</select>", "select(option(\"a\") option(\"b\"))",
                       {"DISCARDING_UNEXPECTED"}},
