@@ -324,6 +324,22 @@ void joinSpacesOfPrunedElement(Document* doc, const Node* before, Node* after) {
     if (foreign || !pre) ++after->start;
 }
 
+// A text that a pruned element leaves at the start of a line (after a block or a break, or
+// first in a block, with only comments before it) loses its leading space, as the reader
+// drops white space there.
+void trimSpaceStartingLine(Document* doc, Node* text) {
+    if (!isText(text) || text->end == text->start || doc->lexer->textBuffer[text->start] != ' ') return;
+    const Node* prev = text->prev;
+    while (prev && (isEmptyText(prev) || prev->kind == CommentNode || prev->kind == ProcInstrNode)) prev = prev->prev;
+    bool startsLine = prev ? tagIs(prev, TagBr) || (isElement(prev) && !isInlineNode(prev)) : !isInlineNode(text->parent);
+    if (!startsLine) return;
+    for (const Node* n = text->parent; n; n = n->parent)
+        if (parserOf(n) == ParsePre || parserOf(n) == ParseScript || holdsRawText(n) || tagIs(n, TagSvg) ||
+            tagIs(n, TagMath))
+            return;
+    ++text->start;
+}
+
 void pruneWalk(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) {
         // Nothing goes, but a font left holding only an anchor still goes inside it.
@@ -366,6 +382,7 @@ void pruneWalk(Document* doc, Node* node) {
         if (emptyText || !parent) return;
         if (block && before && after) keepBoundaryOfPrunedBlock(doc, before, after);
         joinSpacesOfPrunedElement(doc, before, after);
+        trimSpaceStartingLine(doc, after);
         afterPruned = after;
         retrimEdges(b, parent, first, last);
     });

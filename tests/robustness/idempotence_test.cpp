@@ -409,6 +409,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<div<!--><n<s> <", {}},
         {"<td<!----><font<d<D> a", {}},
         {"<a<link> <!--> <", {}},
+        {"><link<!--><r<script</script> <", {}},  // ... where a pruned script stood between
         // After a frameset: a second head is nothing; a cell in a later noframes gets its
         // table in the body; the text of a noframes in that body is running text there.
         {"<frameset</frameset>B</noframes><head<meta", {}},
