@@ -40,16 +40,22 @@ namespace {
 
 bool isWhiteByte(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
+// Whether white space is kept as written there: in a pre, but not in svg or math, whose
+// content the tree builder reads as running text even in a pre.
 bool insidePre(const Node* node) {
-    for (const Node* n = node; n; n = n->parent)
-        if (n->tag && n->tag->parser == ParsePre) return true;
-    return false;
+    bool pre = false;
+    for (const Node* n = node; n; n = n->parent) {
+        if (nodeHasTagId(n, TagSvg) || nodeHasTagId(n, TagMath)) return false;
+        if (n->tag && n->tag->parser == ParsePre) pre = true;
+    }
+    return pre;
 }
 
 // Where text ending in white space meets text starting with it, the later text loses its
 // leading white space, and so on past the texts that this empties. Emptied texts stay in
 // place (the pruning of empty nodes takes them), so no walk loses the node it is on.
 void joinSeam(const uint8_t* bytes, Node* before, Node* after) {
+    while (isText(before) && before->end == before->start) before = before->prev;  // emptied before
     if (!isText(before) || before->end == before->start || !isWhiteByte(bytes[before->end - 1])) return;
     for (Node* text = after; isText(text); text = text->next) {
         while (text->start < text->end && isWhiteByte(bytes[text->start])) ++text->start;

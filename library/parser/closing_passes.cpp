@@ -439,8 +439,11 @@ void cleanWhiteSpace(Document* doc, Node* node) {
         bool emptied = false;
         if (isText(node) && preDepth == 0 && parent && parent->kind != DocTypeNode &&
             parserOf(parent) != ParseScript && !tagIs(parent, TagTextarea) && !holdsRawText(parent)) {
+            // Texts that a rewrite emptied (pruned later) are not neighbours.
             Node* prev = node->prev;
+            while (isEmptyText(prev)) prev = prev->prev;
             Node* next = node->next;
+            while (isEmptyText(next)) next = next->next;
             // A comment that was followed by a line end keeps it as its own: the printer
             // ends the line after it, and the blanks that follow are that line's indentation.
             bool leading = (!prev && !isInlineNode(parent)) || tagIs(prev, TagBr) ||

@@ -435,6 +435,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<a<p", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
         {"<small<i>n <a h", {{"gdoc", "yes"}}},
         {"<p<span<meta", {{"gdoc", "yes"}}},
+        // ... and the white space where the spans it removes stood: one space, none at the end
+        // of a block, and in svg or math as running text
+        {"> <span s=/> <span m</span> <", {{"gdoc", "yes"}}},
+        {"<li>c<span n> </span> <span c", {{"gdoc", "yes"}}},
+        {"<svg<foreignObject<pre>\n<a e=\"\"</a>\n<", {{"gdoc", "yes"}}},
         // A font left holding only a link goes inside it when nothing is pruned, too.
         {"<font<a>\n<", {{"drop-empty-elements", "no"}}},
         {"<font<b</b><div>\n<a", {{"drop-empty-elements", "no"}}},
