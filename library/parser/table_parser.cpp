@@ -240,9 +240,11 @@ void parseTable(TreeBuilder& b, Node* table, LexMode) {
         }
         // Columns after rows are a column group of their own to a browser; one inferred
         // for them keeps them apart from the columns before the rows, which would join
-        // them once an empty row group between them is pruned.
-        if (tagIs(node, TagCol) && (tagIs(table->lastChild, TagTr) || hasModel(table->lastChild, ModelRowGroup)) &&
-            canNestChild(b)) {
+        // them once an empty row group between them is pruned. (A caption between them
+        // may be pruned too.)
+        const Node* before = tagIs(node, TagCol) ? table->lastChild.get() : nullptr;
+        while (before && (tagIs(before, TagCaption) || !isElement(before))) before = before->prev;
+        if (before && (tagIs(before, TagTr) || hasModel(before, ModelRowGroup)) && canNestChild(b)) {
             PendingToken pending = pushBack(b, node);
             Node* group = inferElement(doc, TagColgroup);
             report(doc, table, group, MISSING_STARTTAG);
