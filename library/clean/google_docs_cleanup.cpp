@@ -140,6 +140,21 @@ void cleanGoogleDocsMarkup(Document* doc) {
     if (doc->lexer) cleanWhiteSpace(doc, root->firstChild);
 }
 
+void discardPrunedOutAnchors(Document* doc) {
+    Node* top = asNode(doc);
+    for (Node* node = top->firstChild; node;) {
+        if (isTag(node, TagA) && !node->firstChild) {
+            Node* next = nextSkippingChildren(node, top);
+            Node* parent = node->parent;
+            discardEmptyAnchor(doc, node);
+            discardEmptiedParagraphs(doc, parent, top);
+            node = next;
+            continue;
+        }
+        node = nextInDocument(node, top);
+    }
+}
+
 void cleanGoogleDocs(Document* doc) {
     cleanGoogleDocsMarkup(doc);
     addUtf8Meta(doc);

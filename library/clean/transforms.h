@@ -46,6 +46,10 @@ void cleanGoogleDocs(Document* doc);
 // The same without the declaration: for markup made after the cleanup (the styled spans
 // that clean gives big and tt under HTML5), which goes as the cleanup's own would.
 void cleanGoogleDocsMarkup(Document* doc);
+// gdoc's removal of empty anchors (and of the paragraphs that leaves empty) once more, for
+// the anchors that the pruning after the cleanup left empty: a second run's cleanup
+// removes them.
+void discardPrunedOutAnchors(Document* doc);
 // The charset meta elements of the head against the output encoding; add-meta-charset
 // adds one where there is none.
 void fixCharsetMeta(Document* doc);

@@ -63,6 +63,7 @@ int repairAndTransform(Document* doc) {
     // What the rewrites left empty goes as what the parse left empty went: printed, it
     // would be pruned when the output is read again. The versions follow what stays.
     pruneEmptyElementsAndRebaseVersions(doc);
+    if (cfgBool(doc, OptGdoc)) discardPrunedOutAnchors(doc);
 
     checkTreeOrPanic(doc);
     keepGivenDoctype(doc);

@@ -438,6 +438,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p<span<meta", {{"gdoc", "yes"}}},
         // ... and the white space where the spans it removes stood: one space, none at the end
         // of a block, and in svg or math as running text
+        {"<a f=\"\"<i class", {{"gdoc", "yes"}}},  // a link that the pruning after the cleanup empties
+        {"<math<mi<a u<u>\n<i", {{"gdoc", "yes"}}},
         {"> <span s=/> <span m</span> <", {{"gdoc", "yes"}}},
         {"<li>c<span n> </span> <span c", {{"gdoc", "yes"}}},
         {"<svg<foreignObject<pre>\n<a e=\"\"</a>\n<", {{"gdoc", "yes"}}},
