@@ -110,10 +110,14 @@ int repairAndTransform(Document* doc) {
             if (cfgBool(doc, OptMergeEmphasis)) mergeNestedEmphasis(doc, root);
             mergeInlinesReadAsParentsEnd(doc, root->firstChild);
             pruneEmptyElements(doc, root->firstChild);
-            if (cfgBool(doc, OptGdoc))
+            if (cfgBool(doc, OptGdoc)) {
                 cleanGoogleDocsMarkup(doc);
-            else
+            } else {
                 cleanWhiteSpace(doc, root->firstChild);
+                // What held only the white space just trimmed is empty now, as a second
+                // run reads it.
+                pruneEmptyElements(doc, root->firstChild);
+            }
         }
     }
 

@@ -404,6 +404,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // ... and where dropping the attribute it stayed nested for leaves it so
         {"<s>o<s}y>b", {{"drop-proprietary-attributes", "yes"}}},
         {"<b<b e<a href", {{"drop-proprietary-attributes", "yes"}}},
+        {"><math>\n<a a", {{"drop-proprietary-attributes", "yes"}}},  // emptied once its white space goes
         // A space moved out of an inline element after only comments at the start of a
         // block, or after a comment at the start of a line, is read as no content.
         {"<div<!--><n<s> <", {}},
