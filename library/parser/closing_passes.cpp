@@ -420,6 +420,28 @@ void pruneEmptyElementsAndRebaseVersions(Document* doc) {
     lexer->versions = versions;
 }
 
+namespace {
+
+// Within a pre, a list or a table (and what they hold) is read with white space as running
+// text: their parsers read their content so, whatever mode reaches them.
+bool readAsRunningTextInPre(const Node* text) {
+    for (const Node* n = text->parent; n; n = n->parent) {
+        switch (parserOf(n)) {
+            case ParsePre: return false;
+            case ParseList:
+            case ParseDefList:
+            case ParseTable:
+            case ParseColGroup:
+            case ParseRowGroup:
+            case ParseRow: return true;
+            default: break;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void cleanWhiteSpace(Document* doc, Node* node) {
     const uint8_t* bytes = doc->lexer->textBuffer;
     const Node* stopParent = node ? node->parent.get() : nullptr;
@@ -437,7 +459,7 @@ void cleanWhiteSpace(Document* doc, Node* node) {
     while (node) {
         Node* parent = node->parent;
         bool emptied = false;
-        if (isText(node) && preDepth == 0 && parent && parent->kind != DocTypeNode &&
+        if (isText(node) && (preDepth == 0 || readAsRunningTextInPre(node)) && parent && parent->kind != DocTypeNode &&
             parserOf(parent) != ParseScript && !tagIs(parent, TagTextarea) && !holdsRawText(parent)) {
             // Texts that a rewrite emptied (pruned later) are not neighbours.
             Node* prev = node->prev;

@@ -459,6 +459,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<pre<a<ul>>\n<o>\nt", {}},  // ... and in a list that stands there
         {"<pre<a<ol>r\n</p>\n>", {}},
         {"<pre<a<li>d\n<v>\n/", {}},
+        {"<pre<object<span<li</q>\ni", {}},  // a list item's edges there, trimmed as they are read
+        {"<pre<a<ul<tr<tr/a> 2", {}},
         // A script that ends where a nested start tag or "<!--<script" leaves it open: the
         // end tag printed after it would be passed over when read again.
         {"<script<script", {{"skip-nested", "no"}}},
