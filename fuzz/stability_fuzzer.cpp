@@ -116,6 +116,17 @@ constexpr Choice choices[] = {
     {"wrap-sections", 4, {nullptr, "no"}},
     {"wrap-script-literals", 4, {nullptr, "yes"}},
     {"newline", 4, {nullptr, "CRLF", "CR"}},
+    {"bare", 4, {nullptr, "yes"}},
+    {"vesk-mark", 4, {nullptr, "no"}},
+    {"wrap-jste", 4, {nullptr, "no"}},
+    {"css-prefix", 4, {nullptr, "k"}},
+    {"priority-attributes", 4, {nullptr, "class,id"}},
+    {"output-bom", 4, {nullptr, "yes"}},
+    // Tags taught by name: one-letter names, which mutated inputs come across often.
+    {"new-blocklevel-tags", 4, {nullptr, "x"}},
+    {"new-inline-tags", 4, {nullptr, "y"}},
+    {"new-empty-tags", 4, {nullptr, "z"}},
+    {"new-pre-tags", 4, {nullptr, "w"}},
 };
 
 constexpr size_t optionBits() {
