@@ -404,18 +404,11 @@ RawEnd scanRaw(Document* doc, RawScan& s) {
             continue;
         }
         if (own && after == EndOfStream) {
-            // The input ends inside the container's own end tag ("X</SCRipt"): kept as
-            // text, it would end the element when the output is read again. Escaped as
-            // any other end tag it stays; otherwise it goes, and says so.
+            // The input ends inside the container's own end tag ("X</SCRipt"): a browser
+            // keeps it as text, and so does this (the printer writes the end tag right
+            // after it, where it stays text), escaped as any other end tag where scripts
+            // are escaped.
             if constexpr (Probe) return AtEndOfInput;
-            if (!s.escape) {
-                for (uint32_t i = at + 2; i < lexer->size; ++i)
-                    lexer->textBuffer[i] = uint8_t(toLower(lexer->textBuffer[i]));
-                reportEndTag(doc, at + 2, lexer->size, inputLine(in), inputColumn(in) - int(lexer->size - at),
-                             UNEXPECTED_END_OF_FILE);
-                truncateText(lexer, at);
-                return AtEndOfInput;
-            }
         } else if (own && endsTagName(after)) {
             // Inside "<!--" and "<script" (and inside a start tag of the container's name
             // with skip-nested off) the end tag does not end the content, as long as one

@@ -301,13 +301,13 @@ TEST_F(TokenizerCases, RawContent) {
          {"start:script", "raw:<!--<script>x", "end:script", "text:y-->", "start:script", "raw:z", "end:script"},
          {"MISSING_ENDTAG_FOR"}},
         // Input that ends in an end tag: another element's is escaped as any other, the
-        // container's own is the end tag cut short.
+        // container's own is kept as text, as a browser keeps it.
         {"end of input in an end tag", "<script>var s = \"</em", {"start:script", "raw:var s = \"<\\/em"},
          {"BAD_CDATA_CONTENT", "MISSING_ENDTAG_FOR"}},
         {"end of input in its own end tag", "<script>x</SCRipt", {"start:script", "raw:x<\\/SCRipt"},
          {"BAD_CDATA_CONTENT", "MISSING_ENDTAG_FOR"}},
         {"end of input in its own end tag, not escaped", "<script type=\"text/x\">x</SCRipt",
-         {"start:script type=\"text/x\"", "raw:x"}, {"UNEXPECTED_END_OF_FILE", "MISSING_ENDTAG_FOR"}},
+         {"start:script type=\"text/x\"", "raw:x</SCRipt"}, {"MISSING_ENDTAG_FOR"}},
         {"lt ending a nested name", "<script>x<b</script>", {"start:script", "raw:x<b", "end:script"}, {}},
         {"end of input", "<style>a{}", {"start:style", "raw:a{}"}, {"MISSING_ENDTAG_FOR"}},
     });

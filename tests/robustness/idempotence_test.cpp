@@ -82,6 +82,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg><path d=\"M0 0\"/><circle r=\"1\"/></svg>", {}},      // empty-element tags of foreign content
         {"<ul><li><div id='foo'/>A</li></ul>", {}},                  // <div/> laid out as <div></div>
         {"<!doctypehtml><scrIPt type=text/x-foobar;baz>X</SCRipt", {}},  // an end tag cut off by the end
+        // Raw text that ends in its own end tag cut short is printed right before the end tag.
+        {"<script type=text/x>X</script</script><p>y", {}},
+        {"<script type=text/x>X</script</script><p>y", {{"indent", "yes"}}},
+        {"<style type=text/css>X</STYLE</style><p>y", {{"output-xhtml", "yes"}}},
+        {"<script>X</script", {{"escape-scripts", "no"}, {"output-xhtml", "yes"}}},
         {"<!DOCTYPE html><!--x--", {{"output-xhtml", "yes"}}},       // a comment close cut off by the end
         {"<?xml version", {}},                                      // an attribute without value before "?>"
         {"<frameset>X", {}},                                        // the document's frameset stays
