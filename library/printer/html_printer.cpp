@@ -86,20 +86,6 @@ bool textEndsWithNewline(const Document* doc, const Node* node) {
     return e > s && e[-1] == '\n';
 }
 
-// Raw text that ends in its element's end tag cut short ("x</script", kept as text where
-// the input ended in it or where a character that cannot end a tag name came next): the
-// end tag goes right after it, since a line end or a space there would end the name and
-// make it the element's end tag when the output is read again.
-bool textEndsInOwnEndTagName(const Document* doc, const Node* element, const Node* text) {
-    const uint8_t *s, *e;
-    if (!isText(text) || !element->element || !spanOf(doc, text, &s, &e)) return false;
-    const size_t length = strlen(element->element);
-    if (size_t(e - s) < length + 2) return false;
-    const uint8_t* at = e - length - 2;
-    return at[0] == '<' && at[1] == '/' &&
-           compareCaselessN(element->element, reinterpret_cast<const char*>(at + 2), length) == 0;
-}
-
 bool followsSpace(const Document* doc, const Node* node) {
     while (node) {
         if (!isInline(node)) return true;
@@ -330,6 +316,16 @@ void scriptCommentSyntax(const Node* node, const char** open, const char** close
     } else if (t && compareCaseless(t, "text/vbscript") == 0) {
         *open = "'";
     }
+}
+
+bool textEndsInOwnEndTagName(const Document* doc, const Node* element, const Node* text) {
+    const uint8_t *s, *e;
+    if (!isText(text) || !element->element || !spanOf(doc, text, &s, &e)) return false;
+    const size_t length = strlen(element->element);
+    if (size_t(e - s) < length + 2) return false;
+    const uint8_t* at = e - length - 2;
+    return at[0] == '<' && at[1] == '/' &&
+           compareCaselessN(element->element, reinterpret_cast<const char*>(at + 2), length) == 0;
 }
 
 bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSection) {

@@ -87,6 +87,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<script type=text/x>X</script</script><p>y", {{"indent", "yes"}}},
         {"<style type=text/css>X</STYLE</style><p>y", {{"output-xhtml", "yes"}}},
         {"<script>X</script", {{"escape-scripts", "no"}, {"output-xhtml", "yes"}}},
+        {"<style type=text/css>X</style</style><p>y", {{"output-xml", "yes"}}},
         {"<!DOCTYPE html><!--x--", {{"output-xhtml", "yes"}}},       // a comment close cut off by the end
         {"<?xml version", {}},                                      // an attribute without value before "?>"
         {"<frameset>X", {}},                                        // the document's frameset stays
