@@ -301,6 +301,54 @@ void readBogusComment(Document* doc) {
     setInputColumn(in, column - 2);
 }
 
+// The bits of Lexer::endTagsMissing that say the rest of the input holds no "%>" (or no
+// "#>"); raw_text.cpp uses those below them.
+constexpr uint32_t AspCloseMissing = 256;
+constexpr uint32_t JsteCloseMissing = 512;
+
+// Whether the close of an ASP or JSTE section ('%' or '#', then '>') comes in the rest of
+// the input, whose next character follows the section's "<%" or "<#". Reads ahead and
+// gives back everything it read. Once the answer is no it stays no: the rest of the input
+// is shorter every time.
+bool serverCodeCloses(Document* doc, int marker) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    const uint32_t bit = marker == '%' ? AspCloseMissing : JsteCloseMissing;
+    if (lexer->endTagsMissing & bit) return false;
+    // Among the bytes of the input's window that are not read yet, first: in the encodings
+    // that open one, every '%', '#' and '>' byte is that character.
+    const uint8_t* bytes;
+    const size_t n = fastWindow(in, &bytes);
+    for (const uint8_t *p = bytes, *end = bytes + n; p < end; ++p) {
+        p = static_cast<const uint8_t*>(memchr(p, marker, size_t(end - p)));
+        if (!p) break;
+        if (p + 1 < end && p[1] == '>') return true;
+    }
+    const int line = inputLine(in), column = inputColumn(in);
+    const uint32_t start = lexer->size;
+    const uint8_t* stops = marker == '%' ? aspStops.stop : jsteStops.stop;
+    bool found = false;
+    for (int c;;) {
+        const uint8_t* run;
+        if (size_t count = readTextRun(in, stops, &run)) appendTextBytes(lexer, run, count);
+        if ((c = readChar(in)) == EndOfStream) break;
+        appendTextChar(lexer, c);
+        if (c != marker) continue;
+        c = readChar(in);
+        ungetChar(in, c);
+        if (c == '>') {
+            found = true;
+            break;
+        }
+    }
+    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
+    setInputLine(in, line);
+    setInputColumn(in, column);
+    truncateText(lexer, start);
+    if (!found) lexer->endTagsMissing |= bit;
+    return found;
+}
+
 // Ends the text pending before the markup at markupStart; nothing when there is none,
 // and the new token then starts at the buffer end.
 Node* textBeforeMarkup(Document* doc, uint32_t markupStart) {
@@ -609,6 +657,10 @@ Node* lexToken(Document* doc, LexMode mode) {
                     next = LexAsp;
                 else if (c == '#')
                     next = LexJste;
+                // A browser reads "<%" and "<#" as text: they start server code only where
+                // its close comes (kept as it was written), and otherwise stay text, with
+                // what follows them read as the page.
+                if ((next == LexAsp || next == LexJste) && !xml && !serverCodeCloses(doc, c)) next = LexContent;
                 if (next != LexContent) {
                     truncateText(lexer, markupStart);
                     lexer->state = next;

@@ -154,6 +154,13 @@ TEST_F(TokenizerCases, SectionsInstructionsAndServerCode) {
         {"php", "<?php echo 1; ?>", {"php:php echo 1; "}, {}},
         {"asp", "a<% x %%>b", {"text:a", "asp: x %", "text:b"}, {}},
         {"jste", "<# x #>", {"jste: x "}, {}},
+        // Without their close, "<%" and "<#" are text, as browsers read them, and what
+        // follows them is markup.
+        {"unclosed asp is text", "a<% x <b>y", {"text:a<% x ", "start:b", "text:y"}, {}},
+        {"unclosed jste is text", "<#", {"text:<#"}, {}},
+        {"the other close does not close it", "<# x %> y", {"text:<# x %> y"}, {}},
+        {"a later close", "<# x <# y #>z", {"jste: x <# y ", "text:z"}, {}},
+        {"unclosed jste in xml", "<# x", {"jste: x"}, {"UNEXPECTED_END_OF_FILE"}, {LexMixed}, {{OptInputXml, 1}}},
         {"processing instruction", "<?foo bar?>", {"pi:foo| bar?"}, {}},
         {"pi ends at the first gt", "<?foo a>b?>", {"pi:foo| a", "text:b?>"}, {}},
         {"xml pi ends at ?>", "<?foo a>b?>", {"pi:foo| a>b?"}, {}, {LexMixed}, {{OptAssumeXmlProcins, 1}}},
