@@ -45,6 +45,17 @@ void giveBackText(InputStream* in, const uint8_t* from, const uint8_t* to) {
     }
 }
 
+void giveBackReadAhead(Document* doc, uint32_t start, int line, int column) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
+    // The history of columns reaches back only so far: the position is set, and the
+    // characters given back count their columns again from it.
+    setInputLine(in, line);
+    setInputColumn(in, column);
+    truncateText(lexer, start);
+}
+
 namespace {
 
 constexpr StopTable rawTextStops("<");
@@ -178,12 +189,7 @@ bool endTagAhead(Document* doc, const Node* element) {
             break;
         }
     }
-    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
-    // The history of columns reaches back only so far: the position is set, and the
-    // characters given back count their columns again from it.
-    setInputLine(in, line);
-    setInputColumn(in, column);
-    truncateText(lexer, start);
+    giveBackReadAhead(doc, start, line, column);
     if (!found) lexer->endTagsMissing |= bit;
     return found;
 }
@@ -472,10 +478,7 @@ bool endsAhead(Document* doc, const RawScan& at) {
     const int line = inputLine(in), column = inputColumn(in);
     const uint32_t start = lexer->size;
     const RawEnd end = scanRaw<true>(doc, ahead);
-    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
-    setInputLine(in, line);
-    setInputColumn(in, column);
-    truncateText(lexer, start);
+    giveBackReadAhead(doc, start, line, column);
     // Only a look that went to the end of the input tells of what lies past it.
     if (end == AtEndOfInput) {
         if (at.nesting)

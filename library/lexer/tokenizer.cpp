@@ -341,10 +341,7 @@ bool serverCodeCloses(Document* doc, int marker) {
             break;
         }
     }
-    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
-    setInputLine(in, line);
-    setInputColumn(in, column);
-    truncateText(lexer, start);
+    giveBackReadAhead(doc, start, line, column);
     if (!found) lexer->endTagsMissing |= bit;
     return found;
 }
