@@ -549,12 +549,18 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
         const uint8_t* s = lexer->textBuffer + text->start;
         const uint8_t* opener = nestedScriptLeftOpen(s, lexer->textBuffer + text->end);
         if (!opener) return;
-        // The text is copied with a backslash after the '<': the buffer may move as it grows.
-        const uint32_t split = uint32_t(opener + 1 - lexer->textBuffer), start = text->start, end = text->end;
+        // The text is copied with a backslash after the '<' of the opener and of every
+        // "<script" after it: from the opener to the end there is no "-->" and no end tag
+        // of a script, so with the opener escaped the next "<script" would open the state
+        // again. The buffer may move as it grows.
+        const uint32_t split = uint32_t(opener - lexer->textBuffer), start = text->start, end = text->end;
         const uint32_t from = lexer->size;
         for (uint32_t i = start; i < split; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
-        addByteToLexer(lexer, '\\');
-        for (uint32_t i = split; i < end; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+        for (uint32_t i = split; i < end; ++i) {
+            addByteToLexer(lexer, lexer->textBuffer[i]);
+            if (lexer->textBuffer[i] == '<' && scriptTagAt(lexer->textBuffer + i, lexer->textBuffer + end, 1))
+                addByteToLexer(lexer, '\\');
+        }
         text->start = from;
         text->end = lexer->size;
     };

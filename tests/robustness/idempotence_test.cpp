@@ -408,6 +408,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<script>a<script>b</script>c<script>d", {{"skip-nested", "no"}}},
         {"<script<!--<script", {}},
         {"<script><!--<script>x", {}},
+        {"<script<!--<script\n<script", {}},           // every later "<script" escaped with the first
+        {"<script<!--<script><script", {}},
         {"<script><!--<script>\n</script>\n<!--><script\nf", {}},  // the later script's end tag written out
     };
     for (const Case& c : cases) {
