@@ -233,11 +233,16 @@ bool insidePre(const Node* node) {
 }
 
 // The node becomes text holding its delimiters and its code, as a browser reads it; its
-// white space as the reader reads text, one space for a run of it outside pre.
-void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, const char* name = nullptr) {
+// white space as the reader reads text, one space for a run of it outside pre. Where the
+// printer writes a text's '&' as it stands (the text's references kept as written), an '&'
+// of the code becomes "&amp;": no reference was read there, and the output read again
+// would read one.
+void becomeText(Document* doc, Node* node, const char* open, const char* close, const char* name = nullptr) {
+    Lexer* lexer = doc->lexer;
     const uint32_t start = node->start, end = node->end;
     const uint32_t from = lexer->size;
     const bool collapse = !insidePre(node->parent);
+    const bool ampersands = cfgBool(doc, OptPreserveEntities) || !cfgBool(doc, OptQuoteAmpersand);
     appendText(lexer, open);
     appendText(lexer, name);
     for (uint32_t i = start; i < end; ++i) {
@@ -245,6 +250,8 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, c
         if (collapse && isWhite(b)) {
             while (i + 1 < end && isWhite(lexer->textBuffer[i + 1])) ++i;
             addByteToLexer(lexer, ' ');
+        } else if (b == '&' && ampersands) {
+            appendText(lexer, "&amp;");
         } else {
             addByteToLexer(lexer, b);
         }
@@ -385,13 +392,13 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
                 if (holdsNoText(doc, node))
                     becomeComment(lexer, node, "%", nullptr, "%");
                 else
-                    becomeText(lexer, node, "<%", "%>");
+                    becomeText(doc, node, "<%", "%>");
                 break;
             case JsteNode:
                 if (holdsNoText(doc, node))
                     becomeComment(lexer, node, "#", nullptr, "#");
                 else
-                    becomeText(lexer, node, "<#", "#>");
+                    becomeText(doc, node, "<#", "#>");
                 break;
             default:
                 break;
@@ -532,13 +539,13 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
             // Their text holds no markup: what stands there as such is read back as text.
             for (Node* child = node->firstChild; child; child = child->next) {
                 switch (child->kind) {
-                    case CommentNode: becomeText(lexer, child, "<!--", "-->"); break;
-                    case CDataNode: becomeText(lexer, child, "<![CDATA[", "]]>"); break;
-                    case SectionNode: becomeText(lexer, child, "<![", "]>"); break;
-                    case AspNode: becomeText(lexer, child, "<%", "%>"); break;
-                    case JsteNode: becomeText(lexer, child, "<#", "#>"); break;
-                    case PhpNode: becomeText(lexer, child, "<?", "?>"); break;
-                    case ProcInstrNode: becomeText(lexer, child, "<?", child->closed ? "?>" : ">", child->element); break;
+                    case CommentNode: becomeText(doc, child, "<!--", "-->"); break;
+                    case CDataNode: becomeText(doc, child, "<![CDATA[", "]]>"); break;
+                    case SectionNode: becomeText(doc, child, "<![", "]>"); break;
+                    case AspNode: becomeText(doc, child, "<%", "%>"); break;
+                    case JsteNode: becomeText(doc, child, "<#", "#>"); break;
+                    case PhpNode: becomeText(doc, child, "<?", "?>"); break;
+                    case ProcInstrNode: becomeText(doc, child, "<?", child->closed ? "?>" : ">", child->element); break;
                     default: break;
                 }
             }

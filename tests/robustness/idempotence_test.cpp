@@ -82,6 +82,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg><path d=\"M0 0\"/><circle r=\"1\"/></svg>", {}},      // empty-element tags of foreign content
         {"<ul><li><div id='foo'/>A</li></ul>", {}},                  // <div/> laid out as <div></div>
         {"<!doctypehtml><scrIPt type=text/x-foobar;baz>X</SCRipt", {}},  // an end tag cut off by the end
+        // Markup a title's text or XHTML holds as text keeps its '&' where references are kept.
+        {"<title<!--&#0", {{"preserve-entities", "yes"}}},
+        {"<title<!--&#65", {{"quote-ampersand", "no"}}},
+        {"<p><% &#65 %>", {{"preserve-entities", "yes"}, {"output-xhtml", "yes"}}},
         // Raw text that ends in its own end tag cut short is printed right before the end tag.
         {"<script type=text/x>X</script</script><p>y", {}},
         {"<script type=text/x>X</script</script><p>y", {{"indent", "yes"}}},
