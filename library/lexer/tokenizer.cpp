@@ -626,8 +626,15 @@ Node* lexToken(Document* doc, LexMode mode) {
                         lexer->txtEnd = lexer->size;
                         lexer->state = LexDocType;
                         // Any word is taken as the keyword; it and the white space after it go.
-                        do next = readChar(in);
-                        while (next != EndOfStream && !isWhite(next) && next != '>');
+                        // After "doctype" itself the name may follow at once, as browsers read
+                        // "<!doctypehtml>".
+                        static constexpr char keyword[] = "doctype";
+                        size_t matched = 1;  // of the keyword's letters, 0 once one differs
+                        for (;;) {
+                            next = readChar(in);
+                            if (next == EndOfStream || isWhite(next) || next == '>' || matched == 7) break;
+                            matched = matched && toLower(next) == keyword[matched] ? matched + 1 : 0;
+                        }
                         while (isWhite(next)) next = readChar(in);
                         ungetChar(in, next);
                         if (Node* text = textBeforeMarkup(doc, markupStart)) return text;

@@ -180,6 +180,9 @@ TEST_F(TokenizerCases, Doctypes) {
     run({
         {"html5", "<!DOCTYPE html>", {"doctype:html"}, {}},
         {"any keyword case", "<!doctype  html >x", {"doctype:html", "text:x"}, {}},
+        {"name right after the keyword", "<!doctypehtml>x", {"doctype:html", "text:x"}, {}},
+        {"legacy name right after the keyword", "<!DOCTYPEHTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
+         {"doctype:HTML PUBLIC=\"-//W3C//DTD HTML 4.01//EN\""}, {}},
         {"identifiers",
          "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\n  'http://www.w3.org/TR/html4/strict.dtd'>",
          {"doctype:HTML PUBLIC=\"-//W3C//DTD HTML 4.01//EN\" SYSTEM='http://www.w3.org/TR/html4/strict.dtd'"}, {}},
