@@ -209,7 +209,12 @@ Node* readTextOnly(Document* doc, Node* element, TextOnlyContent content) {
     lexer->line = inputLine(in);
     lexer->column = inputColumn(in);
     lexer->txtStart = lexer->txtEnd = lexer->size;
-    const StopTable& stops = references ? referenceTextStops : rawTextStops;
+    // xmp and plaintext become pre, whose text the printer writes with its '&' as it stands
+    // where references are kept as written (or '&' is not escaped): theirs is no reference,
+    // and is kept as "&amp;", which says what it is.
+    const bool ampersands = !references && (nodeHasTagId(element, TagXmp) || nodeHasTagId(element, TagPlaintext)) &&
+                            (cfgBool(doc, OptPreserveEntities) || !cfgBool(doc, OptQuoteAmpersand));
+    const StopTable& stops = references || ampersands ? referenceTextStops : rawTextStops;
     for (;;) {
         const uint8_t* run;
         if (size_t n = readTextRun(in, stops.stop, &run)) appendTextBytes(lexer, run, n);
@@ -219,6 +224,10 @@ Node* readTextOnly(Document* doc, Node* element, TextOnlyContent content) {
         appendTextChar(lexer, c);
         if (c == '&' && references) {
             parseEntity(doc, mode);
+            continue;
+        }
+        if (c == '&' && ampersands) {
+            addStringToLexer(lexer, "amp;");
             continue;
         }
         if (c == '<' && content != TextToEnd && endTagAfterLess(in, lexer, name, length)) {

@@ -86,6 +86,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<title<!--&#0", {{"preserve-entities", "yes"}}},
         {"<title<!--&#65", {{"quote-ampersand", "no"}}},
         {"<p><% &#65 %>", {{"preserve-entities", "yes"}, {"output-xhtml", "yes"}}},
+        {"<xmp>a&amp b &#x</xmp>", {{"preserve-entities", "yes"}}},  // xmp and plaintext become pre
+        {"<plaintext>a&amp b &#x", {{"quote-ampersand", "no"}}},
         // Raw text that ends in its own end tag cut short is printed right before the end tag.
         {"<script type=text/x>X</script</script><p>y", {}},
         {"<script type=text/x>X</script</script><p>y", {{"indent", "yes"}}},
