@@ -539,6 +539,9 @@ Node* lexToken(Document* doc, LexMode mode) {
                     }
                     if (c == '&' && mode != LexRawText) {
                         parseEntity(doc, mode);
+                        // A reference that goes (a control character) leaves the white space
+                        // around it one run, as the output read again has it.
+                        if (lexer->size == charStart) continue;
                         if (lexer->size == charStart + 1 && isWhite(lexer->textBuffer[charStart]) &&
                             mode != LexPreformatted) {
                             // White space written as a reference collapses with the white

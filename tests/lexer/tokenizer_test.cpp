@@ -58,6 +58,9 @@ TEST_F(TokenizerCases, WhiteSpaceFollowsTheMode) {
         {"space before an end tag kept", "  x </p>", {"text:x ", "end:p"}, {}, {LexSkipWhitespace}},
         {"space before a start tag kept", "x <b>", {"text:x ", "start:b"}, {}, {LexSkipWhitespace}},
         {"trailing space dropped at the end", "x  ", {"text:x"}, {}},
+        // A reference that goes leaves the white space around it one run.
+        {"dropped reference between spaces", "a &#3; \nb", {"text:a b"}, {"INVALID_NCR"}},
+        {"dropped reference in pre", "a &#3; b", {"text:a  b"}, {"INVALID_NCR"}, {LexPreformatted}},
         {"raw text keeps white space", "a  <b>&amp;", {"text:a  <b>&amp;"}, {}, {LexRawText}},
         {"raw text ends at an end tag", "a<b></b>", {"text:a<b>", "end:b"}, {}, {LexRawText}},
         {"raw text: a lt before an end tag", "a<</b>", {"text:a<", "end:b"}, {}, {LexRawText}},
