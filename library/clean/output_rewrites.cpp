@@ -232,17 +232,21 @@ bool insidePre(const Node* node) {
     return false;
 }
 
+// Whether the printer writes an '&' of text as it stands: references kept as written, or
+// '&' not escaped.
+bool ampersandsPrintedAsIs(Document* doc) {
+    return cfgBool(doc, OptPreserveEntities) || !cfgBool(doc, OptQuoteAmpersand);
+}
+
 // The node becomes text holding its delimiters and its code, as a browser reads it; its
-// white space as the reader reads text, one space for a run of it outside pre. Where the
-// printer writes a text's '&' as it stands (the text's references kept as written), an '&'
-// of the code becomes "&amp;": no reference was read there, and the output read again
-// would read one.
-void becomeText(Document* doc, Node* node, const char* open, const char* close, const char* name = nullptr) {
-    Lexer* lexer = doc->lexer;
+// white space as the reader reads text, one space for a run of it outside pre. With
+// ampersands (where ampersandsPrintedAsIs), an '&' of the code becomes "&amp;": no
+// reference was read there, and the output read again would read one.
+void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, const char* name = nullptr,
+                bool ampersands = false) {
     const uint32_t start = node->start, end = node->end;
     const uint32_t from = lexer->size;
     const bool collapse = !insidePre(node->parent);
-    const bool ampersands = cfgBool(doc, OptPreserveEntities) || !cfgBool(doc, OptQuoteAmpersand);
     appendText(lexer, open);
     appendText(lexer, name);
     for (uint32_t i = start; i < end; ++i) {
@@ -366,6 +370,7 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
     for (Node* n = asNode(doc)->firstChild; n && !documentElement; n = n->next)
         if (isElement(n)) documentElement = n;
     bool droppedAttributes = false;
+    const bool ampersands = ampersandsPrintedAsIs(doc);
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
         switch (node->kind) {
             case StartTagNode:
@@ -392,13 +397,13 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
                 if (holdsNoText(doc, node))
                     becomeComment(lexer, node, "%", nullptr, "%");
                 else
-                    becomeText(doc, node, "<%", "%>");
+                    becomeText(lexer, node, "<%", "%>", nullptr, ampersands);
                 break;
             case JsteNode:
                 if (holdsNoText(doc, node))
                     becomeComment(lexer, node, "#", nullptr, "#");
                 else
-                    becomeText(doc, node, "<#", "#>");
+                    becomeText(lexer, node, "<#", "#>", nullptr, ampersands);
                 break;
             default:
                 break;
@@ -527,6 +532,7 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
     const VersionSet written = lexer->versionEmitted;
     const bool mendComments = !cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptInputXml) &&
                               (fixComments == TriYes || (fixComments == TriAuto && written && !(written & Html5)));
+    const bool ampersands = ampersandsPrintedAsIs(doc);
     auto visit = [&](Node* node, const TagDef* tag) {
         if (node->kind == CommentNode) {
             if (mendComments) mendCommentDashes(doc, node, true);
@@ -539,13 +545,15 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
             // Their text holds no markup: what stands there as such is read back as text.
             for (Node* child = node->firstChild; child; child = child->next) {
                 switch (child->kind) {
-                    case CommentNode: becomeText(doc, child, "<!--", "-->"); break;
-                    case CDataNode: becomeText(doc, child, "<![CDATA[", "]]>"); break;
-                    case SectionNode: becomeText(doc, child, "<![", "]>"); break;
-                    case AspNode: becomeText(doc, child, "<%", "%>"); break;
-                    case JsteNode: becomeText(doc, child, "<#", "#>"); break;
-                    case PhpNode: becomeText(doc, child, "<?", "?>"); break;
-                    case ProcInstrNode: becomeText(doc, child, "<?", child->closed ? "?>" : ">", child->element); break;
+                    case CommentNode: becomeText(lexer, child, "<!--", "-->", nullptr, ampersands); break;
+                    case CDataNode: becomeText(lexer, child, "<![CDATA[", "]]>", nullptr, ampersands); break;
+                    case SectionNode: becomeText(lexer, child, "<![", "]>", nullptr, ampersands); break;
+                    case AspNode: becomeText(lexer, child, "<%", "%>", nullptr, ampersands); break;
+                    case JsteNode: becomeText(lexer, child, "<#", "#>", nullptr, ampersands); break;
+                    case PhpNode: becomeText(lexer, child, "<?", "?>", nullptr, ampersands); break;
+                    case ProcInstrNode:
+                        becomeText(lexer, child, "<?", child->closed ? "?>" : ">", child->element, ampersands);
+                        break;
                     default: break;
                 }
             }
