@@ -24,6 +24,7 @@
 #include "lexer/lexer.h"
 #include "lexer/name_runs.h"
 #include "lexer/stop_tables.h"
+#include "lexer/tokenizer.h"
 #include "messages/report.h"
 #include "tree/document_record.h"
 #include "tree/node.h"
@@ -160,9 +161,16 @@ uint32_t scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Nod
         if (c == '>') return 0;
         if (c == '<') {
             c = reader.next();
-            if (c == '%') {
+            // Without its close, "<%" is a name, as browsers read it, not server code
+            // that would take in the rest of the page.
+            if (c == '%' && serverCodeCloses(doc, '%')) {
                 *asp = parseAspInAttribute(doc);
                 return 0;
+            }
+            if (c == '%') {
+                reader.unget(c);
+                c = '<';
+                break;
             }
             if (c == '?') {
                 *php = parsePhpInAttribute(doc);

@@ -301,15 +301,26 @@ void readBogusComment(Document* doc) {
     setInputColumn(in, column - 2);
 }
 
+// Ends the text pending before the markup at markupStart; nothing when there is none,
+// and the new token then starts at the buffer end.
+Node* textBeforeMarkup(Document* doc, uint32_t markupStart) {
+    Lexer* lexer = doc->lexer;
+    if (markupStart > lexer->txtStart) {
+        lexer->txtEnd = markupStart;
+        return lexer->token = newTextNode(doc);
+    }
+    lexer->txtStart = lexer->txtEnd = lexer->size;
+    return nullptr;
+}
+
+}  // namespace
+
 // The bits of Lexer::endTagsMissing that say the rest of the input holds no "%>" (or no
 // "#>"); raw_text.cpp uses those below them.
 constexpr uint32_t AspCloseMissing = 256;
 constexpr uint32_t JsteCloseMissing = 512;
 
-// Whether the close of an ASP or JSTE section ('%' or '#', then '>') comes in the rest of
-// the input, whose next character follows the section's "<%" or "<#". Reads ahead and
-// gives back everything it read. Once the answer is no it stays no: the rest of the input
-// is shorter every time.
+// Once the answer is no it stays no: the rest of the input is shorter every time.
 bool serverCodeCloses(Document* doc, int marker) {
     Lexer* lexer = doc->lexer;
     InputStream* in = doc->input;
@@ -345,20 +356,6 @@ bool serverCodeCloses(Document* doc, int marker) {
     if (!found) lexer->endTagsMissing |= bit;
     return found;
 }
-
-// Ends the text pending before the markup at markupStart; nothing when there is none,
-// and the new token then starts at the buffer end.
-Node* textBeforeMarkup(Document* doc, uint32_t markupStart) {
-    Lexer* lexer = doc->lexer;
-    if (markupStart > lexer->txtStart) {
-        lexer->txtEnd = markupStart;
-        return lexer->token = newTextNode(doc);
-    }
-    lexer->txtStart = lexer->txtEnd = lexer->size;
-    return nullptr;
-}
-
-}  // namespace
 
 void ungetToken(Document* doc) {
     if (doc && doc->lexer) doc->lexer->pushed = true;
