@@ -15,6 +15,7 @@
 #include "dictionaries/node_building.h"
 #include "encoding/xml_names.h"
 #include "messages/report.h"
+#include "parser/parser.h"
 #include "parser/tree_builder.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
@@ -541,8 +542,9 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
         // What follows concerns elements with content alone.
         if (node->kind != StartTagNode || !node->firstChild || !tag) return;
         const unsigned id = tag->id;
-        if (id == TagTitle || id == TagTextarea) {
+        if ((id == TagTitle || id == TagTextarea) && !inForeignContent(node)) {
             // Their text holds no markup: what stands there as such is read back as text.
+            // (In svg or math, a title's or textarea's content is markup, as it was read.)
             for (Node* child = node->firstChild; child; child = child->next) {
                 switch (child->kind) {
                     case CommentNode: becomeText(lexer, child, "<!--", "-->", nullptr, ampersands); break;

@@ -87,6 +87,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<title<!--&#65", {{"quote-ampersand", "no"}}},
         {"<p><% &#65 %>", {{"preserve-entities", "yes"}, {"output-xhtml", "yes"}}},
         {"<p>b &#3; c</p>", {}},                                      // a dropped reference between spaces
+        {"<svg><title><![CDATA[&pound_x]]></title></svg>", {}},      // markup in svg's title stays markup
+        {"<svg><textarea><!--\n", {}},
         {"<xmp>a&amp b &#x</xmp>", {{"preserve-entities", "yes"}}},  // xmp and plaintext become pre
         {"<plaintext>a&amp b &#x", {{"quote-ampersand", "no"}}},
         // Raw text that ends in its own end tag cut short is printed right before the end tag.
