@@ -200,8 +200,6 @@ Node* readTextOnly(Document* doc, Node* element, TextOnlyContent content) {
     const char* name = element->element ? element->element : "";
     const size_t length = strlen(name);
     const bool references = content == TextWithReferences || content == LineWithReferences;
-    // A textarea's text is preformatted, a title's is one line.
-    const LexMode mode = content == TextWithReferences ? LexPreformatted : LexMixed;
 
     lexer->token = nullptr;
     lexer->dropNewline = false;  // the content is all text, a line end after the tag too
@@ -223,7 +221,9 @@ Node* readTextOnly(Document* doc, Node* element, TextOnlyContent content) {
         const uint32_t at = lexer->size;
         appendTextChar(lexer, c);
         if (c == '&' && references) {
-            parseEntity(doc, mode);
+            // Read as in mixed text: a no-break space stays one, as the one written as it
+            // is does (in pre both become spaces, in a textarea's text neither).
+            parseEntity(doc, LexMixed);
             continue;
         }
         if (c == '&' && ampersands) {

@@ -87,6 +87,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<title<!--&#65", {{"quote-ampersand", "no"}}},
         {"<p><% &#65 %>", {{"preserve-entities", "yes"}, {"output-xhtml", "yes"}}},
         {"<p>b &#3; c</p>", {}},                                      // a dropped reference between spaces
+        {"<textarea>a\xC2\xA0" "b</textarea>", {}},                  // a no-break space in a textarea
         {"<svg><title><![CDATA[&pound_x]]></title></svg>", {}},      // markup in svg's title stays markup
         {"<svg><textarea><!--\n", {}},
         {"<xmp>a&amp b &#x</xmp>", {{"preserve-entities", "yes"}}},  // xmp and plaintext become pre
