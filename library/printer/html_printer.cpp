@@ -246,7 +246,8 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
             addChar(p, c);  // itself in every encoding and attribute mode
         } else if (c == '\n') {
             bool inString = p->indent[p->indentSlot].stringStart >= 0;
-            hardLineBreak(p, inString || o.literalAttributes ? 0 : indent);
+            // Server code is written as it stands (and read so): its lines get no indent.
+            hardLineBreak(p, inString || o.literalAttributes || (mode & ModeCData) ? 0 : indent);
         } else {
             printChar(doc, p, c, mode);
         }

@@ -234,6 +234,8 @@ TEST_F(TokenizerCases, Attributes) {
         {"invalid name with a value", "<p 1a=\"v\">", {"start:p"}, {"INVALID_ATTRIBUTE"}},
         {"invalid name without value", "<p a&b>", {"start:p"}, {"MISSING_ATTR_VALUE"}},
         {"server code in a tag", "<img src=\"a.gif\" <% x %> alt=\"\">", {"start:img src=\"a.gif\" <% x %> alt=\"\""}, {}},
+        {"quoted server code as value is kept as written", "<a title=\"<% a  &amp;\n%>\">x",
+         {"start:a title=\"<% a  &amp;\n%>\"", "text:x"}, {}},
         {"unclosed server code in a tag is a name", "<a <% y>z", {"start:a y", "text:z"}, {"MISSING_ATTR_VALUE"}},
         {"php in a tag", "<p <?x?>>", {"start:p <?x?>"}, {}},
         {"quote before gt ends an unquoted value", "<input onclick=s(\"b\")>",

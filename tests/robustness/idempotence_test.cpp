@@ -88,6 +88,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p><% &#65 %>", {{"preserve-entities", "yes"}, {"output-xhtml", "yes"}}},
         {"<p>b &#3; c</p>", {}},                                      // a dropped reference between spaces
         {"<textarea>a\xC2\xA0" "b</textarea>", {}},                  // a no-break space in a textarea
+        {"<a title=<%\nx%>>y</a>", {}},                                 // server code in a value, as written
+        {"<a title=<%\nx%>>y</a>", {{"indent", "auto"}}},
+        {"<a title=<%=\"&amp;\"%>>y</a>", {}},
         {"<svg><title><![CDATA[&pound_x]]></title></svg>", {}},      // markup in svg's title stays markup
         {"<svg><textarea><!--\n", {}},
         {"<xmp>a&amp b &#x</xmp>", {{"preserve-entities", "yes"}}},  // xmp and plaintext become pre
