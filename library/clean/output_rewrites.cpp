@@ -15,6 +15,7 @@
 #include "dictionaries/node_building.h"
 #include "encoding/xml_names.h"
 #include "messages/report.h"
+#include "parser/parser.h"
 #include "parser/tree_builder.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
@@ -232,9 +233,18 @@ bool insidePre(const Node* node) {
     return false;
 }
 
+// Whether the printer writes an '&' of text as it stands: references kept as written, or
+// '&' not escaped.
+bool ampersandsPrintedAsIs(Document* doc) {
+    return cfgBool(doc, OptPreserveEntities) || !cfgBool(doc, OptQuoteAmpersand);
+}
+
 // The node becomes text holding its delimiters and its code, as a browser reads it; its
-// white space as the reader reads text, one space for a run of it outside pre.
-void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, const char* name = nullptr) {
+// white space as the reader reads text, one space for a run of it outside pre. With
+// ampersands (where ampersandsPrintedAsIs), an '&' of the code becomes "&amp;": no
+// reference was read there, and the output read again would read one.
+void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, const char* name = nullptr,
+                bool ampersands = false) {
     const uint32_t start = node->start, end = node->end;
     const uint32_t from = lexer->size;
     const bool collapse = !insidePre(node->parent);
@@ -245,6 +255,8 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, c
         if (collapse && isWhite(b)) {
             while (i + 1 < end && isWhite(lexer->textBuffer[i + 1])) ++i;
             addByteToLexer(lexer, ' ');
+        } else if (b == '&' && ampersands) {
+            appendText(lexer, "&amp;");
         } else {
             addByteToLexer(lexer, b);
         }
@@ -359,6 +371,7 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
     for (Node* n = asNode(doc)->firstChild; n && !documentElement; n = n->next)
         if (isElement(n)) documentElement = n;
     bool droppedAttributes = false;
+    const bool ampersands = ampersandsPrintedAsIs(doc);
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
         switch (node->kind) {
             case StartTagNode:
@@ -385,13 +398,13 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
                 if (holdsNoText(doc, node))
                     becomeComment(lexer, node, "%", nullptr, "%");
                 else
-                    becomeText(lexer, node, "<%", "%>");
+                    becomeText(lexer, node, "<%", "%>", nullptr, ampersands);
                 break;
             case JsteNode:
                 if (holdsNoText(doc, node))
                     becomeComment(lexer, node, "#", nullptr, "#");
                 else
-                    becomeText(lexer, node, "<#", "#>");
+                    becomeText(lexer, node, "<#", "#>", nullptr, ampersands);
                 break;
             default:
                 break;
@@ -520,6 +533,7 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
     const VersionSet written = lexer->versionEmitted;
     const bool mendComments = !cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptInputXml) &&
                               (fixComments == TriYes || (fixComments == TriAuto && written && !(written & Html5)));
+    const bool ampersands = ampersandsPrintedAsIs(doc);
     auto visit = [&](Node* node, const TagDef* tag) {
         if (node->kind == CommentNode) {
             if (mendComments) mendCommentDashes(doc, node, true);
@@ -528,17 +542,20 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
         // What follows concerns elements with content alone.
         if (node->kind != StartTagNode || !node->firstChild || !tag) return;
         const unsigned id = tag->id;
-        if (id == TagTitle || id == TagTextarea) {
+        if ((id == TagTitle || id == TagTextarea) && !inForeignContent(node)) {
             // Their text holds no markup: what stands there as such is read back as text.
+            // (In svg or math, a title's or textarea's content is markup, as it was read.)
             for (Node* child = node->firstChild; child; child = child->next) {
                 switch (child->kind) {
-                    case CommentNode: becomeText(lexer, child, "<!--", "-->"); break;
-                    case CDataNode: becomeText(lexer, child, "<![CDATA[", "]]>"); break;
-                    case SectionNode: becomeText(lexer, child, "<![", "]>"); break;
-                    case AspNode: becomeText(lexer, child, "<%", "%>"); break;
-                    case JsteNode: becomeText(lexer, child, "<#", "#>"); break;
-                    case PhpNode: becomeText(lexer, child, "<?", "?>"); break;
-                    case ProcInstrNode: becomeText(lexer, child, "<?", child->closed ? "?>" : ">", child->element); break;
+                    case CommentNode: becomeText(lexer, child, "<!--", "-->", nullptr, ampersands); break;
+                    case CDataNode: becomeText(lexer, child, "<![CDATA[", "]]>", nullptr, ampersands); break;
+                    case SectionNode: becomeText(lexer, child, "<![", "]>", nullptr, ampersands); break;
+                    case AspNode: becomeText(lexer, child, "<%", "%>", nullptr, ampersands); break;
+                    case JsteNode: becomeText(lexer, child, "<#", "#>", nullptr, ampersands); break;
+                    case PhpNode: becomeText(lexer, child, "<?", "?>", nullptr, ampersands); break;
+                    case ProcInstrNode:
+                        becomeText(lexer, child, "<?", child->closed ? "?>" : ">", child->element, ampersands);
+                        break;
                     default: break;
                 }
             }
@@ -549,12 +566,18 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
         const uint8_t* s = lexer->textBuffer + text->start;
         const uint8_t* opener = nestedScriptLeftOpen(s, lexer->textBuffer + text->end);
         if (!opener) return;
-        // The text is copied with a backslash after the '<': the buffer may move as it grows.
-        const uint32_t split = uint32_t(opener + 1 - lexer->textBuffer), start = text->start, end = text->end;
+        // The text is copied with a backslash after the '<' of the opener and of every
+        // "<script" after it: from the opener to the end there is no "-->" and no end tag
+        // of a script, so with the opener escaped the next "<script" would open the state
+        // again. The buffer may move as it grows.
+        const uint32_t split = uint32_t(opener - lexer->textBuffer), start = text->start, end = text->end;
         const uint32_t from = lexer->size;
         for (uint32_t i = start; i < split; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
-        addByteToLexer(lexer, '\\');
-        for (uint32_t i = split; i < end; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+        for (uint32_t i = split; i < end; ++i) {
+            addByteToLexer(lexer, lexer->textBuffer[i]);
+            if (lexer->textBuffer[i] == '<' && scriptTagAt(lexer->textBuffer + i, lexer->textBuffer + end, 1))
+                addByteToLexer(lexer, '\\');
+        }
         text->start = from;
         text->end = lexer->size;
     };

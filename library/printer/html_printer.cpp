@@ -246,7 +246,8 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
             addChar(p, c);  // itself in every encoding and attribute mode
         } else if (c == '\n') {
             bool inString = p->indent[p->indentSlot].stringStart >= 0;
-            hardLineBreak(p, inString || o.literalAttributes ? 0 : indent);
+            // Server code is written as it stands (and read so): its lines get no indent.
+            hardLineBreak(p, inString || o.literalAttributes || (mode & ModeCData) ? 0 : indent);
         } else {
             printChar(doc, p, c, mode);
         }
@@ -316,6 +317,16 @@ void scriptCommentSyntax(const Node* node, const char** open, const char** close
     } else if (t && compareCaseless(t, "text/vbscript") == 0) {
         *open = "'";
     }
+}
+
+bool textEndsInOwnEndTagName(const Document* doc, const Node* element, const Node* text) {
+    const uint8_t *s, *e;
+    if (!isText(text) || !element->element || !spanOf(doc, text, &s, &e)) return false;
+    const size_t length = strlen(element->element);
+    if (size_t(e - s) < length + 2) return false;
+    const uint8_t* at = e - length - 2;
+    return at[0] == '<' && at[1] == '/' &&
+           compareCaselessN(element->element, reinterpret_cast<const char*>(at + 2), length) == 0;
 }
 
 bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSection) {
@@ -422,12 +433,15 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
         printChildrenInCData(doc, mode, indent, node);
     else
         printChildren(doc, mode, indent, node);
-    if (content && !textEndsWithNewline(doc, node->lastChild)) flushPending(p, indent);
+    // Content that ends in its own end tag cut short is followed by the end tag, or in
+    // XHTML by the section's close without the comment syntax, whose '/' would end the name.
+    const bool cutEndTag = content && textEndsInOwnEndTagName(doc, node, node->lastChild);
+    if (content && !textEndsWithNewline(doc, node->lastChild) && !cutEndTag) flushPending(p, indent);
     if (wrapCData) {
         uint32_t saved = wrapOff(doc);
-        addString(p, open);
+        if (!cutEndTag) addString(p, open);
         addString(p, "]]>");
-        addString(p, close);
+        if (!cutEndTag) addString(p, close);
         wrapOn(doc, saved);
         flushPending(p, indent);
     }

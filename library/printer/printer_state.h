@@ -243,6 +243,12 @@ void scriptCommentSyntax(const Node* node, const char** open, const char** close
 // '&' or "]]>" outside CDATA sections, each of them closed, and CDATA sections (and, with
 // needsSection, one section at least).
 bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSection);
+// Whether the text, the element's last child, ends in the element's end tag cut short
+// ("x</script", kept as text where the input ended in it or where a character that cannot
+// end a tag name came next): the end tag or the section's close goes right after it, as
+// a line end, a space or a '/' there would end the name and make it the element's end
+// tag when the output is read again.
+bool textEndsInOwnEndTagName(const Document* doc, const Node* element, const Node* text);
 // The element's content inside a CDATA section the printer opened: a "]]>" in it would
 // end the section, so the section is closed after its "]]" and opened again before ">".
 void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* node);

@@ -195,10 +195,14 @@ void printRawTextElement(Document* doc, unsigned mode, Node* node) {
             addString(p, close);
             hardLineBreak(p, 0);
             printChildrenInCData(doc, raw, 0, node);
-            if (p->lineLength > 0) hardLineBreak(p, 0);
-            addString(p, open);
-            addString(p, "]]>");
-            addString(p, close);
+            if (textEndsInOwnEndTagName(doc, node, node->lastChild)) {
+                addString(p, "]]>");
+            } else {
+                if (p->lineLength > 0) hardLineBreak(p, 0);
+                addString(p, open);
+                addString(p, "]]>");
+                addString(p, close);
+            }
         }
     }
     printEndTag(doc, mode, 0, node);

@@ -280,6 +280,9 @@ TEST_F(ContainerTest, AttributesInsideForeignContentAreNotLookedUp) {
 TEST_F(ContainerTest, TextareaHoldsItsTextAsWritten) {
     read(inBody("<textarea>a  b\n  c <b>d</b> &amp;</textarea>"));
     EXPECT_EQ(bodyTree(), "textarea(\"a  b\n  c <b>d</b> &\")");
+    // A no-break space stays one, written as it is or as a reference.
+    read(inBody("<textarea>a&nbsp;b\xC2\xA0" "c</textarea>"));
+    EXPECT_EQ(bodyTree(), "textarea(\"a\xC2\xA0" "b\xC2\xA0" "c\")");
     read(inBody("<textarea>a  b\n  c <b>d</b>"));
     EXPECT_EQ(bodyTree(), "textarea(\"a  b\n  c \" \"d\")");
 }

@@ -82,6 +82,25 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg><path d=\"M0 0\"/><circle r=\"1\"/></svg>", {}},      // empty-element tags of foreign content
         {"<ul><li><div id='foo'/>A</li></ul>", {}},                  // <div/> laid out as <div></div>
         {"<!doctypehtml><scrIPt type=text/x-foobar;baz>X</SCRipt", {}},  // an end tag cut off by the end
+        // Markup a title's text or XHTML holds as text keeps its '&' where references are kept.
+        {"<title<!--&#0", {{"preserve-entities", "yes"}}},
+        {"<title<!--&#65", {{"quote-ampersand", "no"}}},
+        {"<p><% &#65 %>", {{"preserve-entities", "yes"}, {"output-xhtml", "yes"}}},
+        {"<p>b &#3; c</p>", {}},                                      // a dropped reference between spaces
+        {"<textarea>a\xC2\xA0" "b</textarea>", {}},                  // a no-break space in a textarea
+        {"<a title=<%\nx%>>y</a>", {}},                                 // server code in a value, as written
+        {"<a title=<%\nx%>>y</a>", {{"indent", "auto"}}},
+        {"<a title=<%=\"&amp;\"%>>y</a>", {}},
+        {"<svg><title><![CDATA[&pound_x]]></title></svg>", {}},      // markup in svg's title stays markup
+        {"<svg><textarea><!--\n", {}},
+        {"<xmp>a&amp b &#x</xmp>", {{"preserve-entities", "yes"}}},  // xmp and plaintext become pre
+        {"<plaintext>a&amp b &#x", {{"quote-ampersand", "no"}}},
+        // Raw text that ends in its own end tag cut short is printed right before the end tag.
+        {"<script type=text/x>X</script</script><p>y", {}},
+        {"<script type=text/x>X</script</script><p>y", {{"indent", "yes"}}},
+        {"<style type=text/css>X</STYLE</style><p>y", {{"output-xhtml", "yes"}}},
+        {"<script>X</script", {{"escape-scripts", "no"}, {"output-xhtml", "yes"}}},
+        {"<style type=text/css>X</style</style><p>y", {{"output-xml", "yes"}}},
         {"<!DOCTYPE html><!--x--", {{"output-xhtml", "yes"}}},       // a comment close cut off by the end
         {"<?xml version", {}},                                      // an attribute without value before "?>"
         {"<frameset>X", {}},                                        // the document's frameset stays
@@ -402,6 +421,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<script>a<script>b</script>c<script>d", {{"skip-nested", "no"}}},
         {"<script<!--<script", {}},
         {"<script><!--<script>x", {}},
+        {"<script<!--<script\n<script", {}},           // every later "<script" escaped with the first
+        {"<script<!--<script><script", {}},
         {"<script><!--<script>\n</script>\n<!--><script\nf", {}},  // the later script's end tag written out
     };
     for (const Case& c : cases) {
