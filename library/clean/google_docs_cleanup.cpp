@@ -38,16 +38,36 @@ Attribute* firstClass(const Node* element) {
     return nullptr;
 }
 
-// A paragraph left without children by the removal of its empty spans and anchors goes as
-// an empty one does, with the paragraphs that this leaves empty in turn: a second run would
-// remove it. Where the pruning of empty elements will remove it, it is left to that, which
-// reports it. The walk has gone past it, so nothing of it is still to be visited.
+// An empty anchor goes as an element in running text does: the white space it leaves at
+// the edge of an inline element goes out of it, as a second run's parse would move it.
+void discardEmptyAnchor(Document* doc, Node* anchor) {
+    moveAnchorToParent(doc, anchor);
+    dissolveInText(doc, anchor);
+}
+
+// A paragraph or an anchor left without children by the removal of its empty spans,
+// anchors and paragraphs goes as an empty one does, with those that this leaves empty in
+// turn: a second run would remove it. Where the pruning of empty elements will remove it,
+// it is left to that, which reports it. The walk has gone past it, so nothing of it is
+// still to be visited.
 void discardEmptiedParagraphs(Document* doc, Node* parent, const Node* top) {
-    while (parent != top && isTag(parent, TagP) && !parent->firstChild && !isPrunable(doc, parent)) {
+    while (parent != top && (isTag(parent, TagP) || isTag(parent, TagA)) && !parent->firstChild &&
+           !isPrunable(doc, parent)) {
         Node* up = parent->parent;
-        discardElement(doc, parent);
+        if (isTag(parent, TagA))
+            discardEmptyAnchor(doc, parent);
+        else
+            discardElement(doc, parent);
         parent = up;
     }
+}
+
+// A meta in a span stays in it when read (a paragraph around it would end before it):
+// such a span is kept, or a second run would read the meta out of the paragraph.
+bool holdsMeta(const Node* span) {
+    for (const Node* child = span->firstChild; child; child = child->next)
+        if (isTag(child, TagMeta)) return true;
+    return false;
 }
 
 void cleanGoogleDocsNodes(Document* doc, Node* top) {
@@ -63,7 +83,7 @@ void cleanGoogleDocsNodes(Document* doc, Node* top) {
             discardElement(doc, node);
             discardEmptiedParagraphs(doc, parent, top);
             node = next;
-        } else if (isTag(node, TagSpan)) {
+        } else if (isTag(node, TagSpan) && !holdsMeta(node)) {
             // Its children take its place and are walked in it.
             Node* next = empty ? nextSkippingChildren(node, top) : node->firstChild;
             Node* parent = node->parent;
@@ -73,8 +93,7 @@ void cleanGoogleDocsNodes(Document* doc, Node* top) {
         } else if (isTag(node, TagA) && empty) {
             Node* next = nextSkippingChildren(node, top);
             Node* parent = node->parent;
-            moveAnchorToParent(doc, node);
-            discardElement(doc, node);
+            discardEmptyAnchor(doc, node);
             discardEmptiedParagraphs(doc, parent, top);
             node = next;
         } else {
@@ -113,6 +132,9 @@ void cleanGoogleDocsMarkup(Document* doc) {
     // child was such a span now holds only a div), as the clean step of a second run,
     // which comes before this cleanup, would give it.
     if (cfgBool(doc, OptClean)) cleanTree(doc, root);
+    // A span gone from between a text and an element of its parent's kind leaves them side
+    // by side, where a second run would read that element's start tag as the parent's end.
+    mergeInlinesReadAsParentsEnd(doc, root->firstChild);
     // The spans' white space left at the edges of blocks is trimmed as after parsing, so
     // that the output reads back as the same tree.
     if (doc->lexer) cleanWhiteSpace(doc, root->firstChild);

@@ -142,7 +142,9 @@ void foldOnlyChild(Document* doc, Node* element, Node* child) {
         fontToProperties(doc, element, child);
     else
         addStyleProperty(doc, element, emphasisProperty(child));
-    dissolveElement(doc, child);
+    // Its text now stands at the element's edges, whose spaces get the treatment they get
+    // when the output is read again.
+    dissolveInText(doc, child);
 }
 
 bool isList(const Node* node) { return isTag(node, TagUl) || isTag(node, TagOl); }

@@ -264,7 +264,10 @@ void checkValueCase(Document* doc, Node* element, Attribute* attr) {
     if (!*p) return;
     bool xhtml = doc->lexer && doc->lexer->isXhtml;
     if (xhtml) reportAttribute(doc, element, attr, ATTR_VALUE_NOT_LCASE);
-    if (xhtml || cfgBool(doc, OptLowerLiterals)) toLowerInPlace(value);
+    // XHTML output is read as XHTML again, which lower-cases the value whatever the option:
+    // it is written so at once.
+    if (xhtml || cfgBool(doc, OptLowerLiterals) || (cfgBool(doc, OptOutputXhtml) && !cfgBool(doc, OptOutputHtml)))
+        toLowerInPlace(value);
 }
 
 void checkEnumeratedValue(Document* doc, Node* element, Attribute* attr, std::initializer_list<const char*> words) {

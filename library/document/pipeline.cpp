@@ -103,6 +103,11 @@ int repairAndTransform(Document* doc) {
         // makes an empty anchor or span go, and the white space it leaves at the edge of a
         // block is trimmed as after parsing, as both would be on the second run.
         if (cfgBool(doc, OptDropProprietaryAttributes) && root->firstChild) {
+            // One that stayed nested for its attributes alone (<b>x<b e>) is merged as the
+            // first step merges it on the second run, or follows text in a parent of its
+            // kind, where its start tag reads as the parent's end.
+            if (cfgBool(doc, OptMergeEmphasis)) mergeNestedEmphasis(doc, root);
+            mergeInlinesReadAsParentsEnd(doc, root->firstChild);
             pruneEmptyElements(doc, root->firstChild);
             if (cfgBool(doc, OptGdoc))
                 cleanGoogleDocsMarkup(doc);

@@ -82,8 +82,15 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
     if (!inlineLevel && !lexer->pushed) reopenInlines(doc, nullptr);
     OpenInlineScope openAround(lexer, inlineLevel);
 
+    // In preformatted content (a link or an object in a pre) text stays as written, in the
+    // element and in what it holds, as the pre's own text does.
+    const bool preformatted = mode == LexPreformatted;
     LexMode textMode = LexSkipWhitespace;
-    if (isPlainInline(element)) textMode = mode == LexSkipWhitespace ? LexMixed : mode;
+    if (preformatted)
+        textMode = LexPreformatted;
+    else if (isPlainInline(element))
+        textMode = mode == LexSkipWhitespace ? LexMixed : mode;
+    const LexMode afterText = preformatted ? LexPreformatted : LexMixed;
     bool reopen = true;
     bool afterBlock = false;  // the last child placed is a break, or a block in a plain inline element
     bool optional = hasOptionalEnd(element);
@@ -137,11 +144,13 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 // The line end printed after the block is no content: a plain inline
                 // element reads on in LexMixed, so that the space before its end tag stays.
                 skipLeadingSpace(b, node);
-                afterBlock = false;
+                // A space alone goes, and the text after a comment that follows it still
+                // starts the line.
                 if (node->start == node->end) {
                     freeNode(doc, node);
                     continue;
                 }
+                afterBlock = false;
             }
             if (reopen) {
                 reopen = false;
@@ -155,7 +164,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 }
             }
             insertAtEnd(element, node);
-            textMode = LexMixed;
+            textMode = afterText;
             if (isStrictOnlyContainer(element)) removeVersionsAsRead(b, StrictVersions);
             continue;
         }
@@ -248,10 +257,11 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 if (!b.omitOptionalTags && optional) report(doc, element, node, MISSING_ENDTAG_OPTIONAL);
                 unget(b);
                 if (wrapper == TagUnknown) {
-                    bool leaveUntrimmed = hasModel(node, ModelTable | ModelRow) && lexer->movedFromTable;
                     if (object && !hasModel(node, ModelList | ModelDefList | ModelTable | ModelRow)) frame.popAll(doc);
                     frame.close();
-                    if (!leaveUntrimmed) trimElementSpaces(b, element);
+                    // Content moved out of a table ends here too: its edge spaces go out of
+                    // it as where its end tag ends it, as they do when the output is read.
+                    trimElementSpaces(b, element);
                     return;
                 }
                 node = inferElement(doc, wrapper);
@@ -298,12 +308,12 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
                 reopen = false;
                 if (!mixed && reopenInlines(doc, node) > 0) continue;
             }
-            textMode = LexMixed;
+            textMode = afterText;
             afterBlock = false;
         } else {
             reopen = true;
-            textMode = LexSkipWhitespace;
-            if (isPlainInline(element) && mode != LexPreformatted) {
+            textMode = preformatted ? LexPreformatted : LexSkipWhitespace;
+            if (isPlainInline(element) && !preformatted) {
                 dropSpaceBeforeBlock(b, element);
                 textMode = LexMixed;
                 afterBlock = true;
@@ -315,7 +325,7 @@ void parseBlock(TreeBuilder& b, Node* element, LexMode mode) {
         }
         insertAtEnd(element, node);
         if (node->implicit) report(doc, element, node, INSERTING_TAG);
-        parseElementContent(b, node, LexSkipWhitespace);
+        parseElementContent(b, node, preformatted ? LexPreformatted : LexSkipWhitespace);
     }
     endUnclosed(nullptr);
 }

@@ -76,9 +76,10 @@ bool isPrunable(Document* doc, const Node* node) {
         // A script or style holding white space alone holds nothing: whether the reader
         // keeps its first line end depends on what stands before it, which the repairs
         // may change (enclose-text puts text before it in a paragraph). Its text is one
-        // node.
-        if (!isText(child) || child->next || !node->tag || node->tag->parser != ParseScript ||
-            !isWhiteText(doc->lexer, child))
+        // node. So does a noframes read as text: read as markup (XHTML output) it would
+        // hold no text at all.
+        if (!isText(child) || child->next || !node->tag ||
+            (node->tag->parser != ParseScript && node->tag->id != TagNoframes) || !isWhiteText(doc->lexer, child))
             return false;
     } else if (!node->tag) {
         return false;
@@ -224,6 +225,27 @@ bool readsAsParentsEnd(Document* doc, const Node* node) {
 
 namespace {
 
+// The element gives its place to its content, which its parent of the same kind covers too.
+void dissolveIntoParent(Document* doc, Node* element) {
+    while (Node* child = element->firstChild) {
+        removeNode(child);
+        insertBefore(element, child);
+    }
+    removeNode(element);
+    freeNode(doc, element);
+}
+
+}  // namespace
+
+void mergeInlinesReadAsParentsEnd(Document* doc, Node* node) {
+    if (!doc->lexer) return;
+    walkChildrenFirst(node, [&](Node* n) {
+        if (readsAsParentsEnd(doc, n)) dissolveIntoParent(doc, n);
+    });
+}
+
+namespace {
+
 constexpr VersionSet StrictVersions = Html40Strict | Html401Strict | Xhtml10Strict;
 
 // Text, and in the body inline elements, directly in a body, map, blockquote, form or
@@ -287,8 +309,29 @@ void keepBoundaryOfPrunedBlock(Document* doc, Node* before, Node* after) {
     insertAfter(before, newLiteralTextNode(doc, " "));
 }
 
+// The texts on either side of a pruned element meet: where white space is read as one
+// space (all of svg and math, and running text outside pre), a space at the end of the
+// first and one at the start of the second are one space, as they are when read again.
+void joinSpacesOfPrunedElement(Document* doc, const Node* before, Node* after) {
+    if (!isText(before) || !isText(after) || before->end == before->start || after->end == after->start) return;
+    const uint8_t* bytes = doc->lexer->textBuffer;
+    if (bytes[before->end - 1] != ' ' || bytes[after->start] != ' ') return;
+    bool foreign = false, pre = false;
+    for (const Node* n = after->parent; n && !foreign; n = n->parent) {
+        foreign = tagIs(n, TagSvg) || tagIs(n, TagMath);
+        pre = pre || parserOf(n) == ParsePre || parserOf(n) == ParseScript || holdsRawText(n);
+    }
+    if (foreign || !pre) ++after->start;
+}
+
 void pruneWalk(Document* doc, Node* node) {
-    if (!cfgBool(doc, OptDropEmptyElements)) return;
+    if (!cfgBool(doc, OptDropEmptyElements)) {
+        // Nothing goes, but a font left holding only an anchor still goes inside it.
+        walkChildrenFirst(node, [](Node* n) {
+            if (holdsOnlyAnAnchor(n)) swapFontAndAnchor(n);
+        });
+        return;
+    }
     TreeBuilder b = passBuilder(doc);
     const Node* afterPruned = nullptr;  // the sibling that followed the last node pruned
     walkChildrenFirst(node, [&](Node* n) {
@@ -299,12 +342,7 @@ void pruneWalk(Document* doc, Node* node) {
         // leaves them side by side, where that element's start tag would be read as the
         // parent's end tag: it gives its place to its content, which the parent covers too.
         if (n == afterPruned && readsAsParentsEnd(doc, n)) {
-            while (Node* child = n->firstChild) {
-                removeNode(child);
-                insertBefore(n, child);
-            }
-            removeNode(n);
-            freeNode(doc, n);
+            dissolveIntoParent(doc, n);
             return;
         }
         bool emptyText = isText(n) && n->start == n->end;
@@ -327,6 +365,7 @@ void pruneWalk(Document* doc, Node* node) {
         freeNode(doc, n);
         if (emptyText || !parent) return;
         if (block && before && after) keepBoundaryOfPrunedBlock(doc, before, after);
+        joinSpacesOfPrunedElement(doc, before, after);
         afterPruned = after;
         retrimEdges(b, parent, first, last);
     });
@@ -340,6 +379,12 @@ void pruneEmptyElementsAndRebaseVersions(Document* doc) {
     Lexer* lexer = doc->lexer;
     Node* root = asNode(doc);
     if (!lexer || !root) return;
+    // The rewrites dissolve and rename elements: one may now follow text in a parent of its
+    // own kind, where a second run would read its start tag as the parent's end. (The parse
+    // alone leaves none: it reads such a start tag as that end itself.)
+    if (cfgBool(doc, OptClean) || cfgBool(doc, OptGdoc) || cfgBool(doc, OptLogicalEmphasis) ||
+        cfgBool(doc, OptWord2000) || cfgBool(doc, OptHideComments))
+        mergeInlinesReadAsParentsEnd(doc, root->firstChild);
     pruneWalk(doc, root->firstChild);
     // Without a doctype, or under HTML5's, the output is HTML5 whatever the elements.
     if (lexer->doctypeVersion == 0 || lexer->doctypeVersion == VersionsHtml5) return;
@@ -440,6 +485,9 @@ void wrapBlockText(Document* doc, Node* node) {
     TreeBuilder b = passBuilder(doc);
     walkChildrenFirst(node, [&](Node* n) {
         if (!(tagIs(n, TagForm) || tagIs(n, TagNoscript) || tagIs(n, TagBlockquote))) return;
+        // One of these names in svg or math is no HTML element: a paragraph there would end
+        // the svg or math when read again.
+        if (inForeignContent(n)) return;
         if (startsRun(doc, n->firstChild)) encloseRun(b, n->firstChild);
     });
 }

@@ -369,6 +369,7 @@ inline bool mayReadAsText(unsigned id) { return textOnlyTags.has(id); }
         return false;
     }
     if (content == TextWithReferences) cancelReopen(doc);
+    if (content == RawTextContent && !tagIs(element, TagXmp)) ++b.rawTextRead;
     if (Node* text = readTextOnly(doc, element, content)) insertAtEnd(element, text);
     if (content != TextToEnd) element->closed = true;
     if (content == LineWithReferences) trimElementSpaces(b, element);
@@ -485,6 +486,64 @@ void moveElementToHead(TreeBuilder& b, Node* element, Node* node) {
     if (node->tag && node->tag->parser) parseElementContent(b, node, LexSkipWhitespace);
 }
 
+namespace {
+
+bool isWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// Text that an element read as text held, white space as written, read as running text
+// where the element goes, after `prev`: each run of white space is one space, and none
+// follows a space before it, as a second run reads it.
+Node* asRunningText(TreeBuilder& b, Node* text, const Node* prev) {
+    Lexer* lexer = b.lexer;
+    const bool startsAfterSpace = isText(prev) && prev->end > prev->start && isWhite(lexer->textBuffer[prev->end - 1]);
+    bool afterSpace = startsAfterSpace;
+    bool changes = false;
+    for (uint32_t i = text->start; i < text->end && !changes; ++i) {
+        uint8_t c = lexer->textBuffer[i];
+        bool white = isWhite(c);
+        changes = white && (c != ' ' || afterSpace);
+        afterSpace = white;
+    }
+    if (!changes) return text;
+    const uint32_t from = lexer->size;
+    afterSpace = startsAfterSpace;
+    for (uint32_t i = text->start; i < text->end; ++i) {
+        uint8_t c = lexer->textBuffer[i];  // appending may move the buffer: read it anew
+        bool white = isWhite(c);
+        if (!white)
+            addByteToLexer(lexer, c);
+        else if (!afterSpace)
+            addByteToLexer(lexer, ' ');
+        afterSpace = white;
+    }
+    Node* copy = newTreeNode(b.doc);
+    copy->start = from;
+    copy->end = lexer->size;
+    return copy;
+}
+
+// An iframe, noembed or noframes read as raw text before the document turned out XHTML (an
+// xml:lang on html): XHTML output is read as markup again, where what it holds is running
+// text, its white space one space and none at its edges.
+void readRawTextAsRunningText(TreeBuilder& b) {
+    Node* top = b.root;
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        if (!holdsRawText(node)) continue;
+        Node* text = node->firstChild;
+        Node* placed = asRunningText(b, text, nullptr);
+        if (placed != text) {
+            removeNode(text);
+            freeNode(b.doc, text);
+            insertAtEnd(node, placed);
+        }
+        const uint8_t* bytes = b.lexer->textBuffer;
+        while (placed->start < placed->end && isWhite(bytes[placed->start])) ++placed->start;
+        while (placed->end > placed->start && isWhite(bytes[placed->end - 1])) --placed->end;
+    }
+}
+
+}  // namespace
+
 void dissolveNestedTextOnly(TreeBuilder& b) {
     Node* top = b.root;
     for (Node* node = top->firstChild; node;) {
@@ -495,9 +554,17 @@ void dissolveNestedTextOnly(TreeBuilder& b) {
         }
         report(b.doc, node->parent, node, DISCARDING_UNEXPECTED);
         Node* next = node->firstChild ? node->firstChild.get() : nextSkippingChildren(node, top);
+        bool running = true;  // where it goes, text is read as running text
+        for (const Node* n = node->parent; n && running; n = n->parent)
+            running = parserOf(n) != ParsePre && !holdsRawText(n);
         while (Node* child = node->firstChild) {
             removeNode(child);
-            insertBefore(node, child);
+            Node* placed = running && isText(child) ? asRunningText(b, child, node->prev) : child;
+            insertBefore(node, placed);
+            if (placed != child) {
+                if (next == child) next = placed;
+                freeNode(b.doc, child);
+            }
         }
         removeNode(node);
         freeNode(b.doc, node);
@@ -550,7 +617,9 @@ void trimBeforeBreak(TreeBuilder& b, Node* element) {
 }
 
 void collapseWithPrevious(TreeBuilder& b, Node* element, Node* text) {
-    if (b.preElements > 0) return;
+    // The callers read the text as running text (not LexPreformatted): white space in it is
+    // one space, also across the texts of a dropped tag, and also in a list or table that
+    // stands in preformatted content.
     const Node* last = element->lastChild;
     const uint8_t* bytes = b.lexer->textBuffer;
     if (isText(last) && last->end > last->start && bytes[last->end - 1] == ' ') skipLeadingSpace(b, text);
@@ -574,8 +643,15 @@ void moveLeadingSpaceOut(TreeBuilder& b, Node* element, Node* text) {
         // previous text that ends right where the space is just grows over it, and
         // otherwise a new text node spans the space byte itself.
         Node* prev = element->prev;
+        // Only comments and the like before it at the start of a block: the reader drops
+        // white space alone there, as it does before them.
+        bool blockStart = prev && !hasModel(element->parent, ModelInline);
+        for (const Node* n = prev; n && blockStart; n = n->prev)
+            blockStart = n->kind == CommentNode || n->kind == ProcInstrNode || (isText(n) && n->start == n->end);
         if (isText(prev) && prev->end > prev->start && bytes[prev->end - 1] == ' ') {
             // Already separated by a space.
+        } else if (blockStart) {
+            // Nothing to keep it.
         } else if (isText(prev) && prev->end == text->start) {
             ++prev->end;
         } else {
@@ -683,11 +759,17 @@ void buildDocumentTree(Document* doc) {
     freeInlineStack(doc, lexer);
 
     checkElements(doc, root->firstChild);
+    if (b.rawTextRead > 0 && (lexer->isXhtml || cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml)))
+        readRawTextAsRunningText(b);
     replaceObsoleteElements(doc, root->firstChild);
     pruneEmptyElements(doc, root->firstChild);
     cleanWhiteSpace(doc, root->firstChild);
-    if (cfgBool(doc, OptEncloseText)) wrapBodyText(doc);
-    if (cfgBool(doc, OptEncloseBlockText)) wrapBlockText(doc, root->firstChild);
+    const bool encloseText = cfgBool(doc, OptEncloseText), encloseBlockText = cfgBool(doc, OptEncloseBlockText);
+    if (encloseText) wrapBodyText(doc);
+    if (encloseBlockText) wrapBlockText(doc, root->firstChild);
+    // White space left beside a paragraph they made stands beside a block now: trimmed,
+    // as it is when the output is read again.
+    if (encloseText || encloseBlockText) cleanWhiteSpace(doc, root->firstChild);
 }
 
 // ---- html, head, title, raw text ----
@@ -729,6 +811,12 @@ void parseHtml(TreeBuilder& b, Node* html, LexMode) {
             continue;
         }
         if (placeMiscNode(b, html, node)) continue;
+        // The head is parsed: a second head tag is nothing, as for a browser (taken into a
+        // noframes, it stood as a head inside the body there).
+        if (tagIs(node, TagHead) && frameset) {
+            discardToken(b, html, node);
+            continue;
+        }
         if (tagIs(node, TagBody) && !(bodyEnd && !frameset)) {
             if (node->kind != StartTagNode) {
                 discardToken(b, html, node);
@@ -967,8 +1055,9 @@ void parseBody(TreeBuilder& b, Node* body, LexMode) {
                 Node* next = child->next;
                 bool movable = false;
                 if (tagIs(child, TagObject)) {
+                    // White space alone is no content (the line end indentation puts in it).
                     for (Node* inner = child->firstChild; inner && !movable; inner = inner->next)
-                        movable = !(isElement(inner) && tagIs(inner, TagParam));
+                        movable = !(isElement(inner) && tagIs(inner, TagParam)) && !isBlankText(lexer, inner);
                 }
                 if (movable) {
                     removeNode(child);
@@ -1250,6 +1339,16 @@ void parseNoFrames(TreeBuilder& b, Node* noframes, LexMode) {
                 unget(b);
                 node = inferElement(doc, TagP);
                 report(doc, noframes, node, CONTENT_AFTER_BODY);
+            } else if (TagId wrapper = hasModel(node, ModelList)                 ? TagUl
+                                       : hasModel(node, ModelDefList)            ? TagDl
+                                       : hasModel(node, ModelTable | ModelRow)   ? TagTable
+                                                                                 : TagUnknown;
+                       wrapper != TagUnknown && !tagIs(node, TagTable) && canNestChild(b)) {
+                // An item, a table part or a cell gets the wrapper that the body gives it
+                // when the output is read again.
+                unget(b);
+                node = inferElement(doc, wrapper);
+                report(doc, noframes, node, INSERTING_TAG);
             }
             insertAtEnd(docBody, node);
         } else {

@@ -121,6 +121,14 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
             depth -= climbed;
         }
         if (!isEndTag(node)) {
+            // The tokenizer reads white space in foreign content as one space within a text;
+            // a text that follows one ending in a space (a stray end tag went from between
+            // them) is read as part of it when the output is read again.
+            if (node->kind == TextNode) {
+                const Node* last = current->lastChild;
+                if (isText(last) && last->end > last->start && b.lexer->textBuffer[last->end - 1] == ' ')
+                    skipLeadingSpace(b, node);
+            }
             if (node->kind == TextNode && node->start == node->end) {
                 freeNode(doc, node);
                 continue;
@@ -132,7 +140,7 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
                 continue;
             }
             const bool html = readsHtmlAt(current);
-            if (html && isStartTag(node) && tagIs(node, TagA)) {
+            if (html && isElement(node) && tagIs(node, TagA)) {
                 // A link in the place where HTML is read ends one open in that place, as in
                 // HTML. One inside a link outside the svg or math (<a><svg><foreignObject><a>)
                 // would nest in it: it goes, as one in a block inside a link does, and what
@@ -153,8 +161,9 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
                     current = open->parent;
                     depth -= climbed + 1;
                 } else if (hasAncestorId(element, TagA)) {
+                    // A self-closed one (XHTML) has no end tag to come.
+                    if (node->kind == StartTagNode) ++droppedLinks;
                     discardToken(b, current, node);
-                    ++droppedLinks;
                     continue;
                 }
             }

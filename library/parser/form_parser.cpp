@@ -43,6 +43,13 @@ void parseOptionList(TreeBuilder& b, Node* field) {
             return;
         }
         if (placeMiscNode(b, field, node)) continue;
+        // A select inside a select is read as the first one's end, as browsers read it:
+        // what follows is not in the first list.
+        if (isElement(node) && tagIs(field, TagSelect) && tagIs(node, TagSelect)) {
+            report(doc, field, node, DISCARDING_UNEXPECTED);
+            closeOn(b, field, node);
+            return;
+        }
         if (isOptionListContent(node)) {
             insertAtEnd(field, node);
             parseElementContent(b, node, LexSkipWhitespace);

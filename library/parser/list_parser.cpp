@@ -121,6 +121,14 @@ void parseList(TreeBuilder& b, Node* list, LexMode) {
             return;
         }
         if (doc->html5Mode && (!ordered || !lastItem) && !endsMovedContent) {
+            if (node->kind == TextNode) {
+                // One space across the texts of a dropped tag, as within a text.
+                collapseWithPrevious(b, list, node);
+                if (node->start == node->end) {
+                    freeNode(doc, node);
+                    continue;
+                }
+            }
             insertAtEnd(list, node);
             if (node->implicit) report(doc, list, node, INSERTING_TAG);  // an inline element re-opened here
             const bool inlineContent = node->kind == TextNode || hasModel(node, ModelInline);

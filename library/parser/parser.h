@@ -52,6 +52,7 @@ struct TreeBuilder {
     bool clean;
     int accessLevel;      // accessibility-check
     int textOnlyAsMarkup; // iframes, noembeds and noframes read as markup (no end tag came)
+    int rawTextRead;      // iframes, noembeds and noframes read as raw text
     // Where a comment read now goes: AfterBodyNone in the element being parsed; after the
     // document's body, in html, once </body> has ended it (AfterBody); after html, in the
     // root, once </html> has (AfterHtml); either holds until content other than comments

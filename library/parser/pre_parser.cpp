@@ -109,6 +109,12 @@ void parsePre(TreeBuilder& b, Node* element, LexMode) {
                 closePre(b, pre);
                 return;
             }
+            // A head element (a link) that would stand beside the pre in a cell goes to the
+            // head, where the cell puts it when the output is read again; the pre goes on.
+            if (hasModel(node, ModelHead) && (tagIs(pre->parent, TagTd) || tagIs(pre->parent, TagTh))) {
+                moveElementToHead(b, pre, node);
+                continue;
+            }
             // The new pre follows everything the block leaves after the pre (a heading
             // split by a rule leaves several siblings), and the block itself is not
             // touched once parsed.

@@ -20,6 +20,14 @@ namespace {
 
 bool isCell(const Node* node) { return tagIs(node, TagTd) || tagIs(node, TagTh); }
 
+// A start tag of a part that stands in the table itself beside its row groups: a row
+// group, a caption or a column group. Met in a row or a row group, it ends them and goes
+// to the table, as browsers read it (a caption after the rows is the table's caption).
+bool startsTablePart(const Node* node) {
+    return isElement(node) && (hasModel(node, ModelRowGroup) || tagIs(node, TagCaption) ||
+                               tagIs(node, TagColgroup) || tagIs(node, TagCol));
+}
+
 // Elements that only belong in the head.
 bool isHeadOnly(const Node* node) {
     return hasModel(node, ModelHead) && !hasModel(node, ModelBlock | ModelInline);
@@ -230,6 +238,17 @@ void parseTable(TreeBuilder& b, Node* table, LexMode) {
             report(doc, table, node, TAG_NOT_ALLOWED_IN);
             return;
         }
+        // Columns after rows are a column group of their own to a browser; one inferred
+        // for them keeps them apart from the columns before the rows, which would join
+        // them once an empty row group between them is pruned.
+        if (tagIs(node, TagCol) && (tagIs(table->lastChild, TagTr) || hasModel(table->lastChild, ModelRowGroup)) &&
+            canNestChild(b)) {
+            PendingToken pending = pushBack(b, node);
+            Node* group = inferElement(doc, TagColgroup);
+            report(doc, table, group, MISSING_STARTTAG);
+            parseWrapper(b, table, group, pending);
+            continue;
+        }
         appendAndParse(b, table, node);
     }
     report(doc, table, nullptr, MISSING_ENDTAG_FOR);
@@ -318,7 +337,7 @@ void parseRowGroup(TreeBuilder& b, Node* group, LexMode) {
             moveElementToHead(b, group, node);
             continue;
         }
-        if (hasModel(node, ModelRowGroup)) {
+        if (startsTablePart(node)) {
             unget(b);
             return;
         }
@@ -379,7 +398,7 @@ void parseRow(TreeBuilder& b, Node* row, LexMode) {
             discardToken(b, row, node);
             continue;
         }
-        if (hasModel(node, ModelRowGroup)) {
+        if (hasModel(node, ModelRowGroup) || startsTablePart(node)) {
             unget(b);
             return;
         }

@@ -31,6 +31,9 @@ void retrimInlineEdges(Document* doc, Node* parent, bool wasFirst, bool wasLast)
 // Whether the element's start tag would be read as its parent's end tag (the parent is of
 // its kind, the element has no attributes and follows text that ends in no white space).
 bool readsAsParentsEnd(Document* doc, const Node* node);
+// Each element that readsAsParentsEnd gives its place to its content, which the parent
+// covers too (children first, so that runs of them merge into the outermost).
+void mergeInlinesReadAsParentsEnd(Document* doc, Node* node);
 // Strips white space from text at the edges of blocks and around line breaks, outside
 // preformatted content, scripts and textareas; drops text left empty.
 void cleanWhiteSpace(Document* doc, Node* node);

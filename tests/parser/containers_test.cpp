@@ -122,6 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "\"x\" table(caption(\"c\") colgroup(col col) thead(tr(td(\"h\"))) tbody(tr(td(\"a\")) "
                       "tr(td(\"b\"))))",
                       {"TAG_NOT_ALLOWED_IN"}},
+        // A caption, column group or column after the rows ends the row and its group and
+        // stands in the table, as browsers read it; columns after rows get a group of their own.
+        ContainerCase{"<table><tbody><tr><td>x<caption>c</table>", "table(tbody(tr(td(\"x\"))) caption(\"c\"))",
+                      {"MISSING_ENDTAG_FOR"}},
+        ContainerCase{"<table><colgroup><tbody><tr><td>a<colgroup><col><tr><td>b</table>",
+                      "table(colgroup tbody(tr(td(\"a\"))) colgroup(col) tr(td(\"b\")))", {}},
+        ContainerCase{"<table><col><tbody><tr><td>a<col><col></table>",
+                      "table(col tbody(tr(td(\"a\"))) colgroup*(col col))", {"MISSING_STARTTAG"}},
         // An end tag that closes nothing open is dropped and the table goes on.
         ContainerCase{"<table><tr><td>a</td></tr></li><tr><td>b</td></tr></table>",
                       "table(tr(td(\"a\")) tr(td(\"b\")))", {"DISCARDING_UNEXPECTED"}},
@@ -157,6 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"<select><b>x</b><option>y</select>", "select(option(\"y\"))",
                       {"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
         ContainerCase{"<select><option>a<p>b</p>", "select(option(\"a\")) p(\"b\")", {"MISSING_ENDTAG_BEFORE"}},
+        // A select inside a select is read as the first one's end; the next one is a list
+        // of its own.
+        ContainerCase{"<select><option>a<select><option>b</select><select><option>c</select>",
+                      "select(option(\"a\")) option(\"b\") select(option(\"c\"))", {"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
         // A rule between options is dropped; it does not end the select.
         ContainerCase{"<select><option>a</option><hr><option>b</select>", "select(option(\"a\") option(\"b\"))",
                       {"DISCARDING_UNEXPECTED"}},

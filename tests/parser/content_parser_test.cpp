@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Paragraphs in address, in preformatted text and in a term.
         BodyCase{"<dl><dt>a<p>b</dl>", "dl(dt(\"a\" br \"b\"))", {"REPLACING_ELEMENT"}},
         BodyCase{"<address>a<p>b</p></address>", "address(\"a\" p(\"b\"))", {}},
+        // Text in an element in a pre stays as written, in what that element holds too.
+        BodyCase{"<pre><a>x<l>\n y</a><a><b>  z\n</b></a></pre>", "pre(a(\"x\" \"\n y\") a(b(\"  z\n\")))",
+                 {"UNKNOWN_ELEMENT", "DISCARDING_UNEXPECTED"}},
+        // A summary holds the headings and paragraphs written in it, as browsers read them.
+        BodyCase{"<details><summary><h2>t</h2></summary>x</details>", "details(summary(h2(\"t\")) \"x\")", {}},
+        BodyCase{"<summary><p>foo</summary>bar", "summary(p(\"foo\")) \"bar\"", {}},
         // List items: the end tag is optional, so its absence is reported as such.
         BodyCase{"<ul><li>a<li>b</ul>", "ul(li(\"a\") li(\"b\"))", {"MISSING_ENDTAG_OPTIONAL"}},
         BodyCase{"<div><li>x</li></div>", "div(ul*(li(\"x\")))",

@@ -415,6 +415,59 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<address><b>x<p>y</b>z", {}},
         {"<a<li<a<span>. </span>r", {}},  // loose content of a list keeps its spaces
         {"<center<div e</div><span d", {{"clean", "yes"}, {"gdoc", "yes"}}},  // merged once gdoc's spans go
+        {"<math<mtext<small<i> l", {{"clean", "yes"}}},  // a space clean's merge brings to a block's edge
+        // An element that a rewrite leaves after text in a parent of its kind, where its start
+        // tag reads as the parent's end: a span gdoc removes, b and i renamed by logical-emphasis.
+        {"<b<math</math>a<s<b>g", {{"clean", "yes"}, {"gdoc", "yes"}, {"logical-emphasis", "yes"}}},
+        {"<b>a<span class=x><b>g</b></span>h</b>", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        // ... and where dropping the attribute it stayed nested for leaves it so
+        {"<s>o<s}y>b", {{"drop-proprietary-attributes", "yes"}}},
+        {"<b<b e<a href", {{"drop-proprietary-attributes", "yes"}}},
+        // A space moved out of an inline element after only comments at the start of a
+        // block, or after a comment at the start of a line, is read as no content.
+        {"<div<!--><n<s> <", {}},
+        {"<td<!----><font<d<D> a", {}},
+        {"<a<link> <!--> <", {}},
+        // After a frameset: a second head is nothing; a cell in a later noframes gets its
+        // table in the body; the text of a noframes in that body is running text there.
+        {"<frameset</frameset>B</noframes><head<meta", {}},
+        {"<t<frameset<noframes>A<frame<noframes<td", {}},
+        {"<h<frameset<BODY<noframes>B  </noframes><noframes>!", {}},
+        {"><noframes> </noframes><div xml:lang", {}},
+        // ... and what one read as text before an xml:lang on html made the document XHTML
+        {"><html xml:lang=\"\"<noframes</\nB</noframes>", {}},
+        {"><noframes>A</noframes><div xml:lang", {{"show-body-only", "yes"}}},  // a noframes of white space in XHTML output
+        {"<svg<form<select m", {{"enclose-block-text", "yes"}}},
+        {"><script e=/> <n>n", {{"vertical-space", "auto"}, {"enclose-block-text", "yes"}}},  // a space beside the paragraph made  // no paragraph in a form of svg's
+        {"<td<pre<link", {}},
+        // an object in the head holding the line end indentation put in it stays there
+        {"<e<object", {{"indent", "yes"}, {"wrap", "12"}, {"doctype", "omit"}, {"accessibility-check", "1"}}},
+        {"<table<a>h <a e>F<caption", {}},
+        // a self-closed link where math holds HTML inside a link goes as one with an end tag
+        {"<!><html xmlns=\"http://www.w3.org/1999/xhtml\"<a<math<mi<a s=/>", {}},  // a link moved out of a table, ended by a table part  // a link in a pre in a cell goes to the head, as one in the cell does
+        // A keyword value written in XHTML output is lower-cased, as reading XHTML does.
+        {"<form method=E", {{"output-xhtml", "yes"}, {"lower-literals", "no"}}},
+        // gdoc: a link its removals leave empty goes, and the white space the link leaves at
+        // an inline element's edge goes out of it; a span holding a meta stays.
+        {"<a<span", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        {"<a<p", {{"gdoc", "yes"}, {"drop-empty-elements", "no"}}},
+        {"<small<i>n <a h", {{"gdoc", "yes"}}},
+        {"<p<span<meta", {{"gdoc", "yes"}}},
+        // A font left holding only a link goes inside it when nothing is pruned, too.
+        {"<font<a>\n<", {{"drop-empty-elements", "no"}}},
+        {"<font<b</b><div>\n<a", {{"drop-empty-elements", "no"}}},
+        // White space on both sides of a stray end tag or a dropped tag: one space in foreign
+        // content (in svg, in a pre in desc, in math in a pre), as written in an element in a
+        // pre (its line ends are no spaces).
+        {"<svg<script>\n</d>\n<", {}},
+        {"<svg<desc<pre>\n</v>\n#", {}},
+        {"<pre<math>\n</d>\nc", {}},
+        {"<pre<a<u>\n<l>\n/", {}},
+        {"<pre<object<object> </i> h", {}},
+        {"<math<mi<pre>\n<a</a>\n2", {}},  // ... and on both sides of an element pruned there
+        {"<pre<a<ul>>\n<o>\nt", {}},  // ... and in a list that stands there
+        {"<pre<a<ol>r\n</p>\n>", {}},
+        {"<pre<a<li>d\n<v>\n/", {}},
         // A script that ends where a nested start tag or "<!--<script" leaves it open: the
         // end tag printed after it would be passed over when read again.
         {"<script<script", {{"skip-nested", "no"}}},
