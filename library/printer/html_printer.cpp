@@ -190,7 +190,10 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
     unsigned mode = ModeAttrValue;
     if (!wrappable) mode |= ModePreformatted;
     if (value[0] == '<' && (value[1] == '%' || value[1] == '@' || strncmp(value, "<?php", 5) == 0)) mode |= ModeCData;
-    uint32_t delim = delimiter == '\'' ? '\'' : '"';
+    // Where the reader reads no numeric reference (ncr off), an apostrophe has no reference
+    // to stand for it: a value holding one is written between double quotes, and the
+    // apostrophe as itself.
+    uint32_t delim = delimiter == '\'' && (o.ncr || !strchr(value, '\'')) ? '\'' : '"';
     uint32_t other = delim == '"' ? '\'' : '"';
     bool trackStrings = scriptValue && o.wrapScriptLiterals;
 
@@ -234,7 +237,7 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
             addString(p, delim == '"' ? "&quot;" : "&#39;");
         } else if (c == other) {
             int at = int(p->lineLength);
-            if (o.quoteMarks)
+            if (o.quoteMarks && (other == '"' || o.ncr))
                 addString(p, other == '"' ? "&quot;" : "&#39;");
             else
                 addChar(p, c);
@@ -755,6 +758,7 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
     unsigned extra = o.indentAttributes ? attributeIndent(p, node) : 0;
+    p->charNode = node;
     if (o.indentAttributes && isElement(node) && !first) {
         indent += extra;
         flushPending(p, indent);
@@ -856,24 +860,25 @@ static const uint8_t* printForeignReference(Document* doc, PrinterState* p, cons
     return q;
 }
 
-// A character of raw content that the output encoding cannot hold, reported at its line and
-// column, counted from the start of the node's text (`after` is just past the character).
-static void reportUnheld(Document* doc, const Node* node, const uint8_t* after, uint32_t c) {
+void reportUnencodable(Document* doc, const Node* node, const uint8_t* after, uint32_t c) {
     Lexer* lx = doc->lexer;
+    if (!lx) return;
+    int line = node ? node->line : lx->line;
+    int column = node ? node->column : lx->column;
     const uint8_t *s, *e;
-    if (!lx || !spanOf(doc, node, &s, &e)) return;
-    const uint8_t* at = after;
-    do --at;
-    while (at > s && (*at & 0xC0) == 0x80);
-    // A comment's or a CDATA section's position is that of its opening delimiter.
-    int line = node->line;
-    int column = node->column + (node->kind == CommentNode ? 4 : node->kind == CDataNode ? 9 : 0);
-    for (const uint8_t* q = s; q < at; ++q) {
-        if (*q == '\n') {
-            ++line;
-            column = 1;
-        } else if ((*q & 0xC0) != 0x80) {
-            ++column;
+    if (node && after && spanOf(doc, node, &s, &e) && after > s && after <= e) {
+        const uint8_t* at = after;
+        do --at;
+        while (at > s && (*at & 0xC0) == 0x80);
+        // A comment's or a CDATA section's position is that of its opening delimiter.
+        column += node->kind == CommentNode ? 4 : node->kind == CDataNode ? 9 : 0;
+        for (const uint8_t* q = s; q < at; ++q) {
+            if (*q == '\n') {
+                ++line;
+                column = 1;
+            } else if ((*q & 0xC0) != 0x80) {
+                ++column;
+            }
         }
     }
     int savedLine = lx->line, savedColumn = lx->column;
@@ -888,6 +893,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const uint8_t *s, *end;
     if (!spanOf(doc, node, &s, &end)) return;
+    p->charNode = node;
 
     bool raw = mode & (ModeCData | ModeComment);
     unsigned skip = 0;
@@ -1021,7 +1027,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         s = decodeChar(s, end, &c);
         if (raw) {
             if (checkHeld && !encodingHolds(encoding, c)) {
-                reportUnheld(doc, node, s, c);
+                reportUnencodable(doc, node, s, c);
                 c = '?';
             }
             addChar(p, c);

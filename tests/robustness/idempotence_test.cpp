@@ -303,6 +303,13 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // No numeric reference where the reader leaves it undecoded.
         {"'a\u00a0b", {{"char-encoding", "big5"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
         {"'a&nbsp;b", {{"ncr", "no"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
+        // ncr off: a character the output encoding lacks goes out as its named reference, or
+        // as '?' where it has none or no name may stand (XHTML without a DTD); an apostrophe
+        // in an attribute value as itself.
+        {"<p title=\"&Yuml;\">&Dagger;&nbsp;x</p>", {{"char-encoding", "latin1"}, {"ncr", "no"}, {"output-xhtml", "yes"}}},
+        {"<p>\u0178 \U0001F600 \u00a0\u0080</p>", {{"input-encoding", "utf8"}, {"output-encoding", "latin1"}, {"ncr", "no"}}},
+        {"<p>\u00a0\u2021</p>", {{"input-encoding", "utf8"}, {"output-encoding", "ascii"}, {"ncr", "no"}, {"output-xml", "yes"}}},
+        {"<p title=\"it's\" lang='&apos;&quot;'>x</p>", {{"ncr", "no"}, {"quote-marks", "yes"}}},
         {"<?", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // what becomes a comment is hidden
         {"<a<![", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // and what it leaves empty goes
         {"<svg<script<script<", {{"output-xhtml", "yes"}}},        // markup read in foreign raw text
