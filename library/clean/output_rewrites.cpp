@@ -164,15 +164,6 @@ bool holdsNoText(const Document* doc, const Node* node) {
 
 }  // namespace
 
-// Only where text can stand: outside the document element, in the head, among a table's
-// or a list's parts or where enclose-text would wrap it, the text would be read back
-// elsewhere (before the doctype it takes the doctype and the document element for stray
-// tags in the body), so the section stays.
-void cdataToText(Document* doc, Node* top) {
-    for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
-        if (node->kind == CDataNode && !holdsNoText(doc, node)) node->kind = TextNode;
-}
-
 namespace {
 
 // An instruction's target XML accepts: a name, and not one reserved for the declaration.
@@ -254,6 +245,40 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, c
     node->start = from;
     node->end = lexer->size;
 }
+
+}  // namespace
+
+// Only where text can stand: outside the document element, in the head, among a table's
+// or a list's parts or where enclose-text would wrap it, the text would be read back
+// elsewhere (before the doctype it takes the doctype and the document element for stray
+// tags in the body), so the section stays.
+void cdataToText(Document* doc, Node* top, bool htmlRead) {
+    Lexer* lexer = doc->lexer;
+    bool changed = false;
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        if (node->kind != CDataNode || holdsNoText(doc, node)) continue;
+        if (!htmlRead || !lexer) {
+            node->kind = TextNode;
+            continue;
+        }
+        becomeText(lexer, node, "", "");
+        changed = true;
+        if (insidePre(node->parent)) continue;
+        const uint8_t* bytes = lexer->textBuffer;
+        Node* prev = node->prev;
+        while (isText(prev) && prev->end == prev->start) prev = prev->prev;
+        Node* next = node->next;
+        while (isText(next) && next->end == next->start) next = next->next;
+        if (node->end > node->start && bytes[node->start] == ' ' && isText(prev) && isWhite(bytes[prev->end - 1]))
+            ++node->start;
+        if (node->end > node->start && bytes[node->end - 1] == ' ' && isText(next))
+            while (next->start < next->end && isWhite(bytes[next->start])) ++next->start;
+        retrimInlineEdges(doc, node->parent, !prev, !next);
+    }
+    if (changed) cleanWhiteSpace(doc, top->firstChild);
+}
+
+namespace {
 
 // A comment's text as XML takes it and as the HTML reader leaves it where it mends bad
 // comments: "--" may not stand in it, nor may a '-' end it (nor, for the HTML reader, start

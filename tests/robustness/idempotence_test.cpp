@@ -310,6 +310,12 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p>\u0178 \U0001F600 \u00a0\u0080</p>", {{"input-encoding", "utf8"}, {"output-encoding", "latin1"}, {"ncr", "no"}}},
         {"<p>\u00a0\u2021</p>", {{"input-encoding", "utf8"}, {"output-encoding", "ascii"}, {"ncr", "no"}, {"output-xml", "yes"}}},
         {"<p title=\"it's\" lang='&apos;&quot;'>x</p>", {{"ncr", "no"}, {"quote-marks", "yes"}}},
+        // escape-cdata: a section's text is read back as text, its white space too, and what
+        // held only an empty one goes.
+        {"<p<![CDATA[", {{"escape-cdata", "yes"}}},
+        {"*<![CDATA[  ", {{"escape-cdata", "yes"}}},
+        {"*<![CDATA[\nw", {{"escape-cdata", "yes"}}},
+        {"<p>a<![CDATA[  ]]>b<![CDATA[\n]]> <![CDATA[ ]]>c <b><![CDATA[ x ]]></b> y</p>", {{"escape-cdata", "yes"}}},
         {"<?", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // what becomes a comment is hidden
         {"<a<![", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // and what it leaves empty goes
         {"<svg<script<script<", {{"output-xhtml", "yes"}}},        // markup read in foreign raw text
