@@ -15,6 +15,7 @@
 #include "dictionaries/node_building.h"
 #include "encoding/xml_names.h"
 #include "messages/report.h"
+#include "parser/parser.h"
 #include "parser/tree_builder.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
@@ -534,6 +535,40 @@ const uint8_t* nestedScriptLeftOpen(const uint8_t* s, const uint8_t* e) {
     return state == DoubleEscaped ? opener : nullptr;
 }
 
+// A script or a style in svg or math is an ordinary element there, whose text the reader
+// reads as markup, its references as written: a '<' of its text that would open markup
+// with what follows it (a letter, '/', '!' or '?', also in the next text) is written as a
+// reference, which the text keeps as written.
+void escapeMarkupOpeners(Lexer* lexer, Node* element) {
+    for (Node* text = element->firstChild; text; text = text->next) {
+        if (!isText(text) || !memchr(lexer->textBuffer + text->start, '<', text->end - text->start)) continue;
+        auto opens = [&](uint32_t i) {
+            uint8_t next = 0;
+            if (i + 1 < text->end) {
+                next = lexer->textBuffer[i + 1];
+            } else {
+                const Node* after = text->next;
+                while (isText(after) && after->end == after->start) after = after->next;
+                if (isText(after)) next = lexer->textBuffer[after->start];
+            }
+            return ((next | 0x20) >= 'a' && (next | 0x20) <= 'z') || next == '/' || next == '!' || next == '?';
+        };
+        bool any = false;
+        for (uint32_t i = text->start; i < text->end && !any; ++i) any = lexer->textBuffer[i] == '<' && opens(i);
+        if (!any) continue;
+        // Copied with the references: the buffer may move as it grows.
+        const uint32_t start = text->start, end = text->end, from = lexer->size;
+        for (uint32_t i = start; i < end; ++i) {
+            if (lexer->textBuffer[i] == '<' && opens(i))
+                appendText(lexer, "&lt;");
+            else
+                addByteToLexer(lexer, lexer->textBuffer[i]);
+        }
+        text->start = from;
+        text->end = lexer->size;
+    }
+}
+
 }  // namespace
 
 void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
@@ -543,6 +578,7 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
     // fix-bad-comments says so): then the output's comments are written mended already.
     const uint64_t fixComments = cfg(doc, OptFixBadComments);
     const VersionSet written = lexer->versionEmitted;
+    const bool htmlOutput = !cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptOutputXhtml) && !cfgBool(doc, OptInputXml);
     const bool mendComments = !cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptInputXml) &&
                               (fixComments == TriYes || (fixComments == TriAuto && written && !(written & Html5)));
     auto visit = [&](Node* node, const TagDef* tag) {
@@ -567,6 +603,10 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
                     default: break;
                 }
             }
+            return;
+        }
+        if ((id == TagScript || id == TagStyle) && htmlOutput && inForeignContent(node)) {
+            escapeMarkupOpeners(lexer, node);
             return;
         }
         Node* text = node->firstChild;

@@ -312,6 +312,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p title=\"it's\" lang='&apos;&quot;'>x</p>", {{"ncr", "no"}, {"quote-marks", "yes"}}},
         // escape-cdata: a section's text is read back as text, its white space too, and what
         // held only an empty one goes.
+        // The text of a script or a style in svg or math is read as markup: a '<' that would
+        // open some is escaped.
+        {"<svg<script</", {}},
+        {"<math<style><</>t", {}},
         {"<p<![CDATA[", {{"escape-cdata", "yes"}}},
         {"*<![CDATA[  ", {{"escape-cdata", "yes"}}},
         {"*<![CDATA[\nw", {{"escape-cdata", "yes"}}},
