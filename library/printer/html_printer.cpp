@@ -1237,6 +1237,14 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         else if (block && o.verticalSpace == TriYes && node->next) lineBreak(p, indent);
         return;
     }
+    if (holdsRawText(node) && insideForeign(node)) {
+        // In XHTML and XML its text is escaped; in svg or math the reader keeps its white
+        // space as it is, so none is added around it.
+        printStartTag(doc, mode | ModePreformatted, indent, node);
+        printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);
+        printEndTag(doc, mode, indent, node);
+        return;
+    }
     if (isInline(node)) {
         printStartTag(doc, mode, indent, node);
         // In foreign content the white space of an inline element's content is kept.

@@ -314,6 +314,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // held only an empty one goes.
         // The text of a script or a style in svg or math is read as markup: a '<' that would
         // open some is escaped.
+        {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
         {"<svg<script</", {}},
         {"<math<style><</>t", {}},
         {"<p<![CDATA[", {{"escape-cdata", "yes"}}},
