@@ -1067,15 +1067,22 @@ void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     if (!(mode & (ModePreformatted | ModeNoWrap)) && mayBreakBeforeComment(doc, node, mode & ModeForeignText))
         setWrapPoint(p, indent);
     const int lineIndentBefore = p->indent[0].spaces;  // of the line the comment starts on
+    const uint32_t linesBefore = p->linesWritten;
     addString(p, "<!--");
     printText(doc, ModeComment, 0, node);
     addString(p, "--");
     addChar(p, '>');
     // The line end that followed it is its own, kept whatever vertical-space leaves out; the
     // next line is indented as the one the comment started on, as a wrap there would.
+    const unsigned after = lineIndentBefore >= 0 ? unsigned(lineIndentBefore) : indent;
     if (node->lineBreak && node->next) {
-        hardLineBreak(p, lineIndentBefore >= 0 ? unsigned(lineIndentBefore) : indent);
+        hardLineBreak(p, after);
         p->commentLineEnd = p->linesWritten;
+    } else if (p->linesWritten != linesBefore && p->indentSlot == 0) {
+        // Its text's own line ends left its last line unindented: a wrap after it is
+        // indented as that line end would be, were it the comment's own.
+        p->indent[1].spaces = int(after);
+        p->indentSlot = 1;
     }
 }
 

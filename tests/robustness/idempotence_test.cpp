@@ -315,6 +315,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // The text of a script or a style in svg or math is read as markup: a '<' that would
         // open some is escaped.
         {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
+        // A wrap after a comment whose text holds a line end, indented as that line end.
+        {"><!--\nsform.Microsoft.AlphaImageLoader(src='http://stextArea> --> <>", {{"indent", "yes"}}},
         {"<svg<script</", {}},
         {"<math<style><</>t", {}},
         {"<p<![CDATA[", {{"escape-cdata", "yes"}}},
