@@ -1212,7 +1212,10 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
                          (id != TagTextarea || (isElement(node->prev) && !isInline(node->prev)));
         const bool inPre = mode & ModePreformatted;  // in another pre nothing may be added
         if (blankLine && !inPre) lineBreak(p, indent);
-        if (!inPre) flushPending(p, indent);
+        // First in an inline element, a line end before a textarea would be read as a space
+        // at the element's edge, which moves out before the element.
+        const bool inlineEdge = id == TagTextarea && !node->prev && node->parent && isInline(node->parent);
+        if (!inPre && !inlineEdge) flushPending(p, indent);
         // No break may follow the start tag: in XHTML it would become part of the content.
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);

@@ -314,6 +314,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // held only an empty one goes.
         // The text of a script or a style in svg or math is read as markup: a '<' that would
         // open some is escaped.
+        {"x<a><textarea></textarea></a>", {}},  // no line end before a textarea first in an inline
+        {"o<math<textarea", {}},
         {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
         // A wrap after a comment whose text holds a line end, indented as that line end.
         {"><!--\nsform.Microsoft.AlphaImageLoader(src='http://stextArea> --> <>", {{"indent", "yes"}}},
