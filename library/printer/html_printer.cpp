@@ -904,7 +904,8 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
             if (q > s && q[-1] == '\n') end = q;
         }
         // Content indented by an earlier run is not indented twice.
-        if (node->kind == TextNode || node->kind == AspNode || node->kind == PhpNode || node->kind == JsteNode)
+        if (node->kind == TextNode || node->kind == AspNode || node->kind == PhpNode || node->kind == JsteNode ||
+            node->kind == SectionNode)
             skip = indent;
     }
     auto skipIndentation = [&](const uint8_t* at) {

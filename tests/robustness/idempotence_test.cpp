@@ -299,6 +299,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // A character of a name that a one-byte output encoding lacks: '_' keeps it a name.
         {"<!d \xd2>", {{"char-encoding", "ibm858"}}},
         {"2<#\n", {{"indent", "yes"}}},                 // server code indented by an earlier run
+        {"*<![\n", {{"indent", "auto"}}},               // and a marked section
         {"<style><?xml version", {{"input-xml", "yes"}}},  // no line end after a declaration among content
         // No numeric reference where the reader leaves it undecoded.
         {"'a\u00a0b", {{"char-encoding", "big5"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
