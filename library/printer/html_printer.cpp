@@ -767,8 +767,9 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
 
     bool event = isEventAttr(attr);
     bool wrappable = false;
+    // A value read literally (literal-attributes) keeps a line end a wrap would put in it.
     if (!o.outputXml && !o.outputXhtml && attr->dict)
-        wrappable = event ? o.wrapScriptLiterals : o.wrapAttributes && !neverWrappedValue(attr);
+        wrappable = !o.literalAttributes && (event ? o.wrapScriptLiterals : o.wrapAttributes && !neverWrappedValue(attr));
 
     if (!first && !setWrapPoint(p, indent))
         hardLineBreak(p, indent + extra);

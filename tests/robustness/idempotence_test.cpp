@@ -300,6 +300,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!d \xd2>", {{"char-encoding", "ibm858"}}},
         {"2<#\n", {{"indent", "yes"}}},                 // server code indented by an earlier run
         {"*<![\n", {{"indent", "auto"}}},               // and a marked section
+        // A value read literally keeps the line ends a wrap would put in it: none is wrapped.
+        {"<svg xmlns=' viewBox=\"0 0 963.96 1", {{"wrap", "20"}, {"wrap-attributes", "yes"}, {"literal-attributes", "yes"}}},
+        {"<p onclick='var x = \"a b c d e f g h i j\"; y(x, 1, 2, 3, 4);'>x</p>",
+         {{"wrap", "20"}, {"wrap-script-literals", "yes"}, {"literal-attributes", "yes"}}},
         {"<style><?xml version", {{"input-xml", "yes"}}},  // no line end after a declaration among content
         // No numeric reference where the reader leaves it undecoded.
         {"'a\u00a0b", {{"char-encoding", "big5"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
