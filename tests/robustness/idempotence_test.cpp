@@ -319,6 +319,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // held only an empty one goes.
         // The text of a script or a style in svg or math is read as markup: a '<' that would
         // open some is escaped.
+        // A space after comments at a block's edge, left there by a repair, is trimmed there.
+        {"<td<!----><font<d<D> a", {}},
+        {"<i<head<!--> c", {}},
+        {"<a<link> <!--> <", {}},
         {"x<a><textarea></textarea></a>", {}},  // no line end before a textarea first in an inline
         {"o<math<textarea", {}},
         {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
