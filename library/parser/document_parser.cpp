@@ -686,8 +686,11 @@ void buildDocumentTree(Document* doc) {
     replaceObsoleteElements(doc, root->firstChild);
     pruneEmptyElements(doc, root->firstChild);
     cleanWhiteSpace(doc, root->firstChild);
-    if (cfgBool(doc, OptEncloseText)) wrapBodyText(doc);
-    if (cfgBool(doc, OptEncloseBlockText)) wrapBlockText(doc, root->firstChild);
+    const bool encloseText = cfgBool(doc, OptEncloseText), encloseBlockText = cfgBool(doc, OptEncloseBlockText);
+    if (encloseText) wrapBodyText(doc);
+    if (encloseBlockText) wrapBlockText(doc, root->firstChild);
+    // The white space left beside a paragraph they made is trimmed as beside any block.
+    if (encloseText || encloseBlockText) cleanWhiteSpace(doc, root->firstChild);
 }
 
 // ---- html, head, title, raw text ----

@@ -323,6 +323,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<td<!----><font<d<D> a", {}},
         {"<i<head<!--> c", {}},
         {"<a<link> <!--> <", {}},
+        {"><script e=/> <n>n", {{"vertical-space", "auto"}, {"enclose-block-text", "yes"}}},  // beside a p enclosing made
         {"x<a><textarea></textarea></a>", {}},  // no line end before a textarea first in an inline
         {"o<math<textarea", {}},
         {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
