@@ -1215,9 +1215,11 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         const bool inPre = mode & ModePreformatted;  // in another pre nothing may be added
         if (blankLine && !inPre) lineBreak(p, indent);
         // First in an inline element, a line end before a textarea would be read as a space
-        // at the element's edge, which moves out before the element.
-        const bool inlineEdge = id == TagTextarea && !node->prev && node->parent && isInline(node->parent);
-        if (!inPre && !inlineEdge) flushPending(p, indent);
+        // at the element's edge, which moves out before the element; in svg or math, where
+        // a textarea is an element of their own, as a space before it.
+        const bool keepLine = id == TagTextarea && ((!node->prev && node->parent && isInline(node->parent)) ||
+                                                    (mode & ModeForeignText));
+        if (!inPre && !keepLine) flushPending(p, indent);
         // No break may follow the start tag: in XHTML it would become part of the content.
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);

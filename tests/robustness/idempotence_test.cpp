@@ -326,6 +326,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"><script e=/> <n>n", {{"vertical-space", "auto"}, {"enclose-block-text", "yes"}}},  // beside a p enclosing made
         {"x<a><textarea></textarea></a>", {}},  // no line end before a textarea first in an inline
         {"o<math<textarea", {}},
+        {"<svg>e<textarea", {}},
         {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
         // A wrap after a comment whose text holds a line end, indented as that line end.
         {"><!--\nsform.Microsoft.AlphaImageLoader(src='http://stextArea> --> <>", {{"indent", "yes"}}},
