@@ -328,6 +328,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"o<math<textarea", {}},
         {"<svg>e<textarea", {}},
         {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
+        {"<svg<noframes>e", {{"output-xml", "yes"}, {"wrap", "1"}}},
         // A wrap after a comment whose text holds a line end, indented as that line end.
         {"><!--\nsform.Microsoft.AlphaImageLoader(src='http://stextArea> --> <>", {{"indent", "yes"}}},
         {"<svg<script</", {}},
