@@ -339,6 +339,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p>a<![CDATA[  ]]>b<![CDATA[\n]]> <![CDATA[ ]]>c <b><![CDATA[ x ]]></b> y</p>", {{"escape-cdata", "yes"}}},
         {"<?", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // what becomes a comment is hidden
         {"<a<![", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // and what it leaves empty goes
+        // A row that holds only what is hidden gets its cell as an empty one does.
+        {"<tr</\xff", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}}},
+        {"<tr><#", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}, {"output-xml", "yes"}}},
         {"<svg<script<script<", {{"output-xhtml", "yes"}}},        // markup read in foreign raw text
         {"<svg<><\t<b>e", {{"wrap", "20"}}},                       // no line end at an inline edge in svg
         {"<li>m<!----><B> h", {{"indent", "yes"}, {"wrap", "12"}}},  // a comment's line end indented as wrapped
