@@ -298,6 +298,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<head><noscript><noframes>XXX</noscript></noframes></noscript>", {{"omit-optional-tags", "yes"}, {"wrap", "20"}, {"indent", "yes"}}},
         // A character of a name that a one-byte output encoding lacks: '_' keeps it a name.
         {"<!d \xd2>", {{"char-encoding", "ibm858"}}},
+        // A custom pre-like element keeps the line end after its start tag, as pre does.
+        {"<t-<l>\n", {{"custom-tags", "pre"}}},
+        {"<t->\n\nx</t->", {{"custom-tags", "pre"}}},
         {"2<#\n", {{"indent", "yes"}}},                 // server code indented by an earlier run
         {"*<![\n", {{"indent", "auto"}}},               // and a marked section
         // A value read literally keeps the line ends a wrap would put in it: none is wrapped.
