@@ -208,6 +208,10 @@ void printChar(Document* doc, PrinterState* p, uint32_t c, unsigned mode) {
     switch (o.outputEncoding) {
         case EncRaw:
         case EncIso2022:
+            // Their characters are the input's bytes: one beyond a byte (a reference stood
+            // for it) would be written as its low byte, another character.
+            if (c > 0xFF) return addReference(doc, p, c);
+            return addChar(p, c);
         case EncShiftjis:
             return addChar(p, c);
         case EncUtf8:

@@ -298,6 +298,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<head><noscript><noframes>XXX</noscript></noframes></noscript>", {{"omit-optional-tags", "yes"}, {"wrap", "20"}, {"indent", "yes"}}},
         // A character of a name that a one-byte output encoding lacks: '_' keeps it a name.
         {"<!d \xd2>", {{"char-encoding", "ibm858"}}},
+        // A character beyond a byte in ISO-2022 or raw output goes out as a reference.
+        {"&hellip;- &#x1F600;", {{"char-encoding", "iso2022"}}},
+        {"&hellip;- &#x1F600;", {{"char-encoding", "raw"}}},
         // A custom pre-like element keeps the line end after its start tag, as pre does.
         {"<t-<l>\n", {{"custom-tags", "pre"}}},
         {"<t->\n\nx</t->", {{"custom-tags", "pre"}}},
