@@ -377,8 +377,12 @@ void cleanWhiteSpace(Document* doc, Node* node) {
         bool emptied = false;
         if (isText(node) && preDepth == 0 && parent && parent->kind != DocTypeNode &&
             parserOf(parent) != ParseScript && !tagIs(parent, TagTextarea) && !holdsRawText(parent)) {
+            // Empty texts beside it (kept where empty elements are not dropped) stand for
+            // nothing.
             Node* prev = node->prev;
+            while (isText(prev) && prev->end == prev->start) prev = prev->prev;
             Node* next = node->next;
+            while (isText(next) && next->end == next->start) next = next->next;
             // A comment that was followed by a line end keeps it as its own: the printer
             // ends the line after it, and the blanks that follow are that line's indentation.
             // Comments right at a block's edge (its start, or after a block within it) leave

@@ -327,6 +327,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // open some is escaped.
         // A space after comments at a block's edge, left there by a repair, is trimmed there.
         {"<td<!----><font<d<D> a", {}},
+        {"<option>/\n<c> <style", {{"drop-empty-elements", "no"}}},  // past an empty text kept there
         {"<i<head<!--> c", {}},
         {"<a<link> <!--> <", {}},
         {"><script e=/> <n>n", {{"vertical-space", "auto"}, {"enclose-block-text", "yes"}}},  // beside a p enclosing made
