@@ -1077,7 +1077,9 @@ void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     // The line end that followed it is its own, kept whatever vertical-space leaves out; the
     // next line is indented as the one the comment started on, as a wrap there would.
     const unsigned after = lineIndentBefore >= 0 ? unsigned(lineIndentBefore) : indent;
-    if (node->lineBreak && node->next) {
+    // In XML input it is content even last in an element, where it is read so again.
+    const bool ownLineEnd = node->next || (p->opt.inputXml && node->parent && node->parent->kind != RootNode);
+    if (node->lineBreak && ownLineEnd) {
         hardLineBreak(p, after);
         p->commentLineEnd = p->linesWritten;
     } else if (p->linesWritten != linesBefore && p->indentSlot == 0) {

@@ -311,6 +311,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p onclick='var x = \"a b c d e f g h i j\"; y(x, 1, 2, 3, 4);'>x</p>",
          {{"wrap", "20"}, {"wrap-script-literals", "yes"}, {"literal-attributes", "yes"}}},
         {"<style><?xml version", {{"input-xml", "yes"}}},  // no line end after a declaration among content
+        {"<style<!-->\n ", {{"input-xml", "yes"}}},  // a comment's line end last in an element
         // No numeric reference where the reader leaves it undecoded.
         {"'a\u00a0b", {{"char-encoding", "big5"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
         {"'a&nbsp;b", {{"ncr", "no"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
