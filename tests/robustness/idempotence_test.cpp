@@ -333,6 +333,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<a<link> <!--> <", {}},
         {"><script e=/> <n>n", {{"vertical-space", "auto"}, {"enclose-block-text", "yes"}}},  // beside a p enclosing made
         {"x<a><textarea></textarea></a>", {}},  // no line end before a textarea first in an inline
+        // No line end after a void element last in an inline element, before that one's end tag.
+        {"<i<img t=ad.wikimedia.org/wikipedia/commons/thumb/e/ecesWithSubpages\"</script><script>i", {}},
         {"o<math<textarea", {}},
         {"<svg>e<textarea", {}},
         {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
