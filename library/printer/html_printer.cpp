@@ -109,7 +109,9 @@ bool spaceFollows(const Document* doc, const Node* node) {
                 const uint8_t *s, *e;
                 return spanOf(doc, next, &s, &e) && (s[0] == ' ' || s[0] == '\n');
             }
-            return !isInline(next);
+            // A comment is inline content here, as an inline element is: a break before it
+            // is read back as a space.
+            return isElement(next) && !isInline(next);
         }
         if (!node->parent || !isInline(node->parent)) return true;
     }

@@ -333,6 +333,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<a<link> <!--> <", {}},
         {"><script e=/> <n>n", {{"vertical-space", "auto"}, {"enclose-block-text", "yes"}}},  // beside a p enclosing made
         {"x<a><textarea></textarea></a>", {}},  // no line end before a textarea first in an inline
+        // Nor between a void element on an over-long line and a comment after it.
+        {"a <input e=\"abababababababababababababababababababababababababababababababababababababababab\"><!---->", {}},
+        {"<a r=na|r|t|i|hero|content\"<img srct<//", {{"wrap", "40"}}},
         // No line end after a void element last in an inline element, before that one's end tag.
         {"<i<img t=ad.wikimedia.org/wikipedia/commons/thumb/e/ecesWithSubpages\"</script><script>i", {}},
         {"o<math<textarea", {}},
