@@ -91,6 +91,8 @@ bool followsSpace(const Document* doc, const Node* node) {
         if (!isInline(node)) return true;
         if (const Node* prev = node->prev) {
             if (isText(prev)) return textEndsWithSpace(doc, prev);
+            // A comment that kept its line end has the white space after it as its own.
+            if (prev->kind == CommentNode) return prev->lineBreak;
             return tagIdOf(prev) == TagBr;
         }
         if (isVoid(node) && !isInline(node->parent)) return false;

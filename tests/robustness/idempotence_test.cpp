@@ -336,6 +336,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // Nor between a void element on an over-long line and a comment after it.
         {"a <input e=\"abababababababababababababababababababababababababababababababababababababababab\"><!---->", {}},
         {"<a r=na|r|t|i|hero|content\"<img srct<//", {{"wrap", "40"}}},
+        {"></-> <a f=\"ref>ca", {{"wrap", "12"}}},  // a comment's own line end is the space before
+        {"<<!--><y>\n<a namemedi", {{"wrap", "12"}}},
         // No line end after a void element last in an inline element, before that one's end tag.
         {"<i<img t=ad.wikimedia.org/wikipedia/commons/thumb/e/ecesWithSubpages\"</script><script>i", {}},
         {"o<math<textarea", {}},
