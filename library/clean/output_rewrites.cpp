@@ -536,11 +536,11 @@ const uint8_t* nestedScriptLeftOpen(const uint8_t* s, const uint8_t* e) {
 }
 
 // A script or a style in svg or math is an ordinary element there, whose text the reader
-// reads as markup, its references as written: a '<' of its text that would open markup
-// with what follows it (a letter, '/', '!' or '?', also in the next text) is written as a
-// reference, which the text keeps as written.
+// reads as markup, its references as written: a '<' of its text (and of the elements in
+// it) that would open markup with what follows it (a letter, '/', '!' or '?', also in the
+// next text) is written as a reference, which the text keeps as written.
 void escapeMarkupOpeners(Lexer* lexer, Node* element) {
-    for (Node* text = element->firstChild; text; text = text->next) {
+    for (Node* text = element->firstChild; text; text = nextInDocument(text, element)) {
         if (!isText(text) || !memchr(lexer->textBuffer + text->start, '<', text->end - text->start)) continue;
         auto opens = [&](uint32_t i) {
             uint8_t next = 0;

@@ -348,6 +348,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"><!--\nsform.Microsoft.AlphaImageLoader(src='http://stextArea> --> <>", {{"indent", "yes"}}},
         {"<svg<script</", {}},
         {"<math<style><</>t", {}},
+        {"<math<style<g</", {}},
         {"<p<![CDATA[", {{"escape-cdata", "yes"}}},
         {"*<![CDATA[  ", {{"escape-cdata", "yes"}}},
         {"*<![CDATA[\nw", {{"escape-cdata", "yes"}}},
