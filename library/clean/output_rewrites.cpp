@@ -589,8 +589,9 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
         // What follows concerns elements with content alone.
         if (node->kind != StartTagNode || !node->firstChild || !tag) return;
         const unsigned id = tag->id;
-        if (id == TagTitle || id == TagTextarea) {
-            // Their text holds no markup: what stands there as such is read back as text.
+        if ((id == TagTitle || id == TagTextarea) && !inForeignContent(node)) {
+            // Their text holds no markup: what stands there as such is read back as text
+            // (not in svg or math, where they are elements of their own).
             for (Node* child = node->firstChild; child; child = child->next) {
                 switch (child->kind) {
                     case CommentNode: becomeText(lexer, child, "<!--", "-->"); break;

@@ -349,6 +349,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg<script</", {}},
         {"<math<style><</>t", {}},
         {"<math<style<g</", {}},
+        {"<svg<textarea<!--\n", {}},  // a comment in svg's textarea stays one
         {"<p<![CDATA[", {{"escape-cdata", "yes"}}},
         {"*<![CDATA[  ", {{"escape-cdata", "yes"}}},
         {"*<![CDATA[\nw", {{"escape-cdata", "yes"}}},
