@@ -1085,7 +1085,10 @@ void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     addChar(p, '>');
     // The line end that followed it is its own, kept whatever vertical-space leaves out; the
     // next line is indented as the one the comment started on, as a wrap there would.
-    const unsigned after = lineIndentBefore >= 0 ? unsigned(lineIndentBefore) : indent;
+    // (Where the line could not be broken and a wrap would take the indentation recorded
+    // for the line after it, that one.)
+    const int wrapped = p->indentSlot == 1 ? p->indent[1].spaces : -1;
+    const unsigned after = wrapped >= 0 ? unsigned(wrapped) : lineIndentBefore >= 0 ? unsigned(lineIndentBefore) : indent;
     // In XML input it is content even last in an element, where it is read so again.
     const bool ownLineEnd = node->next || (p->opt.inputXml && node->parent && node->parent->kind != RootNode);
     if (node->lineBreak && ownLineEnd) {

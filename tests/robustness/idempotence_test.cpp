@@ -344,6 +344,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg>e<textarea", {}},
         {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
         {"<svg<noframes>e", {{"output-xml", "yes"}, {"wrap", "1"}}},
+        // A comment's own line end indented as a wrap there would be.
+        {"><script e=\"\"s</script><!--> B", {{"indent-attributes", "yes"}, {"wrap", "1"}}},
+        {"<form<s@g x<!--> <", {{"indent", "yes"}, {"indent-attributes", "yes"}, {"wrap", "12"}}},
         // A wrap after a comment whose text holds a line end, indented as that line end.
         {"><!--\nsform.Microsoft.AlphaImageLoader(src='http://stextArea> --> <>", {{"indent", "yes"}}},
         {"<svg<script</", {}},
