@@ -132,8 +132,16 @@ bool shouldIndentContent(const PrinterState* p, const Node* node) {
         if (hasContentModel(node, ModelHeading) || id == TagHtml || id == TagP || id == TagTitle) return false;
         if (id == TagDiv && tagIdOf(node->lastChild) == TagImg) return false;
     }
-    // Of an inline one only content of elements is indented: a line end beside text in it,
-    // or inside an empty one, would be read as a space at its edge.
+    // An object's, an applet's or a map's content is read with its white space, but beside
+    // blocks: only content of blocks is indented there, where a line end at its edge or
+    // beside a param, an area or a script would be read as a space.
+    if ((hasContentModel(node, ModelObject) || id == TagMap) && isInline(node)) {
+        for (const Node* child = node->firstChild; child; child = child->next)
+            if (!isElement(child) || isInline(child) || isVoid(child) || tagIdOf(child) == TagScript) return false;
+        return node->firstChild != nullptr;
+    }
+    // Of another inline one only content of elements is indented: a line end beside text
+    // in it, or inside an empty one, would be read as a space at its edge.
     if (hasContentModel(node, ModelField | ModelObject) || id == TagMap) {
         for (const Node* child = node->firstChild; child && isInline(node); child = child->next)
             if (isText(child)) return false;
@@ -455,6 +463,10 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     const PrintOptions& o = p->opt;
     unsigned id = tagIdOf(node);
     bool pre = mode & ModePreformatted;  // nothing added in a pre: a line end would be text
+    // Nor in an object's or a map's content, which is read with its white space (a param's,
+    // an area's line).
+    const Node* parent = node->parent;
+    if (parent && isInline(parent) && (hasContentModel(parent, ModelObject) || tagIdOf(parent) == TagMap)) pre = true;
     if (!isInline(node) && !pre) flushPending(p, indent);
     if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr) lineBreak(p, indent);
     if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(node) && !pre)

@@ -332,6 +332,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<i<head<!--> c", {}},
         {"<a<link> <!--> <", {}},
         {"><script e=/> <n>n", {{"vertical-space", "auto"}, {"enclose-block-text", "yes"}}},  // beside a p enclosing made
+        // An object's or a map's content keeps its white space: no line end beside a param,
+        // an area or a script in it.
+        {"<div><object data=a><param name=a><param name=b></object></div>", {}},
+        {"<p>x<map name=m><area href=a alt=a><area href=b alt=b></map></p>", {{"indent", "yes"}}},
+        {"<applet<script>;</script><c<script>(", {{"indent", "yes"}}},
         {"x<a><textarea></textarea></a>", {}},  // no line end before a textarea first in an inline
         // Nor between a void element on an over-long line and a comment after it.
         {"a <input e=\"abababababababababababababababababababababababababababababababababababababababab\"><!---->", {}},
