@@ -354,6 +354,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<form<s@g x<!--> <", {{"indent", "yes"}, {"indent-attributes", "yes"}, {"wrap", "12"}}},
         // A wrap after a comment whose text holds a line end, indented as that line end.
         {"><!--\nsform.Microsoft.AlphaImageLoader(src='http://stextArea> --> <>", {{"indent", "yes"}}},
+        // A script with attributes but no type is JavaScript: its "</x" escaped on the first
+        // run, whether the attribute stays or not.
+        {"<scrIPt y</p", {{"drop-proprietary-attributes", "yes"}}},
         {"<svg<script</", {}},
         {"<math<style><</>t", {}},
         {"<math<style<g</", {}},
