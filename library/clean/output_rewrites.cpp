@@ -165,15 +165,6 @@ bool holdsNoText(const Document* doc, const Node* node) {
 
 }  // namespace
 
-// Only where text can stand: outside the document element, in the head, among a table's
-// or a list's parts or where enclose-text would wrap it, the text would be read back
-// elsewhere (before the doctype it takes the doctype and the document element for stray
-// tags in the body), so the section stays.
-void cdataToText(Document* doc, Node* top) {
-    for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
-        if (node->kind == CDataNode && !holdsNoText(doc, node)) node->kind = TextNode;
-}
-
 namespace {
 
 // An instruction's target XML accepts: a name, and not one reserved for the declaration.
@@ -266,6 +257,40 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, c
     node->start = from;
     node->end = lexer->size;
 }
+
+}  // namespace
+
+// Only where text can stand: outside the document element, in the head, among a table's
+// or a list's parts or where enclose-text would wrap it, the text would be read back
+// elsewhere (before the doctype it takes the doctype and the document element for stray
+// tags in the body), so the section stays.
+void cdataToText(Document* doc, Node* top, bool htmlRead) {
+    Lexer* lexer = doc->lexer;
+    bool changed = false;
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        if (node->kind != CDataNode || holdsNoText(doc, node)) continue;
+        if (!htmlRead || !lexer) {
+            node->kind = TextNode;
+            continue;
+        }
+        becomeText(lexer, node, "", "");
+        changed = true;
+        if (insidePre(node->parent)) continue;
+        const uint8_t* bytes = lexer->textBuffer;
+        Node* prev = node->prev;
+        while (isText(prev) && prev->end == prev->start) prev = prev->prev;
+        Node* next = node->next;
+        while (isText(next) && next->end == next->start) next = next->next;
+        if (node->end > node->start && bytes[node->start] == ' ' && isText(prev) && isWhite(bytes[prev->end - 1]))
+            ++node->start;
+        if (node->end > node->start && bytes[node->end - 1] == ' ' && isText(next))
+            while (next->start < next->end && isWhite(bytes[next->start])) ++next->start;
+        retrimInlineEdges(doc, node->parent, !prev, !next);
+    }
+    if (changed) cleanWhiteSpace(doc, top->firstChild);
+}
+
+namespace {
 
 // A comment's text as XML takes it and as the HTML reader leaves it where it mends bad
 // comments: "--" may not stand in it, nor may a '-' end it (nor, for the HTML reader, start
@@ -522,6 +547,40 @@ const uint8_t* nestedScriptLeftOpen(const uint8_t* s, const uint8_t* e) {
     return state == DoubleEscaped ? opener : nullptr;
 }
 
+// A script or a style in svg or math is an ordinary element there, whose text the reader
+// reads as markup, its references as written: a '<' of its text (and of the elements in
+// it) that would open markup with what follows it (a letter, '/', '!' or '?', also in the
+// next text) is written as a reference, which the text keeps as written.
+void escapeMarkupOpeners(Lexer* lexer, Node* element) {
+    for (Node* text = element->firstChild; text; text = nextInDocument(text, element)) {
+        if (!isText(text) || !memchr(lexer->textBuffer + text->start, '<', text->end - text->start)) continue;
+        auto opens = [&](uint32_t i) {
+            uint8_t next = 0;
+            if (i + 1 < text->end) {
+                next = lexer->textBuffer[i + 1];
+            } else {
+                const Node* after = text->next;
+                while (isText(after) && after->end == after->start) after = after->next;
+                if (isText(after)) next = lexer->textBuffer[after->start];
+            }
+            return ((next | 0x20) >= 'a' && (next | 0x20) <= 'z') || next == '/' || next == '!' || next == '?';
+        };
+        bool any = false;
+        for (uint32_t i = text->start; i < text->end && !any; ++i) any = lexer->textBuffer[i] == '<' && opens(i);
+        if (!any) continue;
+        // Copied with the references: the buffer may move as it grows.
+        const uint32_t start = text->start, end = text->end, from = lexer->size;
+        for (uint32_t i = start; i < end; ++i) {
+            if (lexer->textBuffer[i] == '<' && opens(i))
+                appendText(lexer, "&lt;");
+            else
+                addByteToLexer(lexer, lexer->textBuffer[i]);
+        }
+        text->start = from;
+        text->end = lexer->size;
+    }
+}
+
 }  // namespace
 
 void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
@@ -531,6 +590,7 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
     // fix-bad-comments says so): then the output's comments are written mended already.
     const uint64_t fixComments = cfg(doc, OptFixBadComments);
     const VersionSet written = lexer->versionEmitted;
+    const bool htmlOutput = !cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptOutputXhtml) && !cfgBool(doc, OptInputXml);
     const bool mendComments = !cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptInputXml) &&
                               (fixComments == TriYes || (fixComments == TriAuto && written && !(written & Html5)));
     const bool ampersands = ampersandsPrintedAsIs(doc);
@@ -559,6 +619,10 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
                     default: break;
                 }
             }
+            return;
+        }
+        if ((id == TagScript || id == TagStyle) && htmlOutput && inForeignContent(node)) {
+            escapeMarkupOpeners(lexer, node);
             return;
         }
         Node* text = node->firstChild;

@@ -68,16 +68,19 @@ const Attribute* attributeNamed(const Node* node, const char* name) {
     return nullptr;
 }
 
-// A container without attributes, or with a language or type naming JavaScript.
+// A container without a language or a type (whatever its other attributes), or with one
+// naming JavaScript.
 bool isJavaScript(const Node* container) {
     if (!container || !container->attributes) return true;
+    bool named = false;
     for (const Attribute* attr = container->attributes; attr; attr = attr->next) {
         if (!attr->name || !attr->value) continue;
-        if ((compareCaseless(attr->name, "language") == 0 || compareCaseless(attr->name, "type") == 0) &&
-            findCaseless(attr->value, "javascript"))
-            return true;
+        if (compareCaseless(attr->name, "language") == 0 || compareCaseless(attr->name, "type") == 0) {
+            if (findCaseless(attr->value, "javascript")) return true;
+            named = true;
+        }
     }
-    return false;
+    return !named;
 }
 
 inline bool endsTagName(int c) { return c == '>' || c == '/' || isWhite(c); }

@@ -236,7 +236,10 @@ Node* readStartTag(Document* doc, int first, LexMode mode) {
     // nothing is pushed back); the other modes leave it in place. A textarea keeps it
     // whatever the mode, as pre does: its content is printed as it is, so a newline
     // dropped in one mode and kept in another would make the output change when read again.
-    const LexMode effective = nodeHasTagId(token, TagPre) || nodeHasTagId(token, TagTextarea) ? LexPreformatted : mode;
+    // So does a pre-like element custom-tags declares.
+    const bool preLike = nodeHasTagId(token, TagPre) || nodeHasTagId(token, TagTextarea) ||
+                         (isUserTag(token) && token->tag && token->tag->parser == ParsePre);
+    const LexMode effective = preLike ? LexPreformatted : mode;
     const bool expectsContent = token->kind == StartTagNode && !(token->tag && (token->tag->model & ModelEmpty));
     if ((effective != LexPreformatted && expectsContent) || nodeHasTagId(token, TagBr) || nodeHasTagId(token, TagHr)) {
         // XML knows no such rule: where white space counts (xml:space, pre) the newline

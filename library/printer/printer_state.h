@@ -91,6 +91,7 @@ struct PrintOptions {
     bool foreignCase;            // SVG and MathML names get their own case back (XML output of HTML input)
     bool assumeXmlProcins;       // the reader ends an instruction only at "?>"
     bool numericRefsRead;        // the reader decodes numeric references (not with ncr off, nor in Big5 and Shift_JIS)
+    bool ncr;                    // the reader reads numeric references at all (ncr)
 };
 
 // The namespace the node being printed belongs to, where names are written with their case.
@@ -117,6 +118,7 @@ struct PrinterState {
     OutputStream* out;        // the stream of the current print
     uint8_t space;            // NameSpace of the element being printed (kept with foreignCase only)
     bool headLayout;          // a body's first elements printed as the head's, where they are read
+    const Node* charNode;     // the node whose text or attributes go through printChar, for messages
     PrintOptions opt;
 };
 
@@ -128,6 +130,11 @@ void loadPrintOptions(Document* doc);
 // loaded when the call comes from outside the printer; nothing happens without a stream.
 using NodePrinter = void (*)(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printTopLevel(Document* doc, NodePrinter printNode, unsigned mode, unsigned indent, Node* node);
+
+// Reports character c of node, which the output cannot hold, at its line and column:
+// counted from the start of the node's text when `after` (just past the character) lies in
+// it, else at the node's own position.
+void reportUnencodable(Document* doc, const Node* node, const uint8_t* after, uint32_t c);
 
 // ---- line buffer ----
 
