@@ -91,6 +91,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<a title=<%\nx%>>y</a>", {}},                                 // server code in a value, as written
         {"<a title=<%\nx%>>y</a>", {{"indent", "auto"}}},
         {"<a title=<%=\"&amp;\"%>>y</a>", {}},
+        {"<p title=\"<%\x80%>\">x</p>", {{"char-encoding", "mac"}}},  // ASCII output of server code in a value
         {"<svg><title><![CDATA[&pound_x]]></title></svg>", {}},      // markup in svg's title stays markup
         {"<svg><textarea><!--\n", {}},
         {"<xmp>a&amp b &#x</xmp>", {{"preserve-entities", "yes"}}},  // xmp and plaintext become pre
