@@ -91,7 +91,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<a title=<%\nx%>>y</a>", {}},                                 // server code in a value, as written
         {"<a title=<%\nx%>>y</a>", {{"indent", "auto"}}},
         {"<a title=<%=\"&amp;\"%>>y</a>", {}},
-        {"<a href=\"<?php&#13\">y</a>", {}},                           // escaped by fix-uri: read as any URL
+        {"<a href=\"<?php&#13\">y</a>", {{"wrap-attributes", "yes"}, {"wrap", "20"}}},  // escaped by fix-uri
         {"<p title=\"<%\x80%>\">x</p>", {{"char-encoding", "mac"}}},  // ASCII output of server code in a value
         {"<svg><title><![CDATA[&pound_x]]></title></svg>", {}},      // markup in svg's title stays markup
         {"<svg><textarea><!--\n", {}},
