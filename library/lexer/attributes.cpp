@@ -307,6 +307,8 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
     }
 
     const bool isUrl = def && def->checker == CheckUrlValue;
+    // Not in a URL that fix-uri escapes: that one is no longer written as it stands.
+    if (serverCode && isUrl && cfgBool(doc, OptFixUri)) serverCode = false;
     const StopTable& stops = delim == '"' ? doubleQuotedStops : delim ? singleQuotedStops : unquotedStops;
     const uint32_t start = lexer->size;
     if (leadingLt) appendTextByte(lexer, '<');

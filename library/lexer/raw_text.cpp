@@ -531,7 +531,8 @@ Node* readRawText(Document* doc, Node* container) {
     }
     if (scan.allWhite) truncateText(lexer, lexer->txtStart);
     lexer->txtEnd = lexer->size;
-    if (end == AtEndOfInput) report(doc, container, nullptr, MISSING_ENDTAG_FOR);
+    // Content the end of input ends is reported by the element's parser, which finds no
+    // end tag after it: once.
     return lexer->token = newTextNode(doc);
 }
 

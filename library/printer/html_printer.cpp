@@ -194,8 +194,14 @@ bool isHtml5VoidName(const char* name) {
 
 // ---- attribute values ----
 
+}  // namespace
+// With the name printers below: a character a one-byte output encoding cannot hold,
+// replaced and reported.
+static uint32_t unheldReplacement(Document* doc, const Node* node, uint32_t c, bool inName);
+namespace {
+
 void printAttrValue(Document* doc, unsigned indent, const char* value, int delimiter, bool wrappable,
-                    bool scriptValue) {
+                    bool scriptValue, const Node* node = nullptr) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
     if (!value) value = "";
@@ -263,6 +269,10 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
             bool inString = p->indent[p->indentSlot].stringStart >= 0;
             // Server code is written as it stands (and read so): its lines get no indent.
             hardLineBreak(p, inString || o.literalAttributes || (mode & ModeCData) ? 0 : indent);
+        } else if (mode & ModeCData) {
+            // Server code takes no reference: a character the output encoding cannot hold
+            // is replaced, and said so, rather than written as some other byte.
+            addChar(p, unheldReplacement(doc, node, c, false));
         } else {
             printChar(doc, p, c, mode);
         }
@@ -830,7 +840,7 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
         }
         return;
     }
-    printAttrValue(doc, indent, attr->value, attr->delimiter, wrappable, event);
+    printAttrValue(doc, indent, attr->value, attr->delimiter, wrappable, event, node);
 }
 
 // Text that follows a node and starts with a character other than white space, which the

@@ -318,14 +318,15 @@ TEST_F(TokenizerCases, RawContent) {
          {"MISSING_ENDTAG_FOR"}},
         // Input that ends in an end tag: another element's is escaped as any other, the
         // container's own is kept as text, as a browser keeps it.
+        // (The end tag that never comes is the parser's to report.)
         {"end of input in an end tag", "<script>var s = \"</em", {"start:script", "raw:var s = \"<\\/em"},
-         {"BAD_CDATA_CONTENT", "MISSING_ENDTAG_FOR"}},
+         {"BAD_CDATA_CONTENT"}},
         {"end of input in its own end tag", "<script>x</SCRipt", {"start:script", "raw:x<\\/SCRipt"},
-         {"BAD_CDATA_CONTENT", "MISSING_ENDTAG_FOR"}},
+         {"BAD_CDATA_CONTENT"}},
         {"end of input in its own end tag, not escaped", "<script type=\"text/x\">x</SCRipt",
-         {"start:script type=\"text/x\"", "raw:x</SCRipt"}, {"MISSING_ENDTAG_FOR"}},
+         {"start:script type=\"text/x\"", "raw:x</SCRipt"}, {}},
         {"lt ending a nested name", "<script>x<b</script>", {"start:script", "raw:x<b", "end:script"}, {}},
-        {"end of input", "<style>a{}", {"start:style", "raw:a{}"}, {"MISSING_ENDTAG_FOR"}},
+        {"end of input", "<style>a{}", {"start:style", "raw:a{}"}, {}},
     });
 }
 

@@ -209,6 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"<svg></p><circle r=\"1\"/><br>x</svg>", "svg(circle) br \"x\"",
                       {"DISCARDING_UNEXPECTED", "MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED"}},
         ContainerCase{"<svg><foreignObject><br>x</foreignObject></svg>", "svg(foreignobject(br \"x\"))", {}},
+        // There a script or a style holds its raw text, as in HTML.
+        ContainerCase{"<svg><foreignObject><script>a<b</script>c</foreignObject></svg>",
+                      "svg(foreignobject(script(\"a<b\") \"c\"))", {}},
+        ContainerCase{"<math><mi><style>a<b>{}</style></mi></math>", "math(mi(style(\"a<b>{}\")))", {}},
         // A link where HTML is read inside a link goes with its end tag, its text staying;
         // one there ends a link open in the same place; an svg a is no link of HTML's.
         ContainerCase{"<a href=\"1\"><svg><foreignObject><a href=\"2\">x</a>y</foreignObject></svg></a>",

@@ -91,7 +91,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<a title=<%\nx%>>y</a>", {}},                                 // server code in a value, as written
         {"<a title=<%\nx%>>y</a>", {{"indent", "auto"}}},
         {"<a title=<%=\"&amp;\"%>>y</a>", {}},
+        {"<a href=\"<?php&#13\">y</a>", {{"wrap-attributes", "yes"}, {"wrap", "20"}}},  // escaped by fix-uri
+        {"<p title=\"<%\x80%>\">x</p>", {{"char-encoding", "mac"}}},  // ASCII output of server code in a value
         {"<svg><title><![CDATA[&pound_x]]></title></svg>", {}},      // markup in svg's title stays markup
+        {"<svg<foreignObject<script><<!>F", {}},                     // raw text where HTML is read in svg
         {"<svg><textarea><!--\n", {}},
         {"<xmp>a&amp b &#x</xmp>", {{"preserve-entities", "yes"}}},  // xmp and plaintext become pre
         {"<plaintext>a&amp b &#x", {{"quote-ampersand", "no"}}},
