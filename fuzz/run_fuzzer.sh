@@ -40,7 +40,12 @@ if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ] || grep -qE 'ERROR: (AddressSani
   echo "fuzzing found a fault (exit status $status, $findings finding(s)); log and inputs in $work" >&2
   # The first report with its stack, then the inputs that caused the findings.
   grep -nE 'ERROR:|runtime error:|SUMMARY:|^    #[0-9]+ ' "$work/log.txt" | head -40 >&2 || true
-  grep -m1 -A4 -E 'second run changes|could not be read back' "$work/log.txt" >&2 || true
+  # Under -fork the workers' reports stay in their own logs: replaying the first finding
+  # shows what it is (the options, where the document starts, the line where the runs part).
+  first=$(find "$work/artifacts" -type f | sort | head -1)
+  if [ -n "$first" ]; then
+    "$fuzzer" "$first" 2>&1 | grep -m1 -A4 -E 'second run changes|could not be read back' >&2 || true
+  fi
   ls -l "$work/artifacts" | head -20 >&2
   exit 1
 fi

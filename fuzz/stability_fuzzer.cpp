@@ -13,7 +13,9 @@
 // instead: no option bytes are read, and every byte is the document (to search one option
 // set alone, for instance `clean=yes indent=auto`). VESK_STABILITY_SKIP="name name ..."
 // leaves the options named at their defaults whatever the bytes choose (to search past a
-// class that one option shows at once, for instance `output-xml`).
+// class that one option shows at once, for instance `output-xml`). VESK_STABILITY_SINGLE (set
+// to anything) has the first two bytes choose at most one option and one of its values, so that
+// a run searches the default options and each option alone, where a finding is no interplay.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -114,6 +116,17 @@ constexpr Choice choices[] = {
     {"wrap-sections", 4, {nullptr, "no"}},
     {"wrap-script-literals", 4, {nullptr, "yes"}},
     {"newline", 4, {nullptr, "CRLF", "CR"}},
+    {"bare", 4, {nullptr, "yes"}},
+    {"vesk-mark", 4, {nullptr, "no"}},
+    {"wrap-jste", 4, {nullptr, "no"}},
+    {"css-prefix", 4, {nullptr, "k"}},
+    {"priority-attributes", 4, {nullptr, "class,id"}},
+    {"output-bom", 4, {nullptr, "yes"}},
+    // Tags taught by name: one-letter names, which mutated inputs come across often.
+    {"new-blocklevel-tags", 4, {nullptr, "x"}},
+    {"new-inline-tags", 4, {nullptr, "y"}},
+    {"new-empty-tags", 4, {nullptr, "z"}},
+    {"new-pre-tags", 4, {nullptr, "w"}},
 };
 
 constexpr size_t optionBits() {
@@ -152,6 +165,31 @@ Options chooseOptions(const uint8_t* bytes) {
         for (const std::string& name : skipped) skip = skip || name == c.name;
         if (c.values[pattern] && !skip) options.emplace_back(c.name, c.values[pattern]);
     }
+    return options;
+}
+
+constexpr size_t ChoiceCount = sizeof(choices) / sizeof(choices[0]);
+
+// The option of VESK_STABILITY_SINGLE: the first byte names it (one value in eight of the
+// byte's leaves every option at its default), the second chooses among its values that set it.
+constexpr size_t SingleOptionBytes = 2;
+bool singleOption = false;
+
+Options chooseOneOption(const uint8_t* bytes) {
+    Options options;
+    if (bytes[0] % 8 == 0) return options;
+    const Choice& c = choices[bytes[0] % ChoiceCount];
+    for (const std::string& name : skipped)
+        if (name == c.name) return options;
+    const char* set[32];
+    size_t count = 0;
+    for (size_t i = 0; i < (size_t(1) << c.bits); ++i) {
+        const char* value = c.values[i];
+        bool seen = !value;
+        for (size_t j = 0; j < count && !seen; ++j) seen = std::string(set[j]) == value;
+        if (!seen) set[count++] = value;
+    }
+    if (count > 0) options.emplace_back(c.name, set[bytes[1] % count]);
     return options;
 }
 
@@ -214,6 +252,7 @@ bool optionsFixed = false;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     skipped = wordsOf(getenv("VESK_STABILITY_SKIP"));
+    singleOption = getenv("VESK_STABILITY_SINGLE") != nullptr;
     const char* given = getenv("VESK_STABILITY_OPTIONS");
     if (!given) return 0;
     optionsFixed = true;
@@ -228,9 +267,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const size_t optionBytes = optionsFixed ? 0 : OptionBytes;
+    const size_t optionBytes = optionsFixed ? 0 : singleOption ? SingleOptionBytes : OptionBytes;
     if (size < optionBytes) return 0;
-    const Options options = optionsFixed ? fixedOptions : chooseOptions(data);
+    const Options options = optionsFixed ? fixedOptions : singleOption ? chooseOneOption(data) : chooseOptions(data);
     data += optionBytes;
     size -= optionBytes;
 

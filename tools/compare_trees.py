@@ -64,6 +64,29 @@ except ImportError:
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
+
+def teach_newer_rules():
+    """Debian 12's html5lib (1.1) predates the browsers' rule that `dialog` and `search` are
+    blocks like `div`: their start tag closes an open p, their end tag closes what they hold.
+    Without it, the reference tree keeps `<p>foo<dialog>` nested where a browser (and vesk)
+    closes the p, and the difference is the reference parser's age, not a change vesk made.
+    Newer versions, which know the rule, are left as they are."""
+    try:
+        in_body = html5lib.html5parser.getPhases(False)["inBody"]
+        # The class's own dispatch tables (dicts of functions), not the bound views that
+        # attribute access gives.
+        starts, ends = vars(in_body)["startTagHandler"], vars(in_body)["endTagHandler"]
+    except (AttributeError, KeyError, TypeError):
+        return
+    for name in ("dialog", "search"):
+        if name not in starts and "div" in starts:
+            dict.__setitem__(starts, name, dict.__getitem__(starts, "div"))
+        if name not in ends and "div" in ends:
+            dict.__setitem__(ends, name, dict.__getitem__(ends, "div"))
+
+
+teach_newer_rules()
+
 INLINE = {"a", "abbr", "acronym", "b", "bdi", "bdo", "big", "blink", "button", "cite", "code", "data", "del",
           "dfn", "em", "font", "i", "img", "input", "ins", "kbd", "label", "mark", "nobr", "q", "rb", "rp", "rt",
           "rtc", "ruby", "s", "samp", "select", "small", "span", "strike", "strong", "sub", "sup", "time", "tt",

@@ -5,6 +5,7 @@ still shows it, and drops the options it does not need.
 Usage:
   tools/reduce_unstable.py FILE [--vesk PATH] [--options "OPTIONS"]
   tools/reduce_unstable.py FINDING --fuzzer build-fuzz/fuzz/stability_fuzzer [--vesk PATH]
+  tools/reduce_unstable.py FINDING... --fuzzer build-fuzz/fuzz/stability_fuzzer [--jobs N]
 
 With --fuzzer, FILE is a finding of the stability fuzz target: the fuzzer is run on it to
 learn the options it chose and where the document starts. Otherwise FILE is the document
@@ -16,6 +17,12 @@ run fails where the first did not). Removal of lines, then of ever smaller runs 
 keeps whatever leaves it unstable; with --same-line, only what leaves the first differing
 line of the second output as it was (so that the reduction does not slide to another
 cause). Prints the options, the reduced document and both outputs; --write DIR keeps them.
+
+Given several files (or a folder of them, as a fuzz run leaves its findings), it reduces each,
+N at a time, and prints one line for each distinct result: how many findings gave it, the
+options, the reduced document, and the first line where the outputs part (both versions, cut
+to the part around the first difference), most frequent first, so that a run's findings can
+be sorted into classes at a glance.
 """
 import argparse
 import os
@@ -152,42 +159,103 @@ def from_finding(fuzzer, path):
         return options, f.read()[start:]
 
 
-def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("file")
-    ap.add_argument("--vesk", default=os.path.join(root, "build", "vesk"))
-    ap.add_argument("--fuzzer")
-    ap.add_argument("--options", default="")
-    ap.add_argument("--same-line", action="store_true")
-    ap.add_argument("--write", metavar="DIR")
-    args = ap.parse_args()
-
-    if args.fuzzer:
-        options, data = from_finding(args.fuzzer, args.file)
-    else:
-        options = shlex.split(args.options)
-        with open(args.file, "rb") as f:
-            data = f.read()
-
+def reduce(vesk, options, data, same_line):
+    """The reduced options and document with both outputs, or None when stable."""
     with tempfile.TemporaryDirectory(prefix="vesk-reduce-") as work:
-        runner = Runner(args.vesk, work)
+        runner = Runner(vesk, work)
         first, second = runner.twice(options, data)
         if first is None or first == second:
-            print("stable under the command: %s" % (" ".join(options) or "(defaults)"))
-            return 1
-        keep = first_difference(first, second)[1] if args.same_line and second is not None else None
+            return None
+        keep = first_difference(first, second)[1] if same_line and second is not None else None
         groups = reduce_options(runner, split_options(options), data, keep)
         data = reduce_document(runner, sum(groups, []), data, keep)
         groups = reduce_options(runner, groups, data, keep)
         options = sum(groups, [])
         first, second = runner.twice(options, data)
+        print("(%d runs)" % runner.count, file=sys.stderr)
+        return options, data, first, second
+
+
+def parting_lines(first, second, width=60):
+    """The first line where the outputs part, both versions, from a little before the first
+    character that differs."""
+    number, _ = first_difference(first, second or b"")
+    la, lb = first.split(b"\n"), (second or b"").split(b"\n")
+    x = la[number - 1] if 0 < number <= len(la) else b""
+    y = lb[number - 1] if 0 < number <= len(lb) else b""
+    at = 0
+    while at < len(x) and at < len(y) and x[at] == y[at]:
+        at += 1
+    start = max(0, at - width // 3)
+    return tuple(repr(v[start:start + width].decode("utf-8", "backslashreplace")) for v in (x, y))
+
+
+def summarise(args, paths):
+    from concurrent.futures import ThreadPoolExecutor
+
+    def one(path):
+        try:
+            options, data = from_finding(args.fuzzer, path) if args.fuzzer else (shlex.split(args.options),
+                                                                                   open(path, "rb").read())
+            return reduce(args.vesk, options, data, args.same_line)
+        except (SystemExit, subprocess.TimeoutExpired, OSError):
+            return None
+
+    with ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        results = list(pool.map(one, paths))
+    counts, stable = {}, 0
+    for result in results:
+        if result is None:
+            stable += 1
+            continue
+        options, data, first, second = result
+        key = (" ".join(shlex.quote(o) for o in options) or "(defaults)",
+               repr(data.decode("utf-8", "backslashreplace")), parting_lines(first, second))
+        counts[key] = counts.get(key, 0) + 1
+    for (options, data, (x, y)), n in sorted(counts.items(), key=lambda kv: (-kv[1], kv[0])):
+        print("%3d  %s  %s\n       %s -> %s" % (n, options, data, x, y))
+    print("%d findings, %d distinct, %d stable or not read" % (len(paths), len(counts), stable))
+    return 0
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("file", nargs="+")
+    ap.add_argument("--vesk", default=os.path.join(root, "build", "vesk"))
+    ap.add_argument("--fuzzer")
+    ap.add_argument("--options", default="")
+    ap.add_argument("--same-line", action="store_true")
+    ap.add_argument("--write", metavar="DIR")
+    ap.add_argument("--jobs", type=int, default=4, help="findings reduced at once, given several")
+    args = ap.parse_args()
+
+    paths = []
+    for name in args.file:
+        if os.path.isdir(name):
+            paths += sorted(os.path.join(name, f) for f in os.listdir(name))
+        else:
+            paths.append(name)
+    if len(paths) != 1 or os.path.isdir(args.file[0]):
+        return summarise(args, paths)
+
+    if args.fuzzer:
+        options, data = from_finding(args.fuzzer, paths[0])
+    else:
+        options = shlex.split(args.options)
+        with open(paths[0], "rb") as f:
+            data = f.read()
+
+    result = reduce(args.vesk, options, data, args.same_line)
+    if result is None:
+        print("stable under the command: %s" % (" ".join(options) or "(defaults)"))
+        return 1
+    options, data, first, second = result
 
     print("options:", " ".join(shlex.quote(o) for o in options) or "(defaults)")
     print("input:  ", repr(data.decode("utf-8", "backslashreplace")))
     print("first:  ", repr(first.decode("utf-8", "backslashreplace")))
     print("second: ", repr((second or b"(the second run failed)").decode("utf-8", "backslashreplace")))
-    print("(%d runs)" % runner.count, file=sys.stderr)
     if args.write:
         os.makedirs(args.write, exist_ok=True)
         for name, content in (("input.html", data), ("first.html", first), ("second.html", second or b"")):

@@ -15,6 +15,7 @@
 #include "dictionaries/node_building.h"
 #include "encoding/xml_names.h"
 #include "messages/report.h"
+#include "parser/parser.h"
 #include "parser/tree_builder.h"
 #include "tree/document_record.h"
 #include "tree/lexer_state.h"
@@ -164,15 +165,6 @@ bool holdsNoText(const Document* doc, const Node* node) {
 
 }  // namespace
 
-// Only where text can stand: outside the document element, in the head, among a table's
-// or a list's parts or where enclose-text would wrap it, the text would be read back
-// elsewhere (before the doctype it takes the doctype and the document element for stray
-// tags in the body), so the section stays.
-void cdataToText(Document* doc, Node* top) {
-    for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
-        if (node->kind == CDataNode && !holdsNoText(doc, node)) node->kind = TextNode;
-}
-
 namespace {
 
 // An instruction's target XML accepts: a name, and not one reserved for the declaration.
@@ -232,9 +224,18 @@ bool insidePre(const Node* node) {
     return false;
 }
 
+// Whether the printer writes an '&' of text as it stands: references kept as written, or
+// '&' not escaped.
+bool ampersandsPrintedAsIs(Document* doc) {
+    return cfgBool(doc, OptPreserveEntities) || !cfgBool(doc, OptQuoteAmpersand);
+}
+
 // The node becomes text holding its delimiters and its code, as a browser reads it; its
-// white space as the reader reads text, one space for a run of it outside pre.
-void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, const char* name = nullptr) {
+// white space as the reader reads text, one space for a run of it outside pre. With
+// ampersands (where ampersandsPrintedAsIs), an '&' of the code becomes "&amp;": no
+// reference was read there, and the output read again would read one.
+void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, const char* name = nullptr,
+                bool ampersands = false) {
     const uint32_t start = node->start, end = node->end;
     const uint32_t from = lexer->size;
     const bool collapse = !insidePre(node->parent);
@@ -245,6 +246,8 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, c
         if (collapse && isWhite(b)) {
             while (i + 1 < end && isWhite(lexer->textBuffer[i + 1])) ++i;
             addByteToLexer(lexer, ' ');
+        } else if (b == '&' && ampersands) {
+            appendText(lexer, "&amp;");
         } else {
             addByteToLexer(lexer, b);
         }
@@ -254,6 +257,40 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, c
     node->start = from;
     node->end = lexer->size;
 }
+
+}  // namespace
+
+// Only where text can stand: outside the document element, in the head, among a table's
+// or a list's parts or where enclose-text would wrap it, the text would be read back
+// elsewhere (before the doctype it takes the doctype and the document element for stray
+// tags in the body), so the section stays.
+void cdataToText(Document* doc, Node* top, bool htmlRead) {
+    Lexer* lexer = doc->lexer;
+    bool changed = false;
+    for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        if (node->kind != CDataNode || holdsNoText(doc, node)) continue;
+        if (!htmlRead || !lexer) {
+            node->kind = TextNode;
+            continue;
+        }
+        becomeText(lexer, node, "", "");
+        changed = true;
+        if (insidePre(node->parent)) continue;
+        const uint8_t* bytes = lexer->textBuffer;
+        Node* prev = node->prev;
+        while (isText(prev) && prev->end == prev->start) prev = prev->prev;
+        Node* next = node->next;
+        while (isText(next) && next->end == next->start) next = next->next;
+        if (node->end > node->start && bytes[node->start] == ' ' && isText(prev) && isWhite(bytes[prev->end - 1]))
+            ++node->start;
+        if (node->end > node->start && bytes[node->end - 1] == ' ' && isText(next))
+            while (next->start < next->end && isWhite(bytes[next->start])) ++next->start;
+        retrimInlineEdges(doc, node->parent, !prev, !next);
+    }
+    if (changed) cleanWhiteSpace(doc, top->firstChild);
+}
+
+namespace {
 
 // A comment's text as XML takes it and as the HTML reader leaves it where it mends bad
 // comments: "--" may not stand in it, nor may a '-' end it (nor, for the HTML reader, start
@@ -359,6 +396,7 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
     for (Node* n = asNode(doc)->firstChild; n && !documentElement; n = n->next)
         if (isElement(n)) documentElement = n;
     bool droppedAttributes = false;
+    const bool ampersands = ampersandsPrintedAsIs(doc);
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
         switch (node->kind) {
             case StartTagNode:
@@ -385,13 +423,13 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
                 if (holdsNoText(doc, node))
                     becomeComment(lexer, node, "%", nullptr, "%");
                 else
-                    becomeText(lexer, node, "<%", "%>");
+                    becomeText(lexer, node, "<%", "%>", nullptr, ampersands);
                 break;
             case JsteNode:
                 if (holdsNoText(doc, node))
                     becomeComment(lexer, node, "#", nullptr, "#");
                 else
-                    becomeText(lexer, node, "<#", "#>");
+                    becomeText(lexer, node, "<#", "#>", nullptr, ampersands);
                 break;
             default:
                 break;
@@ -509,6 +547,40 @@ const uint8_t* nestedScriptLeftOpen(const uint8_t* s, const uint8_t* e) {
     return state == DoubleEscaped ? opener : nullptr;
 }
 
+// A script or a style in svg or math is an ordinary element there, whose text the reader
+// reads as markup, its references as written: a '<' of its text (and of the elements in
+// it) that would open markup with what follows it (a letter, '/', '!' or '?', also in the
+// next text) is written as a reference, which the text keeps as written.
+void escapeMarkupOpeners(Lexer* lexer, Node* element) {
+    for (Node* text = element->firstChild; text; text = nextInDocument(text, element)) {
+        if (!isText(text) || !memchr(lexer->textBuffer + text->start, '<', text->end - text->start)) continue;
+        auto opens = [&](uint32_t i) {
+            uint8_t next = 0;
+            if (i + 1 < text->end) {
+                next = lexer->textBuffer[i + 1];
+            } else {
+                const Node* after = text->next;
+                while (isText(after) && after->end == after->start) after = after->next;
+                if (isText(after)) next = lexer->textBuffer[after->start];
+            }
+            return ((next | 0x20) >= 'a' && (next | 0x20) <= 'z') || next == '/' || next == '!' || next == '?';
+        };
+        bool any = false;
+        for (uint32_t i = text->start; i < text->end && !any; ++i) any = lexer->textBuffer[i] == '<' && opens(i);
+        if (!any) continue;
+        // Copied with the references: the buffer may move as it grows.
+        const uint32_t start = text->start, end = text->end, from = lexer->size;
+        for (uint32_t i = start; i < end; ++i) {
+            if (lexer->textBuffer[i] == '<' && opens(i))
+                appendText(lexer, "&lt;");
+            else
+                addByteToLexer(lexer, lexer->textBuffer[i]);
+        }
+        text->start = from;
+        text->end = lexer->size;
+    }
+}
+
 }  // namespace
 
 void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
@@ -518,8 +590,10 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
     // fix-bad-comments says so): then the output's comments are written mended already.
     const uint64_t fixComments = cfg(doc, OptFixBadComments);
     const VersionSet written = lexer->versionEmitted;
+    const bool htmlOutput = !cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptOutputXhtml) && !cfgBool(doc, OptInputXml);
     const bool mendComments = !cfgBool(doc, OptOutputXml) && !cfgBool(doc, OptInputXml) &&
                               (fixComments == TriYes || (fixComments == TriAuto && written && !(written & Html5)));
+    const bool ampersands = ampersandsPrintedAsIs(doc);
     auto visit = [&](Node* node, const TagDef* tag) {
         if (node->kind == CommentNode) {
             if (mendComments) mendCommentDashes(doc, node, true);
@@ -528,20 +602,27 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
         // What follows concerns elements with content alone.
         if (node->kind != StartTagNode || !node->firstChild || !tag) return;
         const unsigned id = tag->id;
-        if (id == TagTitle || id == TagTextarea) {
+        if ((id == TagTitle || id == TagTextarea) && !inForeignContent(node)) {
             // Their text holds no markup: what stands there as such is read back as text.
+            // (In svg or math, a title's or textarea's content is markup, as it was read.)
             for (Node* child = node->firstChild; child; child = child->next) {
                 switch (child->kind) {
-                    case CommentNode: becomeText(lexer, child, "<!--", "-->"); break;
-                    case CDataNode: becomeText(lexer, child, "<![CDATA[", "]]>"); break;
-                    case SectionNode: becomeText(lexer, child, "<![", "]>"); break;
-                    case AspNode: becomeText(lexer, child, "<%", "%>"); break;
-                    case JsteNode: becomeText(lexer, child, "<#", "#>"); break;
-                    case PhpNode: becomeText(lexer, child, "<?", "?>"); break;
-                    case ProcInstrNode: becomeText(lexer, child, "<?", child->closed ? "?>" : ">", child->element); break;
+                    case CommentNode: becomeText(lexer, child, "<!--", "-->", nullptr, ampersands); break;
+                    case CDataNode: becomeText(lexer, child, "<![CDATA[", "]]>", nullptr, ampersands); break;
+                    case SectionNode: becomeText(lexer, child, "<![", "]>", nullptr, ampersands); break;
+                    case AspNode: becomeText(lexer, child, "<%", "%>", nullptr, ampersands); break;
+                    case JsteNode: becomeText(lexer, child, "<#", "#>", nullptr, ampersands); break;
+                    case PhpNode: becomeText(lexer, child, "<?", "?>", nullptr, ampersands); break;
+                    case ProcInstrNode:
+                        becomeText(lexer, child, "<?", child->closed ? "?>" : ">", child->element, ampersands);
+                        break;
                     default: break;
                 }
             }
+            return;
+        }
+        if ((id == TagScript || id == TagStyle) && htmlOutput && inForeignContent(node)) {
+            escapeMarkupOpeners(lexer, node);
             return;
         }
         Node* text = node->firstChild;
@@ -549,12 +630,18 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
         const uint8_t* s = lexer->textBuffer + text->start;
         const uint8_t* opener = nestedScriptLeftOpen(s, lexer->textBuffer + text->end);
         if (!opener) return;
-        // The text is copied with a backslash after the '<': the buffer may move as it grows.
-        const uint32_t split = uint32_t(opener + 1 - lexer->textBuffer), start = text->start, end = text->end;
+        // The text is copied with a backslash after the '<' of the opener and of every
+        // "<script" after it: from the opener to the end there is no "-->" and no end tag
+        // of a script, so with the opener escaped the next "<script" would open the state
+        // again. The buffer may move as it grows.
+        const uint32_t split = uint32_t(opener - lexer->textBuffer), start = text->start, end = text->end;
         const uint32_t from = lexer->size;
         for (uint32_t i = start; i < split; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
-        addByteToLexer(lexer, '\\');
-        for (uint32_t i = split; i < end; ++i) addByteToLexer(lexer, lexer->textBuffer[i]);
+        for (uint32_t i = split; i < end; ++i) {
+            addByteToLexer(lexer, lexer->textBuffer[i]);
+            if (lexer->textBuffer[i] == '<' && scriptTagAt(lexer->textBuffer + i, lexer->textBuffer + end, 1))
+                addByteToLexer(lexer, '\\');
+        }
         text->start = from;
         text->end = lexer->size;
     };

@@ -71,8 +71,13 @@ void fixFlavourAttributes(Document* doc, bool xhtml);
 
 // ---- Output time ----
 
-// CDATA sections become text, so that the printer escapes them (escape-cdata).
-void cdataToText(Document* doc, Node* node);
+// CDATA sections become text, so that the printer escapes them (escape-cdata). With
+// htmlRead (the HTML reader read the document) their white space becomes what the reader
+// makes of it in text: one space for a run of it outside pre, none twice beside other
+// text, none at a block's edge, spaces at an inline element's edge moved out of it. Run
+// in the repair step before the pruning, so that an element that held only an empty
+// section goes, as it does when the output is read again.
+void cdataToText(Document* doc, Node* node, bool htmlRead);
 // Every comment goes (hide-comments).
 void removeComments(Document* doc, Node* node);
 // hide-comments in the repair step: the comments go, and the white space around each is

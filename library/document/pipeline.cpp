@@ -57,6 +57,8 @@ int repairAndTransform(Document* doc) {
     // goes, and gdoc removes an anchor that held only one (the write step hides them again
     // for XML input).
     if (cfgBool(doc, OptHideComments)) hideComments(doc, root);
+    // So do the CDATA sections that become text: what they leave empty goes too.
+    if (cfgBool(doc, OptEscapeCdata)) cdataToText(doc, root, true);
     if (cfgBool(doc, OptClean)) cleanPresentation(doc);
     if (cfgBool(doc, OptGdoc)) cleanGoogleDocs(doc);
     fixCharsetMeta(doc);

@@ -77,7 +77,7 @@ int writeDocument(Document* doc, OutputStream* out, bool* printed = nullptr) {
     Node* root = asNode(doc);
 
     setIndentWithTabs(doc, cfgBool(doc, OptIndentWithTabs));
-    if (cfgBool(doc, OptEscapeCdata)) cdataToText(doc, root);
+    if (cfgBool(doc, OptEscapeCdata)) cdataToText(doc, root, !cfgBool(doc, OptInputXml));
     if (cfgBool(doc, OptHideComments)) removeComments(doc, root);
     if (cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml)) rewriteForXml(doc, root, !cfgBool(doc, OptInputXml));
     if (cfgBool(doc, OptClean)) removeFontElements(doc, root);

@@ -24,6 +24,7 @@
 #include "lexer/lexer.h"
 #include "lexer/name_runs.h"
 #include "lexer/stop_tables.h"
+#include "lexer/tokenizer.h"
 #include "messages/report.h"
 #include "tree/document_record.h"
 #include "tree/node.h"
@@ -160,9 +161,16 @@ uint32_t scanName(Document* doc, Reader& reader, bool* emptyTag, Node** asp, Nod
         if (c == '>') return 0;
         if (c == '<') {
             c = reader.next();
-            if (c == '%') {
+            // Without its close, "<%" is a name, as browsers read it, not server code
+            // that would take in the rest of the page.
+            if (c == '%' && serverCodeCloses(doc, '%')) {
                 *asp = parseAspInAttribute(doc);
                 return 0;
+            }
+            if (c == '%') {
+                reader.unget(c);
+                c = '<';
+                break;
             }
             if (c == '?') {
                 *php = parsePhpInAttribute(doc);
@@ -270,8 +278,17 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
 
     int delim = 0;
     bool leadingLt = false;
+    // A quoted value that starts with server code is kept as written, as it is printed:
+    // read with its references decoded and its white space collapsed, the code written
+    // out unquoted would read back otherwise.
+    bool serverCode = false;
     if (c == '"' || c == '\'') {
         delim = c;
+        const int first = reader.next();
+        const int second = first == '<' ? reader.next() : EndOfStream;
+        serverCode = second == '%' || second == '?' || second == '@';
+        reader.unget(second);
+        reader.unget(first);
     } else if (c == '<' && !startsServerCode(reader)) {
         // Not server code: an unquoted value that starts with '<', as browsers read it.
         // Taken as written it would be printed quoted and read back otherwise: its
@@ -290,6 +307,8 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
     }
 
     const bool isUrl = def && def->checker == CheckUrlValue;
+    // Not in a URL that fix-uri escapes: that one is no longer written as it stands.
+    if (serverCode && isUrl && cfgBool(doc, OptFixUri)) serverCode = false;
     const StopTable& stops = delim == '"' ? doubleQuotedStops : delim ? singleQuotedStops : unquotedStops;
     const uint32_t start = lexer->size;
     if (leadingLt) appendTextByte(lexer, '<');
@@ -300,7 +319,7 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
         if (!foldCase) {
             const uint8_t* run;
             if (size_t n = reader.run(stops, &run)) {
-                if (!delim || literal) {
+                if (!delim || literal || serverCode) {
                     appendTextBytes(lexer, run, n);
                 } else {
                     size_t dropped = appendCollapsed(lexer, start, run, n);
@@ -353,7 +372,7 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
             if (c == '>') seenGt = true;
         }
 
-        if (c == '&') {
+        if (c == '&' && !serverCode) {
             const uint32_t at = lexer->size;
             appendTextByte(lexer, '&');  // nothing is held: the reference is read from the input
             parseEntity(doc, LexSkipWhitespace, true);
@@ -381,7 +400,7 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
 
         if (isWhite(c)) {
             if (!delim) break;
-            if (!literal) {
+            if (!literal && !serverCode) {
                 if (c == '\n' && isUrl) {
                     reportAttr(doc, nullptr, NEWLINE_IN_URI);
                     continue;
@@ -407,7 +426,7 @@ char* scanValue(Document* doc, Reader& reader, const AttrDef* def, bool foldCase
     uint32_t len = lexer->size - start;
     char* value = nullptr;
     if (len > 0 || delim) {
-        if (len > 0 && !literal && !keepsOuterWhiteSpace(def)) {
+        if (len > 0 && !literal && !serverCode && !keepsOuterWhiteSpace(def)) {
             while (len > 0 && isWhite(lexer->textBuffer[from + len - 1])) --len;
             while (len > 0 && isWhite(lexer->textBuffer[from])) {
                 ++from;

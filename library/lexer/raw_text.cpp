@@ -45,6 +45,17 @@ void giveBackText(InputStream* in, const uint8_t* from, const uint8_t* to) {
     }
 }
 
+void giveBackReadAhead(Document* doc, uint32_t start, int line, int column) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
+    // The history of columns reaches back only so far: the position is set, and the
+    // characters given back count their columns again from it.
+    setInputLine(in, line);
+    setInputColumn(in, column);
+    truncateText(lexer, start);
+}
+
 namespace {
 
 constexpr StopTable rawTextStops("<");
@@ -57,16 +68,19 @@ const Attribute* attributeNamed(const Node* node, const char* name) {
     return nullptr;
 }
 
-// A container without attributes, or with a language or type naming JavaScript.
+// A container without a language or a type (whatever its other attributes), or with one
+// naming JavaScript.
 bool isJavaScript(const Node* container) {
     if (!container || !container->attributes) return true;
+    bool named = false;
     for (const Attribute* attr = container->attributes; attr; attr = attr->next) {
         if (!attr->name || !attr->value) continue;
-        if ((compareCaseless(attr->name, "language") == 0 || compareCaseless(attr->name, "type") == 0) &&
-            findCaseless(attr->value, "javascript"))
-            return true;
+        if (compareCaseless(attr->name, "language") == 0 || compareCaseless(attr->name, "type") == 0) {
+            if (findCaseless(attr->value, "javascript")) return true;
+            named = true;
+        }
     }
-    return false;
+    return !named;
 }
 
 inline bool endsTagName(int c) { return c == '>' || c == '/' || isWhite(c); }
@@ -178,12 +192,7 @@ bool endTagAhead(Document* doc, const Node* element) {
             break;
         }
     }
-    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
-    // The history of columns reaches back only so far: the position is set, and the
-    // characters given back count their columns again from it.
-    setInputLine(in, line);
-    setInputColumn(in, column);
-    truncateText(lexer, start);
+    giveBackReadAhead(doc, start, line, column);
     if (!found) lexer->endTagsMissing |= bit;
     return found;
 }
@@ -194,8 +203,6 @@ Node* readTextOnly(Document* doc, Node* element, TextOnlyContent content) {
     const char* name = element->element ? element->element : "";
     const size_t length = strlen(name);
     const bool references = content == TextWithReferences || content == LineWithReferences;
-    // A textarea's text is preformatted, a title's is one line.
-    const LexMode mode = content == TextWithReferences ? LexPreformatted : LexMixed;
 
     lexer->token = nullptr;
     lexer->dropNewline = false;  // the content is all text, a line end after the tag too
@@ -203,7 +210,12 @@ Node* readTextOnly(Document* doc, Node* element, TextOnlyContent content) {
     lexer->line = inputLine(in);
     lexer->column = inputColumn(in);
     lexer->txtStart = lexer->txtEnd = lexer->size;
-    const StopTable& stops = references ? referenceTextStops : rawTextStops;
+    // xmp and plaintext become pre, whose text the printer writes with its '&' as it stands
+    // where references are kept as written (or '&' is not escaped): theirs is no reference,
+    // and is kept as "&amp;", which says what it is.
+    const bool ampersands = !references && (nodeHasTagId(element, TagXmp) || nodeHasTagId(element, TagPlaintext)) &&
+                            (cfgBool(doc, OptPreserveEntities) || !cfgBool(doc, OptQuoteAmpersand));
+    const StopTable& stops = references || ampersands ? referenceTextStops : rawTextStops;
     for (;;) {
         const uint8_t* run;
         if (size_t n = readTextRun(in, stops.stop, &run)) appendTextBytes(lexer, run, n);
@@ -212,7 +224,13 @@ Node* readTextOnly(Document* doc, Node* element, TextOnlyContent content) {
         const uint32_t at = lexer->size;
         appendTextChar(lexer, c);
         if (c == '&' && references) {
-            parseEntity(doc, mode);
+            // Read as in mixed text: a no-break space stays one, as the one written as it
+            // is does (in pre both become spaces, in a textarea's text neither).
+            parseEntity(doc, LexMixed);
+            continue;
+        }
+        if (c == '&' && ampersands) {
+            addStringToLexer(lexer, "amp;");
             continue;
         }
         if (c == '<' && content != TextToEnd && endTagAfterLess(in, lexer, name, length)) {
@@ -404,18 +422,11 @@ RawEnd scanRaw(Document* doc, RawScan& s) {
             continue;
         }
         if (own && after == EndOfStream) {
-            // The input ends inside the container's own end tag ("X</SCRipt"): kept as
-            // text, it would end the element when the output is read again. Escaped as
-            // any other end tag it stays; otherwise it goes, and says so.
+            // The input ends inside the container's own end tag ("X</SCRipt"): a browser
+            // keeps it as text, and so does this (the printer writes the end tag right
+            // after it, where it stays text), escaped as any other end tag where scripts
+            // are escaped.
             if constexpr (Probe) return AtEndOfInput;
-            if (!s.escape) {
-                for (uint32_t i = at + 2; i < lexer->size; ++i)
-                    lexer->textBuffer[i] = uint8_t(toLower(lexer->textBuffer[i]));
-                reportEndTag(doc, at + 2, lexer->size, inputLine(in), inputColumn(in) - int(lexer->size - at),
-                             UNEXPECTED_END_OF_FILE);
-                truncateText(lexer, at);
-                return AtEndOfInput;
-            }
         } else if (own && endsTagName(after)) {
             // Inside "<!--" and "<script" (and inside a start tag of the container's name
             // with skip-nested off) the end tag does not end the content, as long as one
@@ -479,10 +490,7 @@ bool endsAhead(Document* doc, const RawScan& at) {
     const int line = inputLine(in), column = inputColumn(in);
     const uint32_t start = lexer->size;
     const RawEnd end = scanRaw<true>(doc, ahead);
-    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
-    setInputLine(in, line);
-    setInputColumn(in, column);
-    truncateText(lexer, start);
+    giveBackReadAhead(doc, start, line, column);
     // Only a look that went to the end of the input tells of what lies past it.
     if (end == AtEndOfInput) {
         if (at.nesting)
@@ -523,7 +531,8 @@ Node* readRawText(Document* doc, Node* container) {
     }
     if (scan.allWhite) truncateText(lexer, lexer->txtStart);
     lexer->txtEnd = lexer->size;
-    if (end == AtEndOfInput) report(doc, container, nullptr, MISSING_ENDTAG_FOR);
+    // Content the end of input ends is reported by the element's parser, which finds no
+    // end tag after it: once.
     return lexer->token = newTextNode(doc);
 }
 

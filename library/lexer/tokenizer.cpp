@@ -236,7 +236,10 @@ Node* readStartTag(Document* doc, int first, LexMode mode) {
     // nothing is pushed back); the other modes leave it in place. A textarea keeps it
     // whatever the mode, as pre does: its content is printed as it is, so a newline
     // dropped in one mode and kept in another would make the output change when read again.
-    const LexMode effective = nodeHasTagId(token, TagPre) || nodeHasTagId(token, TagTextarea) ? LexPreformatted : mode;
+    // So does a pre-like element custom-tags declares.
+    const bool preLike = nodeHasTagId(token, TagPre) || nodeHasTagId(token, TagTextarea) ||
+                         (isUserTag(token) && token->tag && token->tag->parser == ParsePre);
+    const LexMode effective = preLike ? LexPreformatted : mode;
     const bool expectsContent = token->kind == StartTagNode && !(token->tag && (token->tag->model & ModelEmpty));
     if ((effective != LexPreformatted && expectsContent) || nodeHasTagId(token, TagBr) || nodeHasTagId(token, TagHr)) {
         // XML knows no such rule: where white space counts (xml:space, pre) the newline
@@ -314,6 +317,48 @@ Node* textBeforeMarkup(Document* doc, uint32_t markupStart) {
 }
 
 }  // namespace
+
+// The bits of Lexer::endTagsMissing that say the rest of the input holds no "%>" (or no
+// "#>"); raw_text.cpp uses those below them.
+constexpr uint32_t AspCloseMissing = 256;
+constexpr uint32_t JsteCloseMissing = 512;
+
+// Once the answer is no it stays no: the rest of the input is shorter every time.
+bool serverCodeCloses(Document* doc, int marker) {
+    Lexer* lexer = doc->lexer;
+    InputStream* in = doc->input;
+    const uint32_t bit = marker == '%' ? AspCloseMissing : JsteCloseMissing;
+    if (lexer->endTagsMissing & bit) return false;
+    // Among the bytes of the input's window that are not read yet, first: in the encodings
+    // that open one, every '%', '#' and '>' byte is that character.
+    const uint8_t* bytes;
+    const size_t n = fastWindow(in, &bytes);
+    for (const uint8_t *p = bytes, *end = bytes + n; p < end; ++p) {
+        p = static_cast<const uint8_t*>(memchr(p, marker, size_t(end - p)));
+        if (!p) break;
+        if (p + 1 < end && p[1] == '>') return true;
+    }
+    const int line = inputLine(in), column = inputColumn(in);
+    const uint32_t start = lexer->size;
+    const uint8_t* stops = marker == '%' ? aspStops.stop : jsteStops.stop;
+    bool found = false;
+    for (int c;;) {
+        const uint8_t* run;
+        if (size_t count = readTextRun(in, stops, &run)) appendTextBytes(lexer, run, count);
+        if ((c = readChar(in)) == EndOfStream) break;
+        appendTextChar(lexer, c);
+        if (c != marker) continue;
+        c = readChar(in);
+        ungetChar(in, c);
+        if (c == '>') {
+            found = true;
+            break;
+        }
+    }
+    giveBackReadAhead(doc, start, line, column);
+    if (!found) lexer->endTagsMissing |= bit;
+    return found;
+}
 
 void ungetToken(Document* doc) {
     if (doc && doc->lexer) doc->lexer->pushed = true;
@@ -494,6 +539,9 @@ Node* lexToken(Document* doc, LexMode mode) {
                     }
                     if (c == '&' && mode != LexRawText) {
                         parseEntity(doc, mode);
+                        // A reference that goes (a control character) leaves the white space
+                        // around it one run, as the output read again has it.
+                        if (lexer->size == charStart) continue;
                         if (lexer->size == charStart + 1 && isWhite(lexer->textBuffer[charStart]) &&
                             mode != LexPreformatted) {
                             // White space written as a reference collapses with the white
@@ -581,8 +629,15 @@ Node* lexToken(Document* doc, LexMode mode) {
                         lexer->txtEnd = lexer->size;
                         lexer->state = LexDocType;
                         // Any word is taken as the keyword; it and the white space after it go.
-                        do next = readChar(in);
-                        while (next != EndOfStream && !isWhite(next) && next != '>');
+                        // After "doctype" itself the name may follow at once, as browsers read
+                        // "<!doctypehtml>".
+                        static constexpr char keyword[] = "doctype";
+                        size_t matched = 1;  // of the keyword's letters, 0 once one differs
+                        for (;;) {
+                            next = readChar(in);
+                            if (next == EndOfStream || isWhite(next) || next == '>' || matched == 7) break;
+                            matched = matched && toLower(next) == keyword[matched] ? matched + 1 : 0;
+                        }
                         while (isWhite(next)) next = readChar(in);
                         ungetChar(in, next);
                         if (Node* text = textBeforeMarkup(doc, markupStart)) return text;
@@ -609,6 +664,10 @@ Node* lexToken(Document* doc, LexMode mode) {
                     next = LexAsp;
                 else if (c == '#')
                     next = LexJste;
+                // A browser reads "<%" and "<#" as text: they start server code only where
+                // its close comes (kept as it was written), and otherwise stay text, with
+                // what follows them read as the page.
+                if ((next == LexAsp || next == LexJste) && !xml && !serverCodeCloses(doc, c)) next = LexContent;
                 if (next != LexContent) {
                     truncateText(lexer, markupStart);
                     lexer->state = next;

@@ -72,6 +72,13 @@ int parseTagName(Document* doc);
 // Gives the characters whose UTF-8 is [from, to) of the buffer back to the input, last
 // first.
 void giveBackText(InputStream* in, const uint8_t* from, const uint8_t* to);
+// Whether the close of an ASP or JSTE section ('%' or '#', then '>') comes in the rest of
+// the input, whose next character follows the section's "<%" or "<#". Reads ahead and
+// gives back everything it read.
+bool serverCodeCloses(Document* doc, int marker);
+// Gives what was read ahead into the buffer from start back to the input, takes it out of
+// the buffer and puts the input's position back to line and column, where it was read from.
+void giveBackReadAhead(Document* doc, uint32_t start, int line, int column);
 
 // Reads a document type declaration after its keyword; nothing when it is malformed.
 Node* parseDocTypeDecl(Document* doc);

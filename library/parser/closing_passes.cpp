@@ -461,17 +461,26 @@ void cleanWhiteSpace(Document* doc, Node* node) {
         bool emptied = false;
         if (isText(node) && (preDepth == 0 || readAsRunningTextInPre(node)) && parent && parent->kind != DocTypeNode &&
             parserOf(parent) != ParseScript && !tagIs(parent, TagTextarea) && !holdsRawText(parent)) {
-            // Texts that a rewrite emptied (pruned later) are not neighbours.
+            // Empty texts beside it (kept where empty elements are not dropped) stand for
+            // nothing.
             Node* prev = node->prev;
-            while (isEmptyText(prev)) prev = prev->prev;
+            while (isText(prev) && prev->end == prev->start) prev = prev->prev;
             Node* next = node->next;
-            while (isEmptyText(next)) next = next->next;
+            while (isText(next) && next->end == next->start) next = next->next;
             // A comment that was followed by a line end keeps it as its own: the printer
             // ends the line after it, and the blanks that follow are that line's indentation.
+            // Comments right at a block's edge (its start, or after a block within it) leave
+            // the text after them at that edge, as the reader reads it.
+            const Node* beforeComments = prev;
+            while (beforeComments && beforeComments->kind == CommentNode) beforeComments = beforeComments->prev;
             bool leading = (!prev && !isInlineNode(parent)) || tagIs(prev, TagBr) ||
                            (isElement(prev) && !isInlineNode(prev)) ||
                            (!prev && !parent->prev && !isInlineNode(parent->parent)) ||
-                           (prev && prev->kind == CommentNode && prev->lineBreak);
+                           (prev && prev->kind == CommentNode && prev->lineBreak) ||
+                           (prev != beforeComments &&
+                            (beforeComments ? isElement(beforeComments) && !isInlineNode(beforeComments) &&
+                                                  !tagIs(beforeComments, TagBr)
+                                            : !isInlineNode(parent)));
             bool trailing;
             // Last in an inline element: trailing where the element ends a line, or where
             // white space follows it, as for a text beside the node.

@@ -62,7 +62,15 @@ Node* tableAnchor(Node* element) {
 void moveBeforeTable(Node* element, Node* node) { insertBefore(tableAnchor(element), node); }
 
 void fillEmptyRow(TreeBuilder& b, Node* row) {
-    if (row->firstChild) return;
+    // Comments that hide-comments removes leave the row empty as it is read again, and so
+    // do the server code and the marked sections that XML output makes comments of there.
+    const bool hidden = cfgBool(b.doc, OptHideComments);
+    const bool xml = cfgBool(b.doc, OptOutputXml) || cfgBool(b.doc, OptOutputXhtml);
+    for (const Node* child = row->firstChild; child; child = child->next) {
+        const bool madeComment =
+            xml && (child->kind == AspNode || child->kind == JsteNode || child->kind == SectionNode);
+        if (!(hidden && (child->kind == CommentNode || madeComment))) return;
+    }
     Node* cell = inferElement(b.doc, TagTd);
     insertAtEnd(row, cell);
     report(b.doc, row, cell, MISSING_STARTTAG);

@@ -172,6 +172,11 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
             if (!html)
                 for (Attribute* attr = node->attributes; attr; attr = attr->next) attr->dict = nullptr;
             insertAtEnd(current, node);
+            // Where HTML is read, a script or a style holds its raw text, as in HTML.
+            if (html && node->kind == StartTagNode && node->tag && node->tag->parser == ParseScript) {
+                parseElementContent(b, node, LexMixed);
+                continue;
+            }
             // A void element holds nothing; past the nesting limit elements stay empty and
             // what they would hold follows them.
             if (node->kind == StartTagNode && !hasModel(node, ModelEmpty) && depth < MaxNestingDepth) {

@@ -364,7 +364,7 @@ void parseRow(TreeBuilder& b, Node* row, LexMode) {
         TreeBuilder& b;
         Node* row;
         ~FillOnExit() {
-            if (!row->firstChild && !isPrunable(b.doc, row)) fillEmptyRow(b, row);
+            if (!isPrunable(b.doc, row)) fillEmptyRow(b, row);
         }
     } fill{b, row};
 

@@ -65,24 +65,51 @@ void addNumericReference(PrinterState* p, uint32_t c) {
     addString(p, text);
 }
 
-inline const char* nbspReference(const PrinterState* p);
+// The named reference for c, where it has one and the output may hold names; answers
+// whether it was written.
+bool addNamedReference(PrinterState* p, uint32_t c) {
+    if (p->opt.numericOnly) return false;
+    const char* name = entityNameForCode(c, p->opt.entityVersions);
+    if (!name) return false;
+    addChar(p, '&');
+    addString(p, name);
+    addChar(p, ';');
+    return true;
+}
 
-void addReference(PrinterState* p, uint32_t c) {
-    if (c == 0xA0) return addString(p, nbspReference(p));  // one spelling, whatever the aliases
-    if (!p->opt.numericEntities && !p->opt.numericOnly) {
-        if (const char* name = entityNameForCode(c, p->opt.entityVersions)) {
-            addChar(p, '&');
-            addString(p, name);
-            addChar(p, ';');
-            return;
-        }
-    }
+// A character that must go out as a reference where the reader reads no numeric one (ncr
+// off): its named reference, with numeric-entities too, else a '?' in its place, reported
+// as for a character the output encoding cannot hold, at the position of the text or the
+// element it belongs to. A numeric reference would come back as its own text.
+void addUnreadReference(Document* doc, PrinterState* p, uint32_t c) {
+    if (addNamedReference(p, c)) return;
+    reportUnencodable(doc, p->charNode, nullptr, c);
+    addChar(p, '?');
+}
+
+inline void addNumeric(Document* doc, PrinterState* p, uint32_t c) {
+    if (!p->opt.ncr) return addUnreadReference(doc, p, c);
     addNumericReference(p, c);
 }
 
-// A numeric reference only where the reader decodes one.
-inline const char* nbspReference(const PrinterState* p) {
-    return (p->opt.numericEntities || p->opt.numericOnly) && p->opt.numericRefsRead ? "&#160;" : "&nbsp;";
+void addNbspReference(Document* doc, PrinterState* p);
+
+void addReference(Document* doc, PrinterState* p, uint32_t c) {
+    if (c == 0xA0) return addNbspReference(doc, p);  // one spelling, whatever the aliases
+    if (!p->opt.numericEntities && addNamedReference(p, c)) return;
+    addNumeric(doc, p, c);
+}
+
+// The non-breaking space as a reference: a numeric one only where the reader decodes one.
+// Where it decodes none and no name may stand (XML output without a DTD, ncr off) the
+// character goes out as itself when the encoding holds it.
+void addNbspReference(Document* doc, PrinterState* p) {
+    const PrintOptions& o = p->opt;
+    if (!o.ncr && o.numericOnly) {
+        if (encodingHolds(o.outputEncoding, 0xA0)) return addChar(p, 0xA0);
+        return addUnreadReference(doc, p, 0xA0);
+    }
+    addString(p, (o.numericEntities || o.numericOnly) && o.numericRefsRead ? "&#160;" : "&nbsp;");
 }
 
 // The wrap point before or after character c, which is about to be added (added: false)
@@ -117,11 +144,11 @@ WrapClass big5WrapClass(uint32_t c) {
     return (c & 1) && c >= 0xA15D && c <= 0xA1AC ? WrapBefore : WrapAfter;
 }
 
-void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
+void printChar(Document* doc, PrinterState* p, uint32_t c, unsigned mode) {
     const PrintOptions& o = p->opt;
     if (c == ' ' && !(mode & (ModePreformatted | ModeComment | ModeAttrValue | ModeCData | ModeForeignText))) {
         if (mode & ModeNoWrap) {
-            addString(p, nbspReference(p));
+            addNbspReference(doc, p);
             return;
         }
         markWrapPoint(p);  // a break before the space
@@ -137,8 +164,8 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
         // goes out as a reference too, which the reader would otherwise drop; XML holds it
         // only as a space. The other controls are forbidden in HTML and XML alike; the
         // reader reports them, and none goes out.
-        if (c == '\r') return addNumericReference(p, c);
-        if (c == '\f') return o.outputXml || o.outputXhtml ? addChar(p, ' ') : addNumericReference(p, c);
+        if (c == '\r') return addNumeric(doc, p, c);
+        if (c == '\f') return o.outputXml || o.outputXhtml ? addChar(p, ' ') : addNumeric(doc, p, c);
         return;
     }
 
@@ -158,7 +185,7 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
         case '\t':
             // Without keep-tabs a tab can only have come from a reference, and the reader
             // would expand it into spaces.
-            if (!o.keepTabs) return addNumericReference(p, c);
+            if (!o.keepTabs) return addNumeric(doc, p, c);
             break;
         case '<':
             return addString(p, "&lt;");
@@ -167,7 +194,7 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
         case 0xA0:
             // Without quote-nbsp the character goes on to the encoding rules below, so an
             // output encoding that cannot hold it still gets a reference.
-            if (o.outputEncoding != EncRaw && o.quoteNbsp) return addString(p, nbspReference(p));
+            if (o.outputEncoding != EncRaw && o.quoteNbsp) return addNbspReference(doc, p);
             break;
         default:
             break;
@@ -177,10 +204,14 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
     // character (one a reference stood for) is written as a reference.
     if ((o.outputEncoding == EncBig5 || o.outputEncoding == EncShiftjis) && c >= 0x80 &&
         holdsCodePoint(o.outputEncoding, c))
-        return addReference(p, c);
+        return addReference(doc, p, c);
     switch (o.outputEncoding) {
         case EncRaw:
         case EncIso2022:
+            // Their characters are the input's bytes: one beyond a byte (a reference stood
+            // for it) would be written as its low byte, another character.
+            if (c > 0xFF) return addReference(doc, p, c);
+            return addChar(p, c);
         case EncShiftjis:
             return addChar(p, c);
         case EncUtf8:
@@ -198,17 +229,17 @@ void printChar(Document*, PrinterState* p, uint32_t c, unsigned mode) {
                 setWrapFromClass(p, big5WrapClass(c), c, true);
             return;
         case EncLatin1:
-            if (c >= 256) return addReference(p, c);
-            if (c >= 127 && c <= 159) return addNumericReference(p, c);
+            if (c >= 256) return addReference(doc, p, c);
+            if (c >= 127 && c <= 159) return addNumeric(doc, p, c);
             return addChar(p, c);
         default:  // ascii and the single-byte vendor code pages
             if (o.inputXml) {
-                if (o.outputEncoding == EncAscii && c >= 128) return addNumericReference(p, c);
+                if (o.outputEncoding == EncAscii && c >= 128) return addNumeric(doc, p, c);
                 return addChar(p, c);
             }
-            if (o.outputEncoding == EncAscii && c != '\t' && (c < 32 || c > 126)) return addReference(p, c);
+            if (o.outputEncoding == EncAscii && c != '\t' && (c < 32 || c > 126)) return addReference(doc, p, c);
             // A character the code page has no byte for would be lost: a reference holds it.
-            if (c >= 0x80 && !encodingHolds(o.outputEncoding, c)) return addReference(p, c);
+            if (c >= 0x80 && !encodingHolds(o.outputEncoding, c)) return addReference(doc, p, c);
             return addChar(p, c);
     }
 }

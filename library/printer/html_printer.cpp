@@ -91,6 +91,8 @@ bool followsSpace(const Document* doc, const Node* node) {
         if (!isInline(node)) return true;
         if (const Node* prev = node->prev) {
             if (isText(prev)) return textEndsWithSpace(doc, prev);
+            // A comment that kept its line end has the white space after it as its own.
+            if (prev->kind == CommentNode) return prev->lineBreak;
             return tagIdOf(prev) == TagBr;
         }
         if (isVoid(node) && !isInline(node->parent)) return false;
@@ -109,7 +111,9 @@ bool spaceFollows(const Document* doc, const Node* node) {
                 const uint8_t *s, *e;
                 return spanOf(doc, next, &s, &e) && (s[0] == ' ' || s[0] == '\n');
             }
-            return !isInline(next);
+            // A comment is inline content here, as an inline element is: a break before it
+            // is read back as a space.
+            return isElement(next) && !isInline(next);
         }
         if (!node->parent || !isInline(node->parent)) return true;
     }
@@ -128,8 +132,16 @@ bool shouldIndentContent(const PrinterState* p, const Node* node) {
         if (hasContentModel(node, ModelHeading) || id == TagHtml || id == TagP || id == TagTitle) return false;
         if (id == TagDiv && tagIdOf(node->lastChild) == TagImg) return false;
     }
-    // Of an inline one only content of elements is indented: a line end beside text in it,
-    // or inside an empty one, would be read as a space at its edge.
+    // An object's, an applet's or a map's content is read with its white space, but beside
+    // blocks: only content of blocks is indented there, where a line end at its edge or
+    // beside a param, an area or a script would be read as a space.
+    if ((hasContentModel(node, ModelObject) || id == TagMap) && isInline(node)) {
+        for (const Node* child = node->firstChild; child; child = child->next)
+            if (!isElement(child) || isInline(child) || isVoid(child) || tagIdOf(child) == TagScript) return false;
+        return node->firstChild != nullptr;
+    }
+    // Of another inline one only content of elements is indented: a line end beside text
+    // in it, or inside an empty one, would be read as a space at its edge.
     if (hasContentModel(node, ModelField | ModelObject) || id == TagMap) {
         for (const Node* child = node->firstChild; child && isInline(node); child = child->next)
             if (isText(child)) return false;
@@ -182,15 +194,24 @@ bool isHtml5VoidName(const char* name) {
 
 // ---- attribute values ----
 
+}  // namespace
+// With the name printers below: a character a one-byte output encoding cannot hold,
+// replaced and reported.
+static uint32_t unheldReplacement(Document* doc, const Node* node, uint32_t c, bool inName);
+namespace {
+
 void printAttrValue(Document* doc, unsigned indent, const char* value, int delimiter, bool wrappable,
-                    bool scriptValue) {
+                    bool scriptValue, const Node* node = nullptr) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
     if (!value) value = "";
     unsigned mode = ModeAttrValue;
     if (!wrappable) mode |= ModePreformatted;
     if (value[0] == '<' && (value[1] == '%' || value[1] == '@' || strncmp(value, "<?php", 5) == 0)) mode |= ModeCData;
-    uint32_t delim = delimiter == '\'' ? '\'' : '"';
+    // Where the reader reads no numeric reference (ncr off), an apostrophe has no reference
+    // to stand for it: a value holding one is written between double quotes, and the
+    // apostrophe as itself.
+    uint32_t delim = delimiter == '\'' && (o.ncr || !strchr(value, '\'')) ? '\'' : '"';
     uint32_t other = delim == '"' ? '\'' : '"';
     bool trackStrings = scriptValue && o.wrapScriptLiterals;
 
@@ -234,7 +255,7 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
             addString(p, delim == '"' ? "&quot;" : "&#39;");
         } else if (c == other) {
             int at = int(p->lineLength);
-            if (o.quoteMarks)
+            if (o.quoteMarks && (other == '"' || o.ncr))
                 addString(p, other == '"' ? "&quot;" : "&#39;");
             else
                 addChar(p, c);
@@ -246,7 +267,12 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
             addChar(p, c);  // itself in every encoding and attribute mode
         } else if (c == '\n') {
             bool inString = p->indent[p->indentSlot].stringStart >= 0;
-            hardLineBreak(p, inString || o.literalAttributes ? 0 : indent);
+            // Server code is written as it stands (and read so): its lines get no indent.
+            hardLineBreak(p, inString || o.literalAttributes || (mode & ModeCData) ? 0 : indent);
+        } else if (mode & ModeCData) {
+            // Server code takes no reference: a character the output encoding cannot hold
+            // is replaced, and said so, rather than written as some other byte.
+            addChar(p, unheldReplacement(doc, node, c, false));
         } else {
             printChar(doc, p, c, mode);
         }
@@ -316,6 +342,16 @@ void scriptCommentSyntax(const Node* node, const char** open, const char** close
     } else if (t && compareCaseless(t, "text/vbscript") == 0) {
         *open = "'";
     }
+}
+
+bool textEndsInOwnEndTagName(const Document* doc, const Node* element, const Node* text) {
+    const uint8_t *s, *e;
+    if (!isText(text) || !element->element || !spanOf(doc, text, &s, &e)) return false;
+    const size_t length = strlen(element->element);
+    if (size_t(e - s) < length + 2) return false;
+    const uint8_t* at = e - length - 2;
+    return at[0] == '<' && at[1] == '/' &&
+           compareCaselessN(element->element, reinterpret_cast<const char*>(at + 2), length) == 0;
 }
 
 bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSection) {
@@ -422,12 +458,15 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
         printChildrenInCData(doc, mode, indent, node);
     else
         printChildren(doc, mode, indent, node);
-    if (content && !textEndsWithNewline(doc, node->lastChild)) flushPending(p, indent);
+    // Content that ends in its own end tag cut short is followed by the end tag, or in
+    // XHTML by the section's close without the comment syntax, whose '/' would end the name.
+    const bool cutEndTag = content && textEndsInOwnEndTagName(doc, node, node->lastChild);
+    if (content && !textEndsWithNewline(doc, node->lastChild) && !cutEndTag) flushPending(p, indent);
     if (wrapCData) {
         uint32_t saved = wrapOff(doc);
-        addString(p, open);
+        if (!cutEndTag) addString(p, open);
         addString(p, "]]>");
-        addString(p, close);
+        if (!cutEndTag) addString(p, close);
         wrapOn(doc, saved);
         flushPending(p, indent);
     }
@@ -448,6 +487,10 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     const PrintOptions& o = p->opt;
     unsigned id = tagIdOf(node);
     bool pre = mode & ModePreformatted;  // nothing added in a pre: a line end would be text
+    // Nor in an object's or a map's content, which is read with its white space (a param's,
+    // an area's line).
+    const Node* parent = node->parent;
+    if (parent && isInline(parent) && (hasContentModel(parent, ModelObject) || tagIdOf(parent) == TagMap)) pre = true;
     if (!isInline(node) && !pre) flushPending(p, indent);
     if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr) lineBreak(p, indent);
     if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(node) && !pre)
@@ -734,9 +777,14 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
         // A break after an element without content is a space between it and what follows,
         // unless that starts with one: the space before it does not stand in for it.
         bool breakAdds = isInline(node) && isVoid(node) && !isBr && !spaceFollows(doc, node);
-        // In foreign content the reader keeps white space at an inline element's edge.
+        // In foreign content the reader keeps white space at an inline element's edge; after
+        // a void element last in an inline element, a break would stand before that one's
+        // end tag, read back as a space that moves out after it.
         const bool foreign = mode & ModeForeignText;
-        if (((mode & ModeNoWrap) || isBr || (followsSpace(doc, node) && !breakAdds)) && !(foreign && isInline(node)))
+        const bool lastInInline =
+            isVoid(node) && isInline(node) && !isBr && !node->next && node->parent && isInline(node->parent);
+        if (((mode & ModeNoWrap) || isBr || (followsSpace(doc, node) && !breakAdds)) && !(foreign && isInline(node)) &&
+            !lastInInline)
             flushPending(p, indent);
     } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node)) {
         markWrapPoint(p);
@@ -755,6 +803,7 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
     unsigned extra = o.indentAttributes ? attributeIndent(p, node) : 0;
+    p->charNode = node;
     if (o.indentAttributes && isElement(node) && !first) {
         indent += extra;
         flushPending(p, indent);
@@ -763,8 +812,9 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
 
     bool event = isEventAttr(attr);
     bool wrappable = false;
+    // A value read literally (literal-attributes) keeps a line end a wrap would put in it.
     if (!o.outputXml && !o.outputXhtml && attr->dict)
-        wrappable = event ? o.wrapScriptLiterals : o.wrapAttributes && !neverWrappedValue(attr);
+        wrappable = !o.literalAttributes && (event ? o.wrapScriptLiterals : o.wrapAttributes && !neverWrappedValue(attr));
 
     if (!first && !setWrapPoint(p, indent))
         hardLineBreak(p, indent + extra);
@@ -790,7 +840,7 @@ void printAttribute(Document* doc, unsigned indent, Node* node, Attribute* attr,
         }
         return;
     }
-    printAttrValue(doc, indent, attr->value, attr->delimiter, wrappable, event);
+    printAttrValue(doc, indent, attr->value, attr->delimiter, wrappable, event, node);
 }
 
 // Text that follows a node and starts with a character other than white space, which the
@@ -856,24 +906,25 @@ static const uint8_t* printForeignReference(Document* doc, PrinterState* p, cons
     return q;
 }
 
-// A character of raw content that the output encoding cannot hold, reported at its line and
-// column, counted from the start of the node's text (`after` is just past the character).
-static void reportUnheld(Document* doc, const Node* node, const uint8_t* after, uint32_t c) {
+void reportUnencodable(Document* doc, const Node* node, const uint8_t* after, uint32_t c) {
     Lexer* lx = doc->lexer;
+    if (!lx) return;
+    int line = node ? node->line : lx->line;
+    int column = node ? node->column : lx->column;
     const uint8_t *s, *e;
-    if (!lx || !spanOf(doc, node, &s, &e)) return;
-    const uint8_t* at = after;
-    do --at;
-    while (at > s && (*at & 0xC0) == 0x80);
-    // A comment's or a CDATA section's position is that of its opening delimiter.
-    int line = node->line;
-    int column = node->column + (node->kind == CommentNode ? 4 : node->kind == CDataNode ? 9 : 0);
-    for (const uint8_t* q = s; q < at; ++q) {
-        if (*q == '\n') {
-            ++line;
-            column = 1;
-        } else if ((*q & 0xC0) != 0x80) {
-            ++column;
+    if (node && after && spanOf(doc, node, &s, &e) && after > s && after <= e) {
+        const uint8_t* at = after;
+        do --at;
+        while (at > s && (*at & 0xC0) == 0x80);
+        // A comment's or a CDATA section's position is that of its opening delimiter.
+        column += node->kind == CommentNode ? 4 : node->kind == CDataNode ? 9 : 0;
+        for (const uint8_t* q = s; q < at; ++q) {
+            if (*q == '\n') {
+                ++line;
+                column = 1;
+            } else if ((*q & 0xC0) != 0x80) {
+                ++column;
+            }
         }
     }
     int savedLine = lx->line, savedColumn = lx->column;
@@ -888,6 +939,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const uint8_t *s, *end;
     if (!spanOf(doc, node, &s, &end)) return;
+    p->charNode = node;
 
     bool raw = mode & (ModeCData | ModeComment);
     unsigned skip = 0;
@@ -898,7 +950,8 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
             if (q > s && q[-1] == '\n') end = q;
         }
         // Content indented by an earlier run is not indented twice.
-        if (node->kind == TextNode || node->kind == AspNode || node->kind == PhpNode || node->kind == JsteNode)
+        if (node->kind == TextNode || node->kind == AspNode || node->kind == PhpNode || node->kind == JsteNode ||
+            node->kind == SectionNode)
             skip = indent;
     }
     auto skipIndentation = [&](const uint8_t* at) {
@@ -1021,7 +1074,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         s = decodeChar(s, end, &c);
         if (raw) {
             if (checkHeld && !encodingHolds(encoding, c)) {
-                reportUnheld(doc, node, s, c);
+                reportUnencodable(doc, node, s, c);
                 c = '?';
             }
             addChar(p, c);
@@ -1061,15 +1114,27 @@ void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     if (!(mode & (ModePreformatted | ModeNoWrap)) && mayBreakBeforeComment(doc, node, mode & ModeForeignText))
         setWrapPoint(p, indent);
     const int lineIndentBefore = p->indent[0].spaces;  // of the line the comment starts on
+    const uint32_t linesBefore = p->linesWritten;
     addString(p, "<!--");
     printText(doc, ModeComment, 0, node);
     addString(p, "--");
     addChar(p, '>');
     // The line end that followed it is its own, kept whatever vertical-space leaves out; the
     // next line is indented as the one the comment started on, as a wrap there would.
-    if (node->lineBreak && node->next) {
-        hardLineBreak(p, lineIndentBefore >= 0 ? unsigned(lineIndentBefore) : indent);
+    // (Where the line could not be broken and a wrap would take the indentation recorded
+    // for the line after it, that one.)
+    const int wrapped = p->indentSlot == 1 ? p->indent[1].spaces : -1;
+    const unsigned after = wrapped >= 0 ? unsigned(wrapped) : lineIndentBefore >= 0 ? unsigned(lineIndentBefore) : indent;
+    // In XML input it is content even last in an element, where it is read so again.
+    const bool ownLineEnd = node->next || (p->opt.inputXml && node->parent && node->parent->kind != RootNode);
+    if (node->lineBreak && ownLineEnd) {
+        hardLineBreak(p, after);
         p->commentLineEnd = p->linesWritten;
+    } else if (p->linesWritten != linesBefore && p->indentSlot == 0) {
+        // Its text's own line ends left its last line unindented: a wrap after it is
+        // indented as that line end would be, were it the comment's own.
+        p->indent[1].spaces = int(after);
+        p->indentSlot = 1;
     }
 }
 
@@ -1199,7 +1264,12 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
                          (id != TagTextarea || (isElement(node->prev) && !isInline(node->prev)));
         const bool inPre = mode & ModePreformatted;  // in another pre nothing may be added
         if (blankLine && !inPre) lineBreak(p, indent);
-        if (!inPre) flushPending(p, indent);
+        // First in an inline element, a line end before a textarea would be read as a space
+        // at the element's edge, which moves out before the element; in svg or math, where
+        // a textarea is an element of their own, as a space before it.
+        const bool keepLine = id == TagTextarea && ((!node->prev && node->parent && isInline(node->parent)) ||
+                                                    (mode & ModeForeignText));
+        if (!inPre && !keepLine) flushPending(p, indent);
         // No break may follow the start tag: in XHTML it would become part of the content.
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);
@@ -1229,6 +1299,14 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         // And it ends the line as a block does.
         if (block && o.indent == TriNo && !o.omitOptionalTags && o.verticalSpace != TriYes) lineBreak(p, indent);
         else if (block && o.verticalSpace == TriYes && node->next) lineBreak(p, indent);
+        return;
+    }
+    if (holdsRawText(node) && insideForeign(node)) {
+        // In XHTML and XML its text is escaped; in svg or math the reader keeps its white
+        // space as it is, so none is added around it.
+        printStartTag(doc, mode | ModePreformatted, indent, node);
+        printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);
+        printEndTag(doc, mode, indent, node);
         return;
     }
     if (isInline(node)) {

@@ -40,6 +40,7 @@ void resetState(PrinterState* p) {
     p->lineEnded = false;
     p->wroteAny = false;
     p->headLayout = false;
+    p->charNode = nullptr;
 }
 
 // "Lies inside" tests for a recorded position against the wrap point: 0 means the value
@@ -252,7 +253,8 @@ void loadPrintOptions(Document* doc) {
     o.numericOnly = o.inputXml || (o.outputXml && !dtd);
     o.foreignCase = (o.outputXml || o.outputXhtml) && !o.inputXml;
     o.assumeXmlProcins = cfgBool(doc, OptAssumeXmlProcins);
-    o.numericRefsRead = cfgBool(doc, OptNcr) && o.outputEncoding != EncBig5 && o.outputEncoding != EncShiftjis;
+    o.ncr = cfgBool(doc, OptNcr);
+    o.numericRefsRead = o.ncr && o.outputEncoding != EncBig5 && o.outputEncoding != EncShiftjis;
     p->space = SpaceHtml;
     p->out = doc->output;
 }

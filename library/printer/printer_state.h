@@ -91,6 +91,7 @@ struct PrintOptions {
     bool foreignCase;            // SVG and MathML names get their own case back (XML output of HTML input)
     bool assumeXmlProcins;       // the reader ends an instruction only at "?>"
     bool numericRefsRead;        // the reader decodes numeric references (not with ncr off, nor in Big5 and Shift_JIS)
+    bool ncr;                    // the reader reads numeric references at all (ncr)
 };
 
 // The namespace the node being printed belongs to, where names are written with their case.
@@ -117,6 +118,7 @@ struct PrinterState {
     OutputStream* out;        // the stream of the current print
     uint8_t space;            // NameSpace of the element being printed (kept with foreignCase only)
     bool headLayout;          // a body's first elements printed as the head's, where they are read
+    const Node* charNode;     // the node whose text or attributes go through printChar, for messages
     PrintOptions opt;
 };
 
@@ -128,6 +130,11 @@ void loadPrintOptions(Document* doc);
 // loaded when the call comes from outside the printer; nothing happens without a stream.
 using NodePrinter = void (*)(Document* doc, unsigned mode, unsigned indent, Node* node);
 void printTopLevel(Document* doc, NodePrinter printNode, unsigned mode, unsigned indent, Node* node);
+
+// Reports character c of node, which the output cannot hold, at its line and column:
+// counted from the start of the node's text when `after` (just past the character) lies in
+// it, else at the node's own position.
+void reportUnencodable(Document* doc, const Node* node, const uint8_t* after, uint32_t c);
 
 // ---- line buffer ----
 
@@ -243,6 +250,12 @@ void scriptCommentSyntax(const Node* node, const char** open, const char** close
 // '&' or "]]>" outside CDATA sections, each of them closed, and CDATA sections (and, with
 // needsSection, one section at least).
 bool rawTextIsXmlCharacterData(Document* doc, const Node* node, bool needsSection);
+// Whether the text, the element's last child, ends in the element's end tag cut short
+// ("x</script", kept as text where the input ended in it or where a character that cannot
+// end a tag name came next): the end tag or the section's close goes right after it, as
+// a line end, a space or a '/' there would end the name and make it the element's end
+// tag when the output is read again.
+bool textEndsInOwnEndTagName(const Document* doc, const Node* element, const Node* text);
 // The element's content inside a CDATA section the printer opened: a "]]>" in it would
 // end the section, so the section is closed after its "]]" and opened again before ">".
 void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* node);

@@ -195,10 +195,14 @@ void printRawTextElement(Document* doc, unsigned mode, Node* node) {
             addString(p, close);
             hardLineBreak(p, 0);
             printChildrenInCData(doc, raw, 0, node);
-            if (p->lineLength > 0) hardLineBreak(p, 0);
-            addString(p, open);
-            addString(p, "]]>");
-            addString(p, close);
+            if (textEndsInOwnEndTagName(doc, node, node->lastChild)) {
+                addString(p, "]]>");
+            } else {
+                if (p->lineLength > 0) hardLineBreak(p, 0);
+                addString(p, open);
+                addString(p, "]]>");
+                addString(p, close);
+            }
         }
     }
     printEndTag(doc, mode, 0, node);
@@ -256,7 +260,10 @@ void printXmlNode(Document* doc, unsigned mode, unsigned indent, Node* node) {
     // exactly as it is; mixed content stays on its lines. Neither gets a line end after
     // the start tag or before the end tag, since those would become part of the content,
     // and the same holds for every element inside them.
-    bool preserve = (mode & ModePreformatted) || preservesWhiteSpace(node) || (htmlRead && isTag(node, TagTextarea));
+    // So is a noframes (or an iframe, a noembed) holding text in svg or math, whose text the
+    // reader keeps there as it stands.
+    bool preserve = (mode & ModePreformatted) || preservesWhiteSpace(node) || (htmlRead && isTag(node, TagTextarea)) ||
+                    (htmlRead && (mode & ModeForeignText) && holdsRawText(node));
     bool mixed = keep || preserve || (htmlRead && htmlContentIsMixed(node));
     for (const Node* child = node->firstChild; child && !mixed; child = child->next) mixed = isText(child);
     unsigned tagIndent = preserve ? 0 : indent;

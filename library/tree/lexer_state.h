@@ -72,7 +72,7 @@ struct Lexer {
     bool dropNewline;         // a newline right after the last start tag is not content
     bool doctypeRead;         // a doctype has been read: only the first names the version
     uint8_t nestingFailed;    // raw content whose nesting found no end tag to end it, so far (at most 8)
-    uint32_t endTagsMissing;  // elements read as text whose end tag the rest of the input lacks (bits)
+    uint32_t endTagsMissing;  // elements read as text whose end tag, and server code whose close, the rest of the input lacks (bits)
 };
 
 // The text buffer.

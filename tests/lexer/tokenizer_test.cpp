@@ -58,6 +58,9 @@ TEST_F(TokenizerCases, WhiteSpaceFollowsTheMode) {
         {"space before an end tag kept", "  x </p>", {"text:x ", "end:p"}, {}, {LexSkipWhitespace}},
         {"space before a start tag kept", "x <b>", {"text:x ", "start:b"}, {}, {LexSkipWhitespace}},
         {"trailing space dropped at the end", "x  ", {"text:x"}, {}},
+        // A reference that goes leaves the white space around it one run.
+        {"dropped reference between spaces", "a &#3; \nb", {"text:a b"}, {"INVALID_NCR"}},
+        {"dropped reference in pre", "a &#3; b", {"text:a  b"}, {"INVALID_NCR"}, {LexPreformatted}},
         {"raw text keeps white space", "a  <b>&amp;", {"text:a  <b>&amp;"}, {}, {LexRawText}},
         {"raw text ends at an end tag", "a<b></b>", {"text:a<b>", "end:b"}, {}, {LexRawText}},
         {"raw text: a lt before an end tag", "a<</b>", {"text:a<", "end:b"}, {}, {LexRawText}},
@@ -154,6 +157,13 @@ TEST_F(TokenizerCases, SectionsInstructionsAndServerCode) {
         {"php", "<?php echo 1; ?>", {"php:php echo 1; "}, {}},
         {"asp", "a<% x %%>b", {"text:a", "asp: x %", "text:b"}, {}},
         {"jste", "<# x #>", {"jste: x "}, {}},
+        // Without their close, "<%" and "<#" are text, as browsers read them, and what
+        // follows them is markup.
+        {"unclosed asp is text", "a<% x <b>y", {"text:a<% x ", "start:b", "text:y"}, {}},
+        {"unclosed jste is text", "<#", {"text:<#"}, {}},
+        {"the other close does not close it", "<# x %> y", {"text:<# x %> y"}, {}},
+        {"a later close", "<# x <# y #>z", {"jste: x <# y ", "text:z"}, {}},
+        {"unclosed jste in xml", "<# x", {"jste: x"}, {"UNEXPECTED_END_OF_FILE"}, {LexMixed}, {{OptInputXml, 1}}},
         {"processing instruction", "<?foo bar?>", {"pi:foo| bar?"}, {}},
         {"pi ends at the first gt", "<?foo a>b?>", {"pi:foo| a", "text:b?>"}, {}},
         {"xml pi ends at ?>", "<?foo a>b?>", {"pi:foo| a>b?"}, {}, {LexMixed}, {{OptAssumeXmlProcins, 1}}},
@@ -173,6 +183,9 @@ TEST_F(TokenizerCases, Doctypes) {
     run({
         {"html5", "<!DOCTYPE html>", {"doctype:html"}, {}},
         {"any keyword case", "<!doctype  html >x", {"doctype:html", "text:x"}, {}},
+        {"name right after the keyword", "<!doctypehtml>x", {"doctype:html", "text:x"}, {}},
+        {"legacy name right after the keyword", "<!DOCTYPEHTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
+         {"doctype:HTML PUBLIC=\"-//W3C//DTD HTML 4.01//EN\""}, {}},
         {"identifiers",
          "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\n  'http://www.w3.org/TR/html4/strict.dtd'>",
          {"doctype:HTML PUBLIC=\"-//W3C//DTD HTML 4.01//EN\" SYSTEM='http://www.w3.org/TR/html4/strict.dtd'"}, {}},
@@ -221,6 +234,9 @@ TEST_F(TokenizerCases, Attributes) {
         {"invalid name with a value", "<p 1a=\"v\">", {"start:p"}, {"INVALID_ATTRIBUTE"}},
         {"invalid name without value", "<p a&b>", {"start:p"}, {"MISSING_ATTR_VALUE"}},
         {"server code in a tag", "<img src=\"a.gif\" <% x %> alt=\"\">", {"start:img src=\"a.gif\" <% x %> alt=\"\""}, {}},
+        {"quoted server code as value is kept as written", "<a title=\"<% a  &amp;\n%>\">x",
+         {"start:a title=\"<% a  &amp;\n%>\"", "text:x"}, {}},
+        {"unclosed server code in a tag is a name", "<a <% y>z", {"start:a y", "text:z"}, {"MISSING_ATTR_VALUE"}},
         {"php in a tag", "<p <?x?>>", {"start:p <?x?>"}, {}},
         {"quote before gt ends an unquoted value", "<input onclick=s(\"b\")>",
          {"start:input onclick=\"s(\"b\")\""}, {"MISSING_QUOTEMARK_OPEN"}},
@@ -301,15 +317,16 @@ TEST_F(TokenizerCases, RawContent) {
          {"start:script", "raw:<!--<script>x", "end:script", "text:y-->", "start:script", "raw:z", "end:script"},
          {"MISSING_ENDTAG_FOR"}},
         // Input that ends in an end tag: another element's is escaped as any other, the
-        // container's own is the end tag cut short.
+        // container's own is kept as text, as a browser keeps it.
+        // (The end tag that never comes is the parser's to report.)
         {"end of input in an end tag", "<script>var s = \"</em", {"start:script", "raw:var s = \"<\\/em"},
-         {"BAD_CDATA_CONTENT", "MISSING_ENDTAG_FOR"}},
+         {"BAD_CDATA_CONTENT"}},
         {"end of input in its own end tag", "<script>x</SCRipt", {"start:script", "raw:x<\\/SCRipt"},
-         {"BAD_CDATA_CONTENT", "MISSING_ENDTAG_FOR"}},
+         {"BAD_CDATA_CONTENT"}},
         {"end of input in its own end tag, not escaped", "<script type=\"text/x\">x</SCRipt",
-         {"start:script type=\"text/x\"", "raw:x"}, {"UNEXPECTED_END_OF_FILE", "MISSING_ENDTAG_FOR"}},
+         {"start:script type=\"text/x\"", "raw:x</SCRipt"}, {}},
         {"lt ending a nested name", "<script>x<b</script>", {"start:script", "raw:x<b", "end:script"}, {}},
-        {"end of input", "<style>a{}", {"start:style", "raw:a{}"}, {"MISSING_ENDTAG_FOR"}},
+        {"end of input", "<style>a{}", {"start:style", "raw:a{}"}, {}},
     });
 }
 

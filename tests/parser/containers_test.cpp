@@ -212,6 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"<svg></p><circle r=\"1\"/><br>x</svg>", "svg(circle) br \"x\"",
                       {"DISCARDING_UNEXPECTED", "MISSING_ENDTAG_BEFORE", "DISCARDING_UNEXPECTED"}},
         ContainerCase{"<svg><foreignObject><br>x</foreignObject></svg>", "svg(foreignobject(br \"x\"))", {}},
+        // There a script or a style holds its raw text, as in HTML.
+        ContainerCase{"<svg><foreignObject><script>a<b</script>c</foreignObject></svg>",
+                      "svg(foreignobject(script(\"a<b\") \"c\"))", {}},
+        ContainerCase{"<math><mi><style>a<b>{}</style></mi></math>", "math(mi(style(\"a<b>{}\")))", {}},
         // A link where HTML is read inside a link goes with its end tag, its text staying;
         // one there ends a link open in the same place; an svg a is no link of HTML's.
         ContainerCase{"<a href=\"1\"><svg><foreignObject><a href=\"2\">x</a>y</foreignObject></svg></a>",
@@ -295,6 +299,9 @@ TEST_F(ContainerTest, AttributesInsideForeignContentAreNotLookedUp) {
 TEST_F(ContainerTest, TextareaHoldsItsTextAsWritten) {
     read(inBody("<textarea>a  b\n  c <b>d</b> &amp;</textarea>"));
     EXPECT_EQ(bodyTree(), "textarea(\"a  b\n  c <b>d</b> &\")");
+    // A no-break space stays one, written as it is or as a reference.
+    read(inBody("<textarea>a&nbsp;b\xC2\xA0" "c</textarea>"));
+    EXPECT_EQ(bodyTree(), "textarea(\"a\xC2\xA0" "b\xC2\xA0" "c\")");
     read(inBody("<textarea>a  b\n  c <b>d</b>"));
     EXPECT_EQ(bodyTree(), "textarea(\"a  b\n  c \" \"d\")");
 }

@@ -82,6 +82,28 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg><path d=\"M0 0\"/><circle r=\"1\"/></svg>", {}},      // empty-element tags of foreign content
         {"<ul><li><div id='foo'/>A</li></ul>", {}},                  // <div/> laid out as <div></div>
         {"<!doctypehtml><scrIPt type=text/x-foobar;baz>X</SCRipt", {}},  // an end tag cut off by the end
+        // Markup a title's text or XHTML holds as text keeps its '&' where references are kept.
+        {"<title<!--&#0", {{"preserve-entities", "yes"}}},
+        {"<title<!--&#65", {{"quote-ampersand", "no"}}},
+        {"<p><% &#65 %>", {{"preserve-entities", "yes"}, {"output-xhtml", "yes"}}},
+        {"<p>b &#3; c</p>", {}},                                      // a dropped reference between spaces
+        {"<textarea>a\xC2\xA0" "b</textarea>", {}},                  // a no-break space in a textarea
+        {"<a title=<%\nx%>>y</a>", {}},                                 // server code in a value, as written
+        {"<a title=<%\nx%>>y</a>", {{"indent", "auto"}}},
+        {"<a title=<%=\"&amp;\"%>>y</a>", {}},
+        {"<a href=\"<?php&#13\">y</a>", {{"wrap-attributes", "yes"}, {"wrap", "20"}}},  // escaped by fix-uri
+        {"<p title=\"<%\x80%>\">x</p>", {{"char-encoding", "mac"}}},  // ASCII output of server code in a value
+        {"<svg><title><![CDATA[&pound_x]]></title></svg>", {}},      // markup in svg's title stays markup
+        {"<svg<foreignObject<script><<!>F", {}},                     // raw text where HTML is read in svg
+        {"<svg><textarea><!--\n", {}},
+        {"<xmp>a&amp b &#x</xmp>", {{"preserve-entities", "yes"}}},  // xmp and plaintext become pre
+        {"<plaintext>a&amp b &#x", {{"quote-ampersand", "no"}}},
+        // Raw text that ends in its own end tag cut short is printed right before the end tag.
+        {"<script type=text/x>X</script</script><p>y", {}},
+        {"<script type=text/x>X</script</script><p>y", {{"indent", "yes"}}},
+        {"<style type=text/css>X</STYLE</style><p>y", {{"output-xhtml", "yes"}}},
+        {"<script>X</script", {{"escape-scripts", "no"}, {"output-xhtml", "yes"}}},
+        {"<style type=text/css>X</style</style><p>y", {{"output-xml", "yes"}}},
         {"<!DOCTYPE html><!--x--", {{"output-xhtml", "yes"}}},       // a comment close cut off by the end
         {"<?xml version", {}},                                      // an attribute without value before "?>"
         {"<frameset>X", {}},                                        // the document's frameset stays
@@ -298,13 +320,78 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<head><noscript><noframes>XXX</noscript></noframes></noscript>", {{"omit-optional-tags", "yes"}, {"wrap", "20"}, {"indent", "yes"}}},
         // A character of a name that a one-byte output encoding lacks: '_' keeps it a name.
         {"<!d \xd2>", {{"char-encoding", "ibm858"}}},
+        // A character beyond a byte in ISO-2022 or raw output goes out as a reference.
+        {"&hellip;- &#x1F600;", {{"char-encoding", "iso2022"}}},
+        {"&hellip;- &#x1F600;", {{"char-encoding", "raw"}}},
+        // A custom pre-like element keeps the line end after its start tag, as pre does.
+        {"<t-<l>\n", {{"custom-tags", "pre"}}},
+        {"<t->\n\nx</t->", {{"custom-tags", "pre"}}},
         {"2<#\n", {{"indent", "yes"}}},                 // server code indented by an earlier run
+        {"*<![\n", {{"indent", "auto"}}},               // and a marked section
+        // A value read literally keeps the line ends a wrap would put in it: none is wrapped.
+        {"<svg xmlns=' viewBox=\"0 0 963.96 1", {{"wrap", "20"}, {"wrap-attributes", "yes"}, {"literal-attributes", "yes"}}},
+        {"<p onclick='var x = \"a b c d e f g h i j\"; y(x, 1, 2, 3, 4);'>x</p>",
+         {{"wrap", "20"}, {"wrap-script-literals", "yes"}, {"literal-attributes", "yes"}}},
         {"<style><?xml version", {{"input-xml", "yes"}}},  // no line end after a declaration among content
+        {"<style<!-->\n ", {{"input-xml", "yes"}}},  // a comment's line end last in an element
         // No numeric reference where the reader leaves it undecoded.
         {"'a\u00a0b", {{"char-encoding", "big5"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
         {"'a&nbsp;b", {{"ncr", "no"}, {"quote-marks", "yes"}, {"numeric-entities", "yes"}}},
+        // ncr off: a character the output encoding lacks goes out as its named reference, or
+        // as '?' where it has none or no name may stand (XHTML without a DTD); an apostrophe
+        // in an attribute value as itself.
+        {"<p title=\"&Yuml;\">&Dagger;&nbsp;x</p>", {{"char-encoding", "latin1"}, {"ncr", "no"}, {"output-xhtml", "yes"}}},
+        {"<p>\u0178 \U0001F600 \u00a0\u0080</p>", {{"input-encoding", "utf8"}, {"output-encoding", "latin1"}, {"ncr", "no"}}},
+        {"<p>\u00a0\u2021</p>", {{"input-encoding", "utf8"}, {"output-encoding", "ascii"}, {"ncr", "no"}, {"output-xml", "yes"}}},
+        {"<p title=\"it's\" lang='&apos;&quot;'>x</p>", {{"ncr", "no"}, {"quote-marks", "yes"}}},
+        // escape-cdata: a section's text is read back as text, its white space too, and what
+        // held only an empty one goes.
+        // The text of a script or a style in svg or math is read as markup: a '<' that would
+        // open some is escaped.
+        // A space after comments at a block's edge, left there by a repair, is trimmed there.
+        {"<td<!----><font<d<D> a", {}},
+        {"<option>/\n<c> <style", {{"drop-empty-elements", "no"}}},  // past an empty text kept there
+        {"<i<head<!--> c", {}},
+        {"<a<link> <!--> <", {}},
+        {"><script e=/> <n>n", {{"vertical-space", "auto"}, {"enclose-block-text", "yes"}}},  // beside a p enclosing made
+        // An object's or a map's content keeps its white space: no line end beside a param,
+        // an area or a script in it.
+        {"<div><object data=a><param name=a><param name=b></object></div>", {}},
+        {"<p>x<map name=m><area href=a alt=a><area href=b alt=b></map></p>", {{"indent", "yes"}}},
+        {"<applet<script>;</script><c<script>(", {{"indent", "yes"}}},
+        {"x<a><textarea></textarea></a>", {}},  // no line end before a textarea first in an inline
+        // Nor between a void element on an over-long line and a comment after it.
+        {"a <input e=\"abababababababababababababababababababababababababababababababababababababababab\"><!---->", {}},
+        {"<a r=na|r|t|i|hero|content\"<img srct<//", {{"wrap", "40"}}},
+        {"></-> <a f=\"ref>ca", {{"wrap", "12"}}},  // a comment's own line end is the space before
+        {"<<!--><y>\n<a namemedi", {{"wrap", "12"}}},
+        // No line end after a void element last in an inline element, before that one's end tag.
+        {"<i<img t=ad.wikimedia.org/wikipedia/commons/thumb/e/ecesWithSubpages\"</script><script>i", {}},
+        {"o<math<textarea", {}},
+        {"<svg>e<textarea", {}},
+        {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
+        {"<svg<noframes>e", {{"output-xml", "yes"}, {"wrap", "1"}}},
+        // A comment's own line end indented as a wrap there would be.
+        {"><script e=\"\"s</script><!--> B", {{"indent-attributes", "yes"}, {"wrap", "1"}}},
+        {"<form<s@g x<!--> <", {{"indent", "yes"}, {"indent-attributes", "yes"}, {"wrap", "12"}}},
+        // A wrap after a comment whose text holds a line end, indented as that line end.
+        {"><!--\nsform.Microsoft.AlphaImageLoader(src='http://stextArea> --> <>", {{"indent", "yes"}}},
+        // A script with attributes but no type is JavaScript: its "</x" escaped on the first
+        // run, whether the attribute stays or not.
+        {"<scrIPt y</p", {{"drop-proprietary-attributes", "yes"}}},
+        {"<svg<script</", {}},
+        {"<math<style><</>t", {}},
+        {"<math<style<g</", {}},
+        {"<svg<textarea<!--\n", {}},  // a comment in svg's textarea stays one
+        {"<p<![CDATA[", {{"escape-cdata", "yes"}}},
+        {"*<![CDATA[  ", {{"escape-cdata", "yes"}}},
+        {"*<![CDATA[\nw", {{"escape-cdata", "yes"}}},
+        {"<p>a<![CDATA[  ]]>b<![CDATA[\n]]> <![CDATA[ ]]>c <b><![CDATA[ x ]]></b> y</p>", {{"escape-cdata", "yes"}}},
         {"<?", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // what becomes a comment is hidden
         {"<a<![", {{"output-xml", "yes"}, {"hide-comments", "yes"}}},  // and what it leaves empty goes
+        // A row that holds only what is hidden gets its cell as an empty one does.
+        {"<tr</\xff", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}}},
+        {"<tr><#", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}, {"output-xml", "yes"}}},
         {"<svg<script<script<", {{"output-xhtml", "yes"}}},        // markup read in foreign raw text
         {"<svg<><\t<b>e", {{"wrap", "20"}}},                       // no line end at an inline edge in svg
         {"<li>m<!----><B> h", {{"indent", "yes"}, {"wrap", "12"}}},  // a comment's line end indented as wrapped
@@ -467,6 +554,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<script>a<script>b</script>c<script>d", {{"skip-nested", "no"}}},
         {"<script<!--<script", {}},
         {"<script><!--<script>x", {}},
+        {"<script<!--<script\n<script", {}},           // every later "<script" escaped with the first
+        {"<script<!--<script><script", {}},
         {"<script><!--<script>\n</script>\n<!--><script\nf", {}},  // the later script's end tag written out
     };
     for (const Case& c : cases) {
