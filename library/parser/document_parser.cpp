@@ -1300,6 +1300,12 @@ void parseNoFrames(TreeBuilder& b, Node* noframes, LexMode) {
             freeNode(doc, node);
             continue;
         }
+        // The head is parsed: a second one is nothing here either (put into the body, it
+        // was printed there).
+        if (tagIs(node, TagHead)) {
+            discardToken(b, noframes, node);
+            continue;
+        }
         if (placeMiscNode(b, noframes, node)) continue;
         if (tagIs(node, TagBody) && isStartTag(node)) {
             // A body after the document's own (ended, or in an earlier noframes) is content

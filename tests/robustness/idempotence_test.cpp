@@ -501,6 +501,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // After a frameset: a second head is nothing; a cell in a later noframes gets its
         // table in the body; the text of a noframes in that body is running text there.
         {"<frameset</frameset>B</noframes><head<meta", {}},
+        {"<t<frameset</frameset><</noframes>e<head<meta", {}},
+        {"<l<frameset<BODY<frame<noframes<head<!--", {}},
         {"<t<frameset<noframes>A<frame<noframes<td", {}},
         {"<h<frameset<BODY<noframes>B  </noframes><noframes>!", {}},
         {"><noframes> </noframes><div xml:lang", {}},
