@@ -77,6 +77,9 @@ void dissolveInText(Document* doc, Node* element) {
     const uint8_t* bytes = doc->lexer->textBuffer;
     if (last) joinSeam(bytes, last, after);
     joinSeam(bytes, before, first ? first : after);
+    // Text that now follows a block (an inner b dissolved after its paragraph) starts a line.
+    trimSpaceStartingLine(doc, after);
+    if (first) trimSpaceStartingLine(doc, first);
     // Content that now starts or ends an inline element gives up its edge spaces to it.
     if (!before || !after) retrimInlineEdges(doc, parent, !before, !after);
 }

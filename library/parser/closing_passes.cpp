@@ -324,9 +324,8 @@ void joinSpacesOfPrunedElement(Document* doc, const Node* before, Node* after) {
     if (foreign || !pre) ++after->start;
 }
 
-// A text that a pruned element leaves at the start of a line (after a block or a break, or
-// first in a block, with only comments before it) loses its leading space, as the reader
-// drops white space there.
+}  // namespace
+
 void trimSpaceStartingLine(Document* doc, Node* text) {
     if (!isText(text) || text->end == text->start || doc->lexer->textBuffer[text->start] != ' ') return;
     const Node* prev = text->prev;
@@ -339,6 +338,8 @@ void trimSpaceStartingLine(Document* doc, Node* text) {
             return;
     ++text->start;
 }
+
+namespace {
 
 void pruneWalk(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) {

@@ -34,6 +34,10 @@ bool readsAsParentsEnd(Document* doc, const Node* node);
 // Each element that readsAsParentsEnd gives its place to its content, which the parent
 // covers too (children first, so that runs of them merge into the outermost).
 void mergeInlinesReadAsParentsEnd(Document* doc, Node* node);
+// A text that a rewrite leaves at the start of a line (after a block or a break, or first
+// in a block, with only comments before it) loses its leading space, as the reader drops
+// white space there (not in pre, scripts, raw text, svg or math).
+void trimSpaceStartingLine(Document* doc, Node* text);
 // Strips white space from text at the edges of blocks and around line breaks, outside
 // preformatted content, scripts and textareas; drops text left empty.
 void cleanWhiteSpace(Document* doc, Node* node);

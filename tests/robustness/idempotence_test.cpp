@@ -481,6 +481,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // a paragraph in an address stands in the inline elements open around it
         {"<address<em<p>e", {}},
         {"<address><b>x<p>y</b>z", {}},
+        {"<address<B<B<P>l</B> n", {}},  // the text after the paragraph once the inner b is merged
         {"<a<li<a<span>. </span>r", {}},  // loose content of a list keeps its spaces
         {"<center<div e</div><span d", {{"clean", "yes"}, {"gdoc", "yes"}}},  // merged once gdoc's spans go
         {"<math<mtext<small<i> l", {{"clean", "yes"}}},  // a space clean's merge brings to a block's edge
