@@ -341,6 +341,17 @@ void trimSpaceStartingLine(Document* doc, Node* text) {
 
 namespace {
 
+// A text that a pruned element leaves at the end of a line (last in a block, or before a
+// block or a break) loses its trailing space, as the white-space pass trims it there.
+void trimSpaceEndingLine(Document* doc, Node* text, const Node* after) {
+    if (!isText(text) || text->end == text->start || doc->lexer->textBuffer[text->end - 1] != ' ') return;
+    bool endsLine = after ? tagIs(after, TagBr) || (isElement(after) && !isInlineNode(after)) : !isInlineNode(text->parent);
+    if (!endsLine) return;
+    for (const Node* n = text->parent; n; n = n->parent)
+        if (parserOf(n) == ParsePre || parserOf(n) == ParseScript || holdsRawText(n)) return;
+    --text->end;
+}
+
 void pruneWalk(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) {
         // Nothing goes, but a font left holding only an anchor still goes inside it.
@@ -384,6 +395,7 @@ void pruneWalk(Document* doc, Node* node) {
         if (block && before && after) keepBoundaryOfPrunedBlock(doc, before, after);
         joinSpacesOfPrunedElement(doc, before, after);
         trimSpaceStartingLine(doc, after);
+        trimSpaceEndingLine(doc, before, after);
         afterPruned = after;
         retrimEdges(b, parent, first, last);
     });

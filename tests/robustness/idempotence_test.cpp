@@ -545,7 +545,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<pre<math>\n</d>\nc", {}},
         {"<pre<a<u>\n<l>\n/", {}},
         {"<pre<object<object> </i> h", {}},
-        {"<math<mi<pre>\n<a</a>\n2", {}},  // ... and on both sides of an element pruned there
+        {"<math<mi<pre>\n<a</a>\n2", {}},
+        {"<math<mi>f <span> <p", {}},  // ... and at the end of an element, where pruning leaves text last  // ... and on both sides of an element pruned there
         {"<pre<a<ul>>\n<o>\nt", {}},  // ... and in a list that stands there
         {"<pre<a<ol>r\n</p>\n>", {}},
         {"<pre<a<li>d\n<v>\n/", {}},
