@@ -80,6 +80,11 @@ void dissolveInText(Document* doc, Node* element) {
     // Text that now follows a block (an inner b dissolved after its paragraph) starts a line.
     trimSpaceStartingLine(doc, after);
     if (first) trimSpaceStartingLine(doc, first);
+    // ... and text that now precedes one ends a line.
+    Node* from = before;
+    while (isText(from) && from->end == from->start) from = from->prev;
+    trimSpaceEndingLine(doc, from, first ? first : after);
+    if (last) trimSpaceEndingLine(doc, last, after);
     // Content that now starts or ends an inline element gives up its edge spaces to it.
     if (!before || !after) retrimInlineEdges(doc, parent, !before, !after);
 }

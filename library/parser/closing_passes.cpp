@@ -333,24 +333,21 @@ void trimSpaceStartingLine(Document* doc, Node* text) {
     bool startsLine = prev ? tagIs(prev, TagBr) || (isElement(prev) && !isInlineNode(prev)) : !isInlineNode(text->parent);
     if (!startsLine) return;
     for (const Node* n = text->parent; n; n = n->parent)
-        if (parserOf(n) == ParsePre || parserOf(n) == ParseScript || holdsRawText(n) || tagIs(n, TagSvg) ||
-            tagIs(n, TagMath))
-            return;
+        if (parserOf(n) == ParsePre || parserOf(n) == ParseScript || holdsRawText(n)) return;
     ++text->start;
 }
 
-namespace {
-
-// A text that a pruned element leaves at the end of a line (last in a block, or before a
-// block or a break) loses its trailing space, as the white-space pass trims it there.
 void trimSpaceEndingLine(Document* doc, Node* text, const Node* after) {
     if (!isText(text) || text->end == text->start || doc->lexer->textBuffer[text->end - 1] != ' ') return;
+    while (isEmptyText(after)) after = after->next;
     bool endsLine = after ? tagIs(after, TagBr) || (isElement(after) && !isInlineNode(after)) : !isInlineNode(text->parent);
     if (!endsLine) return;
     for (const Node* n = text->parent; n; n = n->parent)
         if (parserOf(n) == ParsePre || parserOf(n) == ParseScript || holdsRawText(n)) return;
     --text->end;
 }
+
+namespace {
 
 void pruneWalk(Document* doc, Node* node) {
     if (!cfgBool(doc, OptDropEmptyElements)) {

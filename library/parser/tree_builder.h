@@ -36,8 +36,11 @@ bool readsAsParentsEnd(Document* doc, const Node* node);
 void mergeInlinesReadAsParentsEnd(Document* doc, Node* node);
 // A text that a rewrite leaves at the start of a line (after a block or a break, or first
 // in a block, with only comments before it) loses its leading space, as the reader drops
-// white space there (not in pre, scripts, raw text, svg or math).
+// white space there (not in pre, scripts or raw text).
 void trimSpaceStartingLine(Document* doc, Node* text);
+// The same for a text's trailing space where it ends a line: last in a block, or before a
+// block or a break (`after` is what follows it).
+void trimSpaceEndingLine(Document* doc, Node* text, const Node* after);
 // Strips white space from text at the edges of blocks and around line breaks, outside
 // preformatted content, scripts and textareas; drops text left empty.
 void cleanWhiteSpace(Document* doc, Node* node);

@@ -482,6 +482,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<address<em<p>e", {}},
         {"<address><b>x<p>y</b>z", {}},
         {"<address<B<B<P>l</B> n", {}},  // the text after the paragraph once the inner b is merged
+        {"<math<mtext<b<b<l</B> m", {}},     // ... and in an HTML place of math or svg
+        {"<SVG<title<B>c <B<h", {}},
+        {"<svg<foreignObject<a/a>\n<i<a h", {}},
         {"<a<li<a<span>. </span>r", {}},  // loose content of a list keeps its spaces
         {"<center<div e</div><span d", {{"clean", "yes"}, {"gdoc", "yes"}}},  // merged once gdoc's spans go
         {"<math<mtext<small<i> l", {{"clean", "yes"}}},  // a space clean's merge brings to a block's edge
