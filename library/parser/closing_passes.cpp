@@ -480,9 +480,11 @@ void cleanWhiteSpace(Document* doc, Node* node) {
             // A comment that was followed by a line end keeps it as its own: the printer
             // ends the line after it, and the blanks that follow are that line's indentation.
             // Comments right at a block's edge (its start, or after a block within it) leave
-            // the text after them at that edge, as the reader reads it.
+            // the text after them at that edge, as the reader reads it; so do sections like
+            // <![if]>, which XHTML output writes as comments.
             const Node* beforeComments = prev;
-            while (beforeComments && beforeComments->kind == CommentNode) beforeComments = beforeComments->prev;
+            while (beforeComments && (beforeComments->kind == CommentNode || beforeComments->kind == SectionNode))
+                beforeComments = beforeComments->prev;
             bool leading = (!prev && !isInlineNode(parent)) || tagIs(prev, TagBr) ||
                            (isElement(prev) && !isInlineNode(prev)) ||
                            (!prev && !parent->prev && !isInlineNode(parent->parent)) ||

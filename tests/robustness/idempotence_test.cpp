@@ -485,6 +485,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<math<mtext<b<b<l</B> m", {}},     // ... and in an HTML place of math or svg
         {"<SVG<title<B>c <B<h", {}},
         {"<svg<foreignObject<a/a>\n<i<a h", {}},
+        {"<math<mi<![]--> <<r xml:lang", {}},  // a section that XHTML output writes as a comment
         {"<a<li<a<span>. </span>r", {}},  // loose content of a list keeps its spaces
         {"<center<div e</div><span d", {{"clean", "yes"}, {"gdoc", "yes"}}},  // merged once gdoc's spans go
         {"<math<mtext<small<i> l", {{"clean", "yes"}}},  // a space clean's merge brings to a block's edge
