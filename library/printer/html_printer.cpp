@@ -1125,8 +1125,10 @@ void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     // for the line after it, that one.)
     const int wrapped = p->indentSlot == 1 ? p->indent[1].spaces : -1;
     const unsigned after = wrapped >= 0 ? unsigned(wrapped) : lineIndentBefore >= 0 ? unsigned(lineIndentBefore) : indent;
-    // In XML input it is content even last in an element, where it is read so again.
-    const bool ownLineEnd = node->next || (p->opt.inputXml && node->parent && node->parent->kind != RootNode);
+    // In XML input it is content even last in an element, where it is read so again, and so
+    // it is in preformatted text (a pre's last line end).
+    const bool ownLineEnd = node->next || (mode & ModePreformatted) ||
+                            (p->opt.inputXml && node->parent && node->parent->kind != RootNode);
     if (node->lineBreak && ownLineEnd) {
         hardLineBreak(p, after);
         p->commentLineEnd = p->linesWritten;

@@ -551,6 +551,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<pre<object<object> </i> h", {}},
         {"<math<mi<pre>\n<a</a>\n2", {}},
         {"<math<mi>f <span> <p", {}},  // ... and at the end of an element, where pruning leaves text last  // ... and on both sides of an element pruned there
+        {"<pre<!--><v>\n", {}},  // a pre's last line end after a comment is content
         {"<pre<a<ul>>\n<o>\nt", {}},  // ... and in a list that stands there
         {"<pre<a<ol>r\n</p>\n>", {}},
         {"<pre<a<li>d\n<v>\n/", {}},
