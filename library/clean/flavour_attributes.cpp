@@ -9,6 +9,7 @@
 #include "dictionaries/attr_value_checks.h"
 #include "dictionaries/node_building.h"
 #include "messages/report.h"
+#include "parser/tree_builder.h"
 #include "tree/anchors.h"
 #include "tree/attr_def.h"
 #include "tree/document_record.h"
@@ -75,6 +76,26 @@ void fixLanguage(Document* doc, Node* node, bool xhtml) {
     if (!xhtml && xmlLang) dropAttribute(doc, node, xmlLang);
 }
 
+// The anchors inside what a second run reads as text (an iframe, noembed or noframes read
+// as markup) are none then: they hold no name against the others.
+void forgetAnchorsReadAsText(Document* doc) {
+    if (!doc->anchors || !doc->lexer) return;
+    Node* top = asNode(doc);
+    for (Node* node = top->firstChild; node;) {
+        if (isElement(node) && node->tag && holdsMarkupReadAsText(doc, node, node->tag->id)) {
+            for (Node* inner = node->firstChild; inner; inner = nextInDocument(inner, node)) {
+                if (!isElement(inner)) continue;
+                for (Attribute* attr = inner->attributes; attr; attr = attr->next)
+                    if (attr->value && attr->dict && (attr->dict->id == AttrIdAttr || attr->dict->id == AttrName))
+                        removeAnchor(doc, attr->value, inner);
+            }
+            node = nextSkippingChildren(node, top);
+            continue;
+        }
+        node = nextInDocument(node, top);
+    }
+}
+
 }  // namespace
 
 void fixAnchors(Document* doc) {
@@ -113,6 +134,7 @@ void fixFlavourAttributes(Document* doc, bool xhtml) {
     // anchors report: one walk, element by element, does what the three one after another
     // do, in the same order of messages and of added attributes.
     fixXhtmlNamespace(doc, xhtml);
+    forgetAnchorsReadAsText(doc);
     Node* top = asNode(doc);
     bool anchorAsName = cfgBool(doc, OptAnchorAsName);
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {

@@ -282,13 +282,15 @@ inline void narrowByElement(const Lexer* lexer, const Node* n, const TagDef* tag
     if (strictOnlyTags.has(tag->id)) versions &= versionsOfContainer(lexer, n);
 }
 
-// What an iframe, noembed or noframes read as markup holds (its end tag never came) is
-// text when the HTML output is read again: it narrows nothing.
+}  // namespace
+
 bool holdsMarkupReadAsText(const Document* doc, const Node* n, unsigned id) {
     if (!(id == TagIframe || id == TagNoembed || id == TagNoframes) || holdsRawText(n)) return false;
     if (id == TagNoframes && tagIs(n->parent, TagFrameset)) return false;
     return !(doc->lexer->isXhtml || cfgBool(doc, OptOutputXhtml) || cfgBool(doc, OptOutputXml));
 }
+
+namespace {
 
 // The byte at the start (or end) of the text that begins (ends) the node, through the inline
 // elements at that edge; 0 where there is none.

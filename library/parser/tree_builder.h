@@ -41,6 +41,9 @@ void trimSpaceStartingLine(Document* doc, Node* text);
 // The same for a text's trailing space where it ends a line: last in a block, or before a
 // block or a break (`after` is what follows it).
 void trimSpaceEndingLine(Document* doc, Node* text, const Node* after);
+// What an iframe, noembed or noframes read as markup holds (its end tag never came) is
+// text when the HTML output is read again (`id` is the element's tag id).
+bool holdsMarkupReadAsText(const Document* doc, const Node* n, unsigned id);
 // Strips white space from text at the edges of blocks and around line breaks, outside
 // preformatted content, scripts and textareas; drops text left empty.
 void cleanWhiteSpace(Document* doc, Node* node);

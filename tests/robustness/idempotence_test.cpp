@@ -520,7 +520,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // an object in the head holding the line end indentation put in it stays there
         {"<e<object", {{"indent", "yes"}, {"wrap", "12"}, {"doctype", "omit"}, {"accessibility-check", "1"}}},
         {"<table<a>h <a e>F<caption", {}},
-        {"<td<caption<col", {}},  // a column after rows and an empty caption gets its group
+        {"<td<caption<col", {}},
+        // a name held in what is read as text again (an iframe or noframes read as markup)
+        // holds it against no other: the id beside the name stays
+        {"<iframe<a name=\"dotmode\"<frameset<a name=dotmode", {}},
+        {"<div<noframes<a name=\"x\"</div><a name=x", {}},  // a column after rows and an empty caption gets its group
         // a self-closed link where math holds HTML inside a link goes as one with an end tag
         {"<!><html xmlns=\"http://www.w3.org/1999/xhtml\"<a<math<mi<a s=/>", {}},  // a link moved out of a table, ended by a table part  // a link in a pre in a cell goes to the head, as one in the cell does
         // A keyword value written in XHTML output is lower-cased, as reading XHTML does.
