@@ -39,7 +39,39 @@ bool sameValue(const Attribute* a, const Attribute* b) {
     return strcmp(a->value, b->value) == 0;
 }
 
-void fixAnchor(Document* doc, Node* node, bool anchorAsName) {
+// The anchors inside what a second run reads as text (an iframe, noembed or noframes read
+// as markup) are none then: they hold no name against the others.
+void forgetAnchorsReadAsText(Document* doc) {
+    if (!doc->anchors || !doc->lexer) return;
+    Node* top = asNode(doc);
+    for (Node* node = top->firstChild; node;) {
+        if (isElement(node) && node->tag && holdsMarkupReadAsText(doc, node, node->tag->id)) {
+            for (Node* inner = node->firstChild; inner; inner = nextInDocument(inner, node)) {
+                if (!isElement(inner)) continue;
+                for (Attribute* attr = inner->attributes; attr; attr = attr->next)
+                    if (attr->value && attr->dict && (attr->dict->id == AttrIdAttr || attr->dict->id == AttrName))
+                        removeAnchor(doc, attr->value, inner);
+            }
+            node = nextSkippingChildren(node, top);
+            continue;
+        }
+        node = nextInDocument(node, top);
+    }
+}
+
+// Whether another element holds the name, once the anchors read as text again are left
+// out (looked for only where a name is held twice, which is rare).
+bool heldByOther(Document* doc, const char* name, const Node* node, bool& forgotten) {
+    const bool caseSensitive = anchorsAreCaseSensitive(doc);
+    if (!anchorHeldByOther(doc, name, node, caseSensitive)) return false;
+    if (!forgotten) {
+        forgotten = true;
+        forgetAnchorsReadAsText(doc);
+    }
+    return anchorHeldByOther(doc, name, node, caseSensitive);
+}
+
+void fixAnchor(Document* doc, Node* node, bool anchorAsName, bool& forgotten) {
     Attribute* name = getAttrById(node, AttrName);
     Attribute* id = getAttrById(node, AttrIdAttr);
     if (name && id) {
@@ -49,7 +81,7 @@ void fixAnchor(Document* doc, Node* node, bool anchorAsName) {
         if (name->value && *name->value && allowedForOutput(doc, node, AttrIdAttr)) {
             if (hasWhiteSpace(name->value))
                 reportAttribute(doc, node, name, INVALID_XML_ID);
-            else if (!anchorHeldByOther(doc, name->value, node, anchorsAreCaseSensitive(doc)))
+            else if (!heldByOther(doc, name->value, node, forgotten))
                 // A name that another element holds too (reported as not unique when it was
                 // checked) would give the document the same id twice.
                 id = addAttribute(doc, node, "id", name->value);
@@ -76,33 +108,14 @@ void fixLanguage(Document* doc, Node* node, bool xhtml) {
     if (!xhtml && xmlLang) dropAttribute(doc, node, xmlLang);
 }
 
-// The anchors inside what a second run reads as text (an iframe, noembed or noframes read
-// as markup) are none then: they hold no name against the others.
-void forgetAnchorsReadAsText(Document* doc) {
-    if (!doc->anchors || !doc->lexer) return;
-    Node* top = asNode(doc);
-    for (Node* node = top->firstChild; node;) {
-        if (isElement(node) && node->tag && holdsMarkupReadAsText(doc, node, node->tag->id)) {
-            for (Node* inner = node->firstChild; inner; inner = nextInDocument(inner, node)) {
-                if (!isElement(inner)) continue;
-                for (Attribute* attr = inner->attributes; attr; attr = attr->next)
-                    if (attr->value && attr->dict && (attr->dict->id == AttrIdAttr || attr->dict->id == AttrName))
-                        removeAnchor(doc, attr->value, inner);
-            }
-            node = nextSkippingChildren(node, top);
-            continue;
-        }
-        node = nextInDocument(node, top);
-    }
-}
-
 }  // namespace
 
 void fixAnchors(Document* doc) {
     Node* top = asNode(doc);
     bool anchorAsName = cfgBool(doc, OptAnchorAsName);
+    bool forgotten = false;
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
-        if (isElement(node) && namesAnAnchor(node)) fixAnchor(doc, node, anchorAsName);
+        if (isElement(node) && namesAnAnchor(node)) fixAnchor(doc, node, anchorAsName, forgotten);
 }
 
 void fixXhtmlNamespace(Document* doc, bool xhtml) {
@@ -134,12 +147,12 @@ void fixFlavourAttributes(Document* doc, bool xhtml) {
     // anchors report: one walk, element by element, does what the three one after another
     // do, in the same order of messages and of added attributes.
     fixXhtmlNamespace(doc, xhtml);
-    forgetAnchorsReadAsText(doc);
     Node* top = asNode(doc);
     bool anchorAsName = cfgBool(doc, OptAnchorAsName);
+    bool forgotten = false;  // the anchors read as text again left out of the table
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
         if (!isElement(node)) continue;
-        if (namesAnAnchor(node)) fixAnchor(doc, node, anchorAsName);
+        if (namesAnAnchor(node)) fixAnchor(doc, node, anchorAsName, forgotten);
         if (node->attributes) fixLanguage(doc, node, xhtml);
     }
 }
