@@ -871,7 +871,11 @@ static const uint8_t* printForeignReference(Document* doc, PrinterState* p, cons
     }
     for (uint32_t c : codes) {
         if (c == 0) break;
-        if (c == '\n') {
+        if ((c == '\n' || c == ' ') && p->opt.ncr) {
+            // White space a reference stood for stays a reference: as itself it would be
+            // read back as white space, which the reader drops where it is all there is.
+            addString(p, c == '\n' ? "&#10;" : "&#32;");
+        } else if (c == '\n') {
             hardLineBreak(p, indent);
         } else if (c == ' ') {
             addChar(p, c);  // no wrap point, as no space of such text is one
