@@ -1199,12 +1199,12 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
             return printChildren(doc, mode, indent, node);
         case CDataNode:
         case ProcInstrNode:
+        case XmlDeclNode:
             // Inside an element a CDATA section is text (in svg and math) or a comment (in
-            // HTML content), and an instruction a comment: a line end beside either would be
-            // read back as a space.
+            // HTML content), and an instruction (an XML declaration too) a comment: a line end
+            // beside either would be read back as a space.
             return printSpecialNode(doc, indent, node, node->parent && node->parent->kind != RootNode);
         case DocTypeNode:
-        case XmlDeclNode:
         case SectionNode:
         case AspNode:
         case JsteNode:
