@@ -749,20 +749,19 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
 
     checkWrapIndent(p, indent);
     bool isBr = tagIdOf(node) == TagBr;
+    // After a void element last in an inline element, a break would stand before that
+    // one's end tag, read back as a space that moves out after it.
+    const bool lastInInline = isVoid(node) && !isBr && !node->next && node->parent && isInline(node->parent);
     if (indent + p->lineLength >= o.wrap) {
         // A break after an element without content is a space between it and what follows,
         // unless that starts with one: the space before it does not stand in for it.
         bool breakAdds = isInline(node) && isVoid(node) && !isBr && !spaceFollows(doc, node);
-        // In foreign content the reader keeps white space at an inline element's edge; after
-        // a void element last in an inline element, a break would stand before that one's
-        // end tag, read back as a space that moves out after it.
+        // In foreign content the reader keeps white space at an inline element's edge.
         const bool foreign = mode & ModeForeignText;
-        const bool lastInInline =
-            isVoid(node) && isInline(node) && !isBr && !node->next && node->parent && isInline(node->parent);
         if (((mode & ModeNoWrap) || isBr || (followsSpace(doc, node) && !breakAdds)) && !(foreign && isInline(node)) &&
             !lastInInline)
             flushPending(p, indent);
-    } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node)) {
+    } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node) && !lastInInline) {
         markWrapPoint(p);
         p->wrapAtSpace = false;
     }

@@ -345,6 +345,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<<!--><y>\n<a namemedi", {{"wrap", "12"}}},
         // No line end after a void element last in an inline element, before that one's end tag.
         {"<i<img t=ad.wikimedia.org/wikipedia/commons/thumb/e/ecesWithSubpages\"</script><script>i", {}},
+        {"<p<span<head>><meta name=\"vrt\"ontent=\"wS Inte/index.html\"<frameset<math>/mi", {}},
         {"o<math<textarea", {}},
         {"<svg>e<textarea", {}},
         {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
