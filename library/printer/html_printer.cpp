@@ -836,7 +836,9 @@ static const uint8_t* printForeignReference(Document* doc, PrinterState* p, cons
     };
     const uint8_t* q = s + 1;
     uint32_t codes[2] = {'&', 0};
-    if (q < end && *q == '#') {
+    if (q < end && *q == '#' && !p->opt.ncr) {
+        // Where numeric references are not read (ncr off), "&#" starts none.
+    } else if (q < end && *q == '#') {
         const bool hex = q + 1 < end && (q[1] == 'x' || q[1] == 'X');
         const uint8_t* digits = q + (hex ? 2 : 1);
         uint64_t value = 0;
@@ -1037,7 +1039,12 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
                 s = printForeignReference(doc, p, s, end, mode & ~unsigned(ModeForeignText), indent);
                 continue;
             } else if (b == '&' && (mode & ModeForeignText)) {
-                addChar(p, b);  // in HTML output the references go out as they were written
+                // In HTML output the references go out as they were written; where numeric
+                // ones were not read (ncr off), "&#" was text, and stays so.
+                if (!p->opt.ncr && s + 1 < end && s[1] == '#')
+                    addString(p, "&amp;");
+                else
+                    addChar(p, b);
             } else if (b == '&' && html5 && (s + 1 < end ? isWhiteByte(s[1]) : !startsWithNonWhite(doc, node->next))) {
                 // Bare before white space, or at the end of the text unless more text comes
                 // right after it, which the reader would join to it.

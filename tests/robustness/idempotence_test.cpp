@@ -322,6 +322,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p>\u0178 \U0001F600 \u00a0\u0080</p>", {{"input-encoding", "utf8"}, {"output-encoding", "latin1"}, {"ncr", "no"}}},
         {"<p>\u00a0\u2021</p>", {{"input-encoding", "utf8"}, {"output-encoding", "ascii"}, {"ncr", "no"}, {"output-xml", "yes"}}},
         {"<p title=\"it's\" lang='&apos;&quot;'>x</p>", {{"ncr", "no"}, {"quote-marks", "yes"}}},
+        {"<math>&#xa;", {{"output-xml", "yes"}, {"ncr", "no"}}},  // "&#" in svg or math text is text then
         // escape-cdata: a section's text is read back as text, its white space too, and what
         // held only an empty one goes.
         // The text of a script or a style in svg or math is read as markup: a '<' that would
