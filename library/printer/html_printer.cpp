@@ -581,6 +581,8 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     }
     bool indented = shouldIndentContent(p, node);
     unsigned contentIndent = indented ? indent + o.indentSpaces : indent;
+    // An empty noframes gets no line inside: read again, what stood there is its text.
+    const bool htmlLevel = isHtmlLevel(node, mode) && !(id == TagNoframes && !node->firstChild);
 
     if (o.verticalSpace == TriYes && takesBlankLineBefore(node) && id != TagHtml)
         lineBreak(p, indent);
@@ -601,7 +603,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
         printStartTag(doc, id == TagNoframes ? mode | ModePreformatted : mode, indent, node);
         if (indented) {
             if (!(id == TagLi && isText(node->firstChild))) flushPending(p, contentIndent);
-        } else if (isHtmlLevel(node, mode)) {
+        } else if (htmlLevel) {
             lineBreak(p, contentIndent);
         }
     }
@@ -615,7 +617,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
 
     // In foreign content the reader infers no end tag.
     bool optionalEnd = hasContentModel(node, ModelOptionalEnd) && !(mode & ModeForeignText) && endTagOmissible(node);
-    if (indented || (!o.omitOptionalTags && isHtmlLevel(node, mode))) {
+    if (indented || (!o.omitOptionalTags && htmlLevel)) {
         flushPending(p, indent);
         if (!(optionalEnd && o.omitOptionalTags)) printEndTag(doc, mode, indent, node);
     } else if (o.omitOptionalTags && optionalEnd) {
