@@ -468,7 +468,11 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     const Node* parent = node->parent;
     if (parent && isInline(parent) && (hasContentModel(parent, ModelObject) || tagIdOf(parent) == TagMap)) pre = true;
     if (!isInline(node) && !pre) flushPending(p, indent);
-    if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr) lineBreak(p, indent);
+    // (Not where a comment's own line end has just ended the line: a second would be a
+    // blank line the output gets every time it is read again.)
+    const bool afterCommentLine = p->lineLength == 0 && p->wroteAny && p->linesWritten == p->commentLineEnd;
+    if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr && !afterCommentLine)
+        lineBreak(p, indent);
     if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(node) && !pre)
         lineBreak(p, indent);
     printStartTag(doc, mode, indent, node);
