@@ -294,6 +294,12 @@ void printChildren(Document* doc, unsigned mode, unsigned indent, Node* node) {
 
 void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* node) {
     for (Node* child = node->firstChild; child; child = child->next) {
+        // A CDATA section among them is its characters there: its delimiters would end the
+        // section around it.
+        if (child->kind == CDataNode) {
+            printText(doc, ModeComment, 0, child);
+            continue;
+        }
         const uint8_t *s, *e;
         if (!isText(child) || !spanOf(doc, child, &s, &e)) {
             printNodeHtml(doc, mode, indent, child);

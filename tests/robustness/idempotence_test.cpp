@@ -367,6 +367,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<math<style><</>t", {}},
         {"<math<style<g</", {}},
         {"<svg<textarea<!--\n", {}},  // a comment in svg's textarea stays one
+        {"<svG<desc<b xml:lang=f<script<![CDATA[]]><", {}},  // a CDATA section inside the one around a script
         {"<p<![CDATA[", {{"escape-cdata", "yes"}}},
         {"*<![CDATA[  ", {{"escape-cdata", "yes"}}},
         {"*<![CDATA[\nw", {{"escape-cdata", "yes"}}},
