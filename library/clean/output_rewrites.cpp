@@ -385,7 +385,10 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
     for (Node* n = asNode(doc)->firstChild; n && !documentElement; n = n->next)
         if (isElement(n)) documentElement = n;
     bool droppedAttributes = false;
+    bool madeComments = false;  // (or may have: the kinds below become comments in places)
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        madeComments |= node->kind == ProcInstrNode || node->kind == PhpNode || node->kind == SectionNode ||
+                        node->kind == AspNode || node->kind == JsteNode || node->kind == CDataNode;
         switch (node->kind) {
             case StartTagNode:
             case StartEndTagNode:
@@ -423,9 +426,13 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
                 break;
         }
     }
-    // What became a comment is hidden as comments are: read again, it is one.
+    // What became a comment is hidden as comments are: read again, it is one. The white
+    // space after one at a block's edge is trimmed as after a comment (hiding does that).
     const bool hide = cfgBool(doc, OptHideComments);
-    if (hide) hideComments(doc, top);
+    if (hide)
+        hideComments(doc, top);
+    else if (madeComments && htmlRead)
+        cleanWhiteSpace(doc, top->firstChild);
     // An element kept for the attributes that went, or left empty by a hidden comment, goes
     // as it will when read again.
     if (droppedAttributes || hide) pruneEmptyElements(doc, top->firstChild);

@@ -944,7 +944,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         }
         // Content indented by an earlier run is not indented twice.
         if (node->kind == TextNode || node->kind == AspNode || node->kind == PhpNode || node->kind == JsteNode ||
-            node->kind == SectionNode)
+            node->kind == SectionNode || node->kind == ProcInstrNode)
             skip = indent;
     }
     auto skipIndentation = [&](const uint8_t* at) {

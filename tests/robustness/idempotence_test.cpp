@@ -306,6 +306,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<t->\n\nx</t->", {{"custom-tags", "pre"}}},
         {"2<#\n", {{"indent", "yes"}}},                 // server code indented by an earlier run
         {"*<![\n", {{"indent", "auto"}}},               // and a marked section
+        {"o<?\n", {{"indent", "yes"}}},                 // and an instruction
+        {"<p><?>\nt", {{"output-xml", "yes"}}},        // what XML output makes a comment of is trimmed after as one
         // A value read literally keeps the line ends a wrap would put in it: none is wrapped.
         {"<svg xmlns=' viewBox=\"0 0 963.96 1", {{"wrap", "20"}, {"wrap-attributes", "yes"}, {"literal-attributes", "yes"}}},
         {"<p onclick='var x = \"a b c d e f g h i j\"; y(x, 1, 2, 3, 4);'>x</p>",
