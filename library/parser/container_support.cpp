@@ -63,12 +63,14 @@ void moveBeforeTable(Node* element, Node* node) { insertBefore(tableAnchor(eleme
 
 void fillEmptyRow(TreeBuilder& b, Node* row) {
     // Comments that hide-comments removes leave the row empty as it is read again, and so
-    // do the server code and the marked sections that XML output makes comments of there.
+    // do the server code, the marked sections and the instructions without a target that
+    // XML output makes comments of there.
     const bool hidden = cfgBool(b.doc, OptHideComments);
     const bool xml = cfgBool(b.doc, OptOutputXml) || cfgBool(b.doc, OptOutputXhtml);
     for (const Node* child = row->firstChild; child; child = child->next) {
         const bool madeComment =
-            xml && (child->kind == AspNode || child->kind == JsteNode || child->kind == SectionNode);
+            xml && (child->kind == AspNode || child->kind == JsteNode || child->kind == SectionNode ||
+                    (child->kind == ProcInstrNode && (!child->element || !*child->element)));
         if (!(hidden && (child->kind == CommentNode || madeComment))) return;
     }
     Node* cell = inferElement(b.doc, TagTd);

@@ -379,6 +379,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // A row that holds only what is hidden gets its cell as an empty one does.
         {"<tr</\xff", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}}},
         {"<tr><#", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}, {"output-xml", "yes"}}},
+        {"<tr><?", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}, {"output-xhtml", "yes"}}},
         {"<svg<script<script<", {{"output-xhtml", "yes"}}},        // markup read in foreign raw text
         {"<svg<><\t<b>e", {{"wrap", "20"}}},                       // no line end at an inline edge in svg
         {"<li>m<!----><B> h", {{"indent", "yes"}, {"wrap", "12"}}},  // a comment's line end indented as wrapped
