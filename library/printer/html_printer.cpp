@@ -382,6 +382,9 @@ void printRawTextInForeign(Document* doc, unsigned mode, unsigned indent, Node* 
         addString(p, "<![CDATA[");
         printChildrenInCData(doc, raw, 0, node);
         addString(p, "]]>");
+    } else if (markup && p->opt.outputXml) {
+        // XML reads the text among that markup as text: its markup characters escaped.
+        printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);
     } else {
         printChildren(doc, raw, 0, node);
     }

@@ -368,6 +368,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg<script</", {}},
         {"<math<style><</>t", {}},
         {"<math<style<g</", {}},
+        {"<math<scrIPt<y</", {{"output-xml", "yes"}}},
         {"<svg<textarea<!--\n", {}},  // a comment in svg's textarea stays one
         {"<svG<desc<b xml:lang=f<script<![CDATA[]]><", {}},  // a CDATA section inside the one around a script
         {"<p<![CDATA[", {{"escape-cdata", "yes"}}},
