@@ -1097,7 +1097,10 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
 // break that was not there would be read back as a space. Comments are inline content in
 // this, as inline elements are.
 bool mayBreakBeforeComment(const Document* doc, const Node* node, bool foreign) {
-    if (const Node* prev = node->prev) {
+    // An empty text (left where a repair took what it held) is nothing between them.
+    const Node* prev = node->prev;
+    while (isText(prev) && prev->end == prev->start) prev = prev->prev;
+    if (prev) {
         if (isText(prev)) return textEndsWithSpace(doc, prev);
         if (prev->kind == CommentNode) return mayBreakBeforeComment(doc, prev, foreign);
         // After an instruction or a section a line end would be text of its own.
@@ -1112,8 +1115,13 @@ bool mayBreakBeforeComment(const Document* doc, const Node* node, bool foreign) 
 void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     // In preformatted content (a textarea, a pre) a break would become part of the text.
-    if (!(mode & (ModePreformatted | ModeNoWrap)) && mayBreakBeforeComment(doc, node, mode & ModeForeignText))
+    // A line already past the width is broken first where it may be, or the break before
+    // this comment is lost and the line broken earlier: read again, that break is the line
+    // end of a comment before it, and the line is broken here.
+    if (!(mode & (ModePreformatted | ModeNoWrap)) && mayBreakBeforeComment(doc, node, mode & ModeForeignText)) {
+        checkWrapIndent(p, indent);
         setWrapPoint(p, indent);
+    }
     const int lineIndentBefore = p->indent[0].spaces;  // of the line the comment starts on
     const uint32_t linesBefore = p->linesWritten;
     addString(p, "<!--");

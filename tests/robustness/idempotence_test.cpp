@@ -357,6 +357,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg/p>&#xa;", {{"output-xml", "yes"}}},  // white space from a reference in svg stays one
         {"<math><?xml ", {}},  // no line end after an XML declaration inside an element
         {"<dt</-><p", {{"break-before-br", "yes"}}},  // no blank line before a br after a comment's line end
+        // Comments in a row on an over-long line: each break before one is kept.
+        {"<frameset<!--><!--4-&></html><!--IEWTARGET='' XCHANNELSar(am><fset><!--1--><!--", {}},
+        {"<frameset><!----><!--aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa--><!----></frameset>", {}},
         // A comment's own line end indented as a wrap there would be.
         {"><script e=\"\"s</script><!--> B", {{"indent-attributes", "yes"}, {"wrap", "1"}}},
         {"<form<s@g x<!--> <", {{"indent", "yes"}, {"indent-attributes", "yes"}, {"wrap", "12"}}},
