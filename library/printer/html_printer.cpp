@@ -1320,8 +1320,9 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     }
     if (isInline(node)) {
         printStartTag(doc, mode, indent, node);
-        // In foreign content the white space of an inline element's content is kept.
-        if (!(mode & ModeForeignText) && shouldIndentContent(p, node)) {
+        // In foreign content the white space of an inline element's content is kept, and
+        // in a pre nothing is added.
+        if (!(mode & (ModeForeignText | ModePreformatted)) && shouldIndentContent(p, node)) {
             flushPending(p, indent + o.indentSpaces);
             printChildren(doc, mode, indent + o.indentSpaces, node);
             flushPending(p, indent);

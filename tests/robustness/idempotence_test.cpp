@@ -340,6 +340,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<div><object data=a><param name=a><param name=b></object></div>", {}},
         {"<p>x<map name=m><area href=a alt=a><area href=b alt=b></map></p>", {{"indent", "yes"}}},
         {"<applet<script>;</script><c<script>(", {{"indent", "yes"}}},
+        {"<pre<object<p>0", {{"indent", "yes"}}},  // nor in a pre
         {"x<a><textarea></textarea></a>", {}},  // no line end before a textarea first in an inline
         // Nor between a void element on an over-long line and a comment after it.
         {"a <input e=\"abababababababababababababababababababababababababababababababababababababababab\"><!---->", {}},
