@@ -338,6 +338,9 @@ void wrapLine(PrinterState* p) {
 
 void wrapAttrValue(PrinterState* p) {
     if (p->wrapPoint > p->lineLength) markWrapPoint(p);
+    // A break before the value (after the '=') is a plain one: a space there would not come
+    // back as it stands.
+    if (!wrapInAttrValue(p)) return wrapLine(p);
     if (wantIndent(p)) writeIndent(p);
     writeChars(p, p->wrapByte);
     putChar(p->out, wrapInString(p) ? '\\' : ' ');

@@ -308,6 +308,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"*<![\n", {{"indent", "auto"}}},               // and a marked section
         {"o<?\n", {{"indent", "yes"}}},                 // and an instruction
         {"<p><?>\nt", {{"output-xml", "yes"}}},        // what XML output makes a comment of is trimmed after as one
+        // A value's break before its opening quote, taken while the value is printed, adds no space.
+        {"<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<link rel=:\"<",
+         {{"indent", "yes"}, {"wrap-attributes", "yes"}, {"preserve-entities", "yes"}}},
         // A value read literally keeps the line ends a wrap would put in it: none is wrapped.
         {"<svg xmlns=' viewBox=\"0 0 963.96 1", {{"wrap", "20"}, {"wrap-attributes", "yes"}, {"literal-attributes", "yes"}}},
         {"<p onclick='var x = \"a b c d e f g h i j\"; y(x, 1, 2, 3, 4);'>x</p>",
