@@ -543,9 +543,17 @@ const uint8_t* nestedScriptLeftOpen(const uint8_t* s, const uint8_t* e) {
 }
 
 // A script or a style in svg or math is an ordinary element there, whose text the reader
-// reads as markup, its references as written: a '<' of its text (and of the elements in
-// it) that would open markup with what follows it (a letter, '/', '!' or '?', also in the
-// next text) is written as a reference, which the text keeps as written.
+// reads as markup, its references as written (also in an integration point, desc or mi,
+// where a browser reads an HTML script's raw text: the printer writes it as the reader
+// reads it): a '<' of its text (and of the elements in it) that would open markup with
+// what follows it (a letter, '/', '!' or '?', also in the next text) is written as a
+// reference, which the text keeps as written.
+bool withinSvgOrMath(const Node* node) {
+    for (const Node* n = node->parent; n; n = n->parent)
+        if (tagIs(n, TagSvg) || tagIs(n, TagMath)) return true;
+    return false;
+}
+
 void escapeMarkupOpeners(Lexer* lexer, Node* element) {
     for (Node* text = element->firstChild; text; text = nextInDocument(text, element)) {
         if (!isText(text) || !memchr(lexer->textBuffer + text->start, '<', text->end - text->start)) continue;
@@ -613,7 +621,7 @@ void readyTextForOutput(Document* doc, Node* top, bool narrowEverywhere) {
             }
             return;
         }
-        if ((id == TagScript || id == TagStyle) && htmlOutput && inForeignContent(node)) {
+        if ((id == TagScript || id == TagStyle) && htmlOutput && withinSvgOrMath(node)) {
             escapeMarkupOpeners(lexer, node);
             return;
         }

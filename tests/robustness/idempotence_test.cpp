@@ -376,6 +376,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<math<style><</>t", {}},
         {"<math<style<g</", {}},
         {"<math<scrIPt<y</", {{"output-xml", "yes"}}},
+        {"<math<mi<style</", {}},  // in an integration point too, where the reader reads its markup
+        {"<svg<desc<style><</>t", {}},
         {"<svg<textarea<!--\n", {}},  // a comment in svg's textarea stays one
         {"<svG<desc<b xml:lang=f<script<![CDATA[]]><", {}},  // a CDATA section inside the one around a script
         {"<p<![CDATA[", {{"escape-cdata", "yes"}}},
