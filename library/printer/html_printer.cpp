@@ -721,6 +721,9 @@ void reportPrintProgress(Document* doc, const Node* node) {
 void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
+    // A br that starts a line has a line end before it, whoever put it there (a comment's
+    // own, break-before-br): read again, that is white space before it.
+    const bool brStartsLine = p->lineLength == 0 && tagIdOf(node) == TagBr && node->prev;
     addChar(p, '<');
     if (node->kind == EndTagNode) addChar(p, '/');
     printElementName(doc, node);
@@ -776,7 +779,8 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
         if (((mode & ModeNoWrap) || isBr || (followsSpace(doc, node) && !breakAdds)) && !(foreign && isInline(node)) &&
             !lastInInline)
             flushPending(p, indent);
-    } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node) && !lastInInline) {
+    } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && (followsSpace(doc, node) || brStartsLine) &&
+               !lastInInline) {
         markWrapPoint(p);
         p->wrapAtSpace = false;
     }

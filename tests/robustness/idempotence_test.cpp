@@ -361,6 +361,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg/p>&#xa;", {{"output-xml", "yes"}}},  // white space from a reference in svg stays one
         {"<math><?xml ", {}},  // no line end after an XML declaration inside an element
         {"<dt</-><p", {{"break-before-br", "yes"}}},  // no blank line before a br after a comment's line end
+        {"<strike<//><br", {{"wrap", "12"}, {"break-before-br", "yes"}}},  // a br starting a line follows space
         // Comments in a row on an over-long line: each break before one is kept.
         {"<frameset<!--><!--4-&></html><!--IEWTARGET='' XCHANNELSar(am><fset><!--1--><!--", {}},
         {"<frameset><!----><!--aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa--><!----></frameset>", {}},
