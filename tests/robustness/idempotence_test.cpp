@@ -391,6 +391,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<tr</\xff", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}}},
         {"<tr><#", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}, {"output-xml", "yes"}}},
         {"<tr><?", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}, {"output-xhtml", "yes"}}},
+        {"<tr<up><?>", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}, {"output-xhtml", "yes"},
+                        {"assume-xml-procins", "yes"}}},
         {"<svg<script<script<", {{"output-xhtml", "yes"}}},        // markup read in foreign raw text
         {"<svg<><\t<b>e", {{"wrap", "20"}}},                       // no line end at an inline edge in svg
         {"<li>m<!----><B> h", {{"indent", "yes"}, {"wrap", "12"}}},  // a comment's line end indented as wrapped
