@@ -320,9 +320,12 @@ bool prefixOf(const char* name, char (&prefix)[64]) {
     return strcmp(prefix, "xml") != 0 && strcmp(prefix, "xmlns") != 0;
 }
 
-bool declaredAt(const Node* node, const char* declaration) {
-    for (; node && isElement(node); node = node->parent)
+// Whether an element from node up to last (up to the top when last is none) declares it.
+bool declaredAt(const Node* node, const char* declaration, const Node* last) {
+    for (; node && isElement(node); node = node->parent) {
         if (getAttrByName(node, declaration)) return true;
+        if (node == last) break;
+    }
     return false;
 }
 
@@ -332,6 +335,13 @@ bool declaredAt(const Node* node, const char* declaration) {
 // gives such a prefix no meaning. Answers whether an attribute went.
 bool declarePrefixes(Document* doc, Node* node, Node* documentElement) {
     bool dropped = false;
+    // Where the body alone may be printed, neither the body nor the html element is: a
+    // declaration there would not be in the output. What stands in the body looks for one
+    // up to the outermost element below the body only, and gets one there.
+    const bool bodyOnly = cfg(doc, OptShowBodyOnly) != 0;
+    Node* topInBody = nullptr;
+    for (Node* n = node; bodyOnly && n && isElement(n); n = n->parent)
+        if (isTag(n->parent, TagBody)) topInBody = n;
     auto declare = [&](const char* name) {
         char prefix[64];
         if (!prefixOf(name, prefix)) return;
@@ -343,18 +353,15 @@ bool declarePrefixes(Document* doc, Node* node, Node* documentElement) {
             Node* holder = node;
             for (Node* n = node; n && isElement(n); n = n->parent)
                 if (isTag(n, TagSvg) || isTag(n, TagMath)) holder = n;
-            const bool inForeign = (isTag(holder, TagSvg) || isTag(holder, TagMath)) && cfg(doc, OptShowBodyOnly) != 0;
-            for (Node* n = node; n && isElement(n); n = n->parent) {
-                if (getAttrByName(n, declaration)) return;
-                if (n == holder && inForeign) break;
-            }
+            const bool inForeign = (isTag(holder, TagSvg) || isTag(holder, TagMath)) && bodyOnly;
+            if (declaredAt(node, declaration, inForeign ? holder : topInBody)) return;
             addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
             return;
         }
-        if (declaredAt(node, declaration)) return;
+        if (declaredAt(node, declaration, topInBody)) return;
         char uri[80] = "urn:x-prefix:";
         strcat(uri, prefix);
-        addAttribute(doc, documentElement ? documentElement : node, declaration, uri);
+        addAttribute(doc, topInBody ? topInBody : documentElement ? documentElement : node, declaration, uri);
     };
     // The dictionary's names hold no prefix that needs a declaration (xml:lang, xmlns:xlink).
     if (!node->tag && node->element && strchr(node->element, ':')) declare(node->element);

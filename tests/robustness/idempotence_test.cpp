@@ -400,6 +400,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"R<style<", {{"show-body-only", "yes"}}},                  // what the head holds ends its line
         {"<body><!-- a -->\n<script>x</script><div>y</div>", {{"show-body-only", "yes"}}},  // no blank line after it
         {"<body xlink:n<math<y xlink:h", {{"output-xhtml", "yes"}, {"show-body-only", "yes"}}},
+        {"<b xlink:a<body xlink:a", {{"output-xhtml", "yes"}, {"show-body-only", "yes"}}},  // not on the body
         {"<html xml:lang>&", {{"show-body-only", "auto"}}},  // XHTML5 written as HTML5 is printed as HTML5
         // Foreign content: its references as written in a pre too, nothing added in a pre
         // around it, no html-level layout for HTML's names in it.
