@@ -393,7 +393,12 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
         if (isElement(n)) documentElement = n;
     bool droppedAttributes = false;
     bool madeComments = false;  // (or may have: the kinds below become comments in places)
+    // add-xml-space's attribute goes on here, before the attributes are sorted, which put
+    // it in its place as they will when the output is read again.
+    const bool addXmlSpace = cfgBool(doc, OptOutputXml) && cfgBool(doc, OptAddXmlSpace);
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        if (addXmlSpace && isElement(node) && !getAttrByName(node, "xml:space") && preservesWhiteSpace(node))
+            addAttribute(doc, node, "xml:space", "preserve");
         madeComments |= node->kind == ProcInstrNode || node->kind == PhpNode || node->kind == SectionNode ||
                         node->kind == AspNode || node->kind == JsteNode || node->kind == CDataNode;
         switch (node->kind) {

@@ -360,6 +360,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg<noframes>e", {{"output-xml", "yes"}, {"wrap", "1"}}},
         {"<svg/p>&#xa;", {{"output-xml", "yes"}}},  // white space from a reference in svg stays one
         {"<math><?xml ", {}},  // no line end after an XML declaration inside an element
+        {"<script xs xml:lang", {{"sort-attributes", "alpha"}, {"add-xml-space", "yes"}}},  // xml:space sorted too
         {"<dt</-><p", {{"break-before-br", "yes"}}},  // no blank line before a br after a comment's line end
         {"<strike<//><br", {{"wrap", "12"}, {"break-before-br", "yes"}}},  // a br starting a line follows space
         // Comments in a row on an over-long line: each break before one is kept.
