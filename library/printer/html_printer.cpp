@@ -1306,9 +1306,16 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         const bool block = !isInline(node) && !(mode & ModePreformatted);
         if (block && o.verticalSpace == TriYes && takesBlankLineBefore(node)) lineBreak(p, indent);
         if (block) flushPending(p, indent);
+        const uint32_t linesBefore = p->linesWritten;
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, 0, node);
         printEndTag(doc, mode, indent, node);
+        // Its text's line ends left its last line unindented: a wrap after it is indented
+        // as the element's own line, as it is when that text was indented by an earlier run.
+        if (p->linesWritten != linesBefore && p->indentSlot == 0) {
+            p->indent[1].spaces = int(indent);
+            p->indentSlot = 1;
+        }
         // And it ends the line as a block does.
         if (block && o.indent == TriNo && !o.omitOptionalTags && o.verticalSpace != TriYes) lineBreak(p, indent);
         else if (block && o.verticalSpace == TriYes && node->next) lineBreak(p, indent);

@@ -357,6 +357,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg>e<textarea", {}},
         {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
         {"><noframes", {{"indent", "yes"}, {"drop-empty-elements", "no"}, {"indent-with-tabs", "yes"}}},  // nor in an empty one
+        {"><noframes<b>s<frameset>s -", {{"indent", "yes"}, {"wrap", "12"}}},  // a wrap after its text indented
         {"<svg<noframes>e", {{"output-xml", "yes"}, {"wrap", "1"}}},
         {"<svg/p>&#xa;", {{"output-xml", "yes"}}},  // white space from a reference in svg stays one
         {"<math><?xml ", {}},  // no line end after an XML declaration inside an element
