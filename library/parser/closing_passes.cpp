@@ -432,16 +432,16 @@ void cleanWhiteSpace(Document* doc, Node* node) {
             // ends the line after it, and the blanks that follow are that line's indentation.
             // Comments right at a block's edge (its start, or after a block within it) leave
             // the text after them at that edge, as the reader reads it.
-            const Node* beforeComments = prev;
-            while (beforeComments && beforeComments->kind == CommentNode) beforeComments = beforeComments->prev;
             bool leading = (!prev && !isInlineNode(parent)) || tagIs(prev, TagBr) ||
                            (isElement(prev) && !isInlineNode(prev)) ||
-                           (!prev && !parent->prev && !isInlineNode(parent->parent)) ||
-                           (prev && prev->kind == CommentNode && prev->lineBreak) ||
-                           (prev != beforeComments &&
-                            (beforeComments ? isElement(beforeComments) && !isInlineNode(beforeComments) &&
-                                                  !tagIs(beforeComments, TagBr)
-                                            : !isInlineNode(parent)));
+                           (!prev && !parent->prev && !isInlineNode(parent->parent));
+            if (!leading && prev && prev->kind == CommentNode) {
+                const Node* beforeComments = prev;
+                while (beforeComments && beforeComments->kind == CommentNode) beforeComments = beforeComments->prev;
+                leading = prev->lineBreak || (beforeComments ? isElement(beforeComments) && !isInlineNode(beforeComments) &&
+                                                                   !tagIs(beforeComments, TagBr)
+                                                             : !isInlineNode(parent));
+            }
             bool trailing;
             // Last in an inline element: trailing where the element ends a line, or where
             // white space follows it, as for a text beside the node.
