@@ -267,13 +267,14 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, c
 void cdataToText(Document* doc, Node* top, bool htmlRead) {
     Lexer* lexer = doc->lexer;
     bool changed = false;
+    const bool ampersands = ampersandsPrintedAsIs(doc);
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
         if (node->kind != CDataNode || holdsNoText(doc, node)) continue;
         if (!htmlRead || !lexer) {
             node->kind = TextNode;
             continue;
         }
-        becomeText(lexer, node, "", "");
+        becomeText(lexer, node, "", "", nullptr, ampersands);
         changed = true;
         if (insidePre(node->parent)) continue;
         const uint8_t* bytes = lexer->textBuffer;
@@ -331,9 +332,12 @@ bool prefixOf(const char* name, char (&prefix)[64]) {
     return strcmp(prefix, "xml") != 0 && strcmp(prefix, "xmlns") != 0;
 }
 
-bool declaredAt(const Node* node, const char* declaration) {
-    for (; node && isElement(node); node = node->parent)
+// Whether an element from node up to last (up to the top when last is none) declares it.
+bool declaredAt(const Node* node, const char* declaration, const Node* last) {
+    for (; node && isElement(node); node = node->parent) {
         if (getAttrByName(node, declaration)) return true;
+        if (node == last) break;
+    }
     return false;
 }
 
@@ -343,6 +347,13 @@ bool declaredAt(const Node* node, const char* declaration) {
 // gives such a prefix no meaning. Answers whether an attribute went.
 bool declarePrefixes(Document* doc, Node* node, Node* documentElement) {
     bool dropped = false;
+    // Where the body alone may be printed, neither the body nor the html element is: a
+    // declaration there would not be in the output. What stands in the body looks for one
+    // up to the outermost element below the body only, and gets one there.
+    const bool bodyOnly = cfg(doc, OptShowBodyOnly) != 0;
+    Node* topInBody = nullptr;
+    for (Node* n = node; bodyOnly && n && isElement(n); n = n->parent)
+        if (isTag(n->parent, TagBody)) topInBody = n;
     auto declare = [&](const char* name) {
         char prefix[64];
         if (!prefixOf(name, prefix)) return;
@@ -354,18 +365,15 @@ bool declarePrefixes(Document* doc, Node* node, Node* documentElement) {
             Node* holder = node;
             for (Node* n = node; n && isElement(n); n = n->parent)
                 if (isTag(n, TagSvg) || isTag(n, TagMath)) holder = n;
-            const bool inForeign = (isTag(holder, TagSvg) || isTag(holder, TagMath)) && cfg(doc, OptShowBodyOnly) != 0;
-            for (Node* n = node; n && isElement(n); n = n->parent) {
-                if (getAttrByName(n, declaration)) return;
-                if (n == holder && inForeign) break;
-            }
+            const bool inForeign = (isTag(holder, TagSvg) || isTag(holder, TagMath)) && bodyOnly;
+            if (declaredAt(node, declaration, inForeign ? holder : topInBody)) return;
             addAttribute(doc, holder, declaration, "http://www.w3.org/1999/xlink");
             return;
         }
-        if (declaredAt(node, declaration)) return;
+        if (declaredAt(node, declaration, topInBody)) return;
         char uri[80] = "urn:x-prefix:";
         strcat(uri, prefix);
-        addAttribute(doc, documentElement ? documentElement : node, declaration, uri);
+        addAttribute(doc, topInBody ? topInBody : documentElement ? documentElement : node, declaration, uri);
     };
     // The dictionary's names hold no prefix that needs a declaration (xml:lang, xmlns:xlink).
     if (!node->tag && node->element && strchr(node->element, ':')) declare(node->element);
@@ -397,7 +405,15 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
         if (isElement(n)) documentElement = n;
     bool droppedAttributes = false;
     const bool ampersands = ampersandsPrintedAsIs(doc);
+    bool madeComments = false;  // (or may have: the kinds below become comments in places)
+    // add-xml-space's attribute goes on here, before the attributes are sorted, which put
+    // it in its place as they will when the output is read again.
+    const bool addXmlSpace = cfgBool(doc, OptOutputXml) && cfgBool(doc, OptAddXmlSpace);
     for (Node* node = top->firstChild; node; node = nextInDocument(node, top)) {
+        if (addXmlSpace && isElement(node) && !getAttrByName(node, "xml:space") && preservesWhiteSpace(node))
+            addAttribute(doc, node, "xml:space", "preserve");
+        madeComments |= node->kind == ProcInstrNode || node->kind == PhpNode || node->kind == SectionNode ||
+                        node->kind == AspNode || node->kind == JsteNode || node->kind == CDataNode;
         switch (node->kind) {
             case StartTagNode:
             case StartEndTagNode:
@@ -435,9 +451,13 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
                 break;
         }
     }
-    // What became a comment is hidden as comments are: read again, it is one.
+    // What became a comment is hidden as comments are: read again, it is one. The white
+    // space after one at a block's edge is trimmed as after a comment (hiding does that).
     const bool hide = cfgBool(doc, OptHideComments);
-    if (hide) hideComments(doc, top);
+    if (hide)
+        hideComments(doc, top);
+    else if (madeComments && htmlRead)
+        cleanWhiteSpace(doc, top->firstChild);
     // An element kept for the attributes that went, or left empty by a hidden comment, goes
     // as it will when read again.
     if (droppedAttributes || hide) pruneEmptyElements(doc, top->firstChild);
@@ -547,10 +567,12 @@ const uint8_t* nestedScriptLeftOpen(const uint8_t* s, const uint8_t* e) {
     return state == DoubleEscaped ? opener : nullptr;
 }
 
-// A script or a style in svg or math is an ordinary element there, whose text the reader
-// reads as markup, its references as written: a '<' of its text (and of the elements in
-// it) that would open markup with what follows it (a letter, '/', '!' or '?', also in the
-// next text) is written as a reference, which the text keeps as written.
+// A script or a style in svg or math, outside the places where browsers read HTML, is an
+// ordinary element there, whose text the reader reads as markup, its references as written
+// (in such a place, desc or mi, it is an HTML script holding raw text): a '<' of its text
+// (and of the elements in it) that would open markup with what follows it (a letter, '/',
+// '!' or '?', also in the next text) is written as a reference, which the text keeps as
+// written.
 void escapeMarkupOpeners(Lexer* lexer, Node* element) {
     for (Node* text = element->firstChild; text; text = nextInDocument(text, element)) {
         if (!isText(text) || !memchr(lexer->textBuffer + text->start, '<', text->end - text->start)) continue;

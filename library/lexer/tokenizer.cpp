@@ -238,7 +238,7 @@ Node* readStartTag(Document* doc, int first, LexMode mode) {
     // dropped in one mode and kept in another would make the output change when read again.
     // So does a pre-like element custom-tags declares.
     const bool preLike = nodeHasTagId(token, TagPre) || nodeHasTagId(token, TagTextarea) ||
-                         (isUserTag(token) && token->tag && token->tag->parser == ParsePre);
+                         (token->tag && token->tag->parser == ParsePre && isUserTag(token));
     const LexMode effective = preLike ? LexPreformatted : mode;
     const bool expectsContent = token->kind == StartTagNode && !(token->tag && (token->tag->model & ModelEmpty));
     if ((effective != LexPreformatted && expectsContent) || nodeHasTagId(token, TagBr) || nodeHasTagId(token, TagHr)) {

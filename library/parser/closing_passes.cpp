@@ -484,17 +484,17 @@ void cleanWhiteSpace(Document* doc, Node* node) {
             // Comments right at a block's edge (its start, or after a block within it) leave
             // the text after them at that edge, as the reader reads it; so do sections like
             // <![if]>, which XHTML output writes as comments.
-            const Node* beforeComments = prev;
-            while (beforeComments && (beforeComments->kind == CommentNode || beforeComments->kind == SectionNode))
-                beforeComments = beforeComments->prev;
             bool leading = (!prev && !isInlineNode(parent)) || tagIs(prev, TagBr) ||
                            (isElement(prev) && !isInlineNode(prev)) ||
-                           (!prev && !parent->prev && !isInlineNode(parent->parent)) ||
-                           (prev && prev->kind == CommentNode && prev->lineBreak) ||
-                           (prev != beforeComments &&
-                            (beforeComments ? isElement(beforeComments) && !isInlineNode(beforeComments) &&
-                                                  !tagIs(beforeComments, TagBr)
-                                            : !isInlineNode(parent)));
+                           (!prev && !parent->prev && !isInlineNode(parent->parent));
+            if (!leading && prev && (prev->kind == CommentNode || prev->kind == SectionNode)) {
+                const Node* beforeComments = prev;
+                while (beforeComments && (beforeComments->kind == CommentNode || beforeComments->kind == SectionNode))
+                    beforeComments = beforeComments->prev;
+                leading = prev->lineBreak || (beforeComments ? isElement(beforeComments) && !isInlineNode(beforeComments) &&
+                                                                   !tagIs(beforeComments, TagBr)
+                                                             : !isInlineNode(parent));
+            }
             bool trailing;
             // Last in an inline element: trailing where the element ends a line, or where
             // white space follows it, as for a text beside the node.

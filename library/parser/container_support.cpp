@@ -1,6 +1,7 @@
 // Operations shared by the container parsers.
 #include "dictionaries/node_building.h"
 #include "encoding/input_stream.h"
+#include "encoding/xml_names.h"
 #include "parser/container_parsers.h"
 #include "tree/document_record.h"
 
@@ -61,14 +62,22 @@ Node* tableAnchor(Node* element) {
 
 void moveBeforeTable(Node* element, Node* node) { insertBefore(tableAnchor(element), node); }
 
+// Whether XML output keeps an instruction of this target as one: a name, not "xml".
+static bool instructionTargetHeld(const char* target) {
+    if (!target || !*target || !isValidXmlName(target)) return false;
+    return !((target[0] | 32) == 'x' && (target[1] | 32) == 'm' && (target[2] | 32) == 'l' && !target[3]);
+}
+
 void fillEmptyRow(TreeBuilder& b, Node* row) {
     // Comments that hide-comments removes leave the row empty as it is read again, and so
-    // do the server code and the marked sections that XML output makes comments of there.
+    // do the server code, the marked sections and the instructions whose target XML does
+    // not take, which XML output makes comments of there.
     const bool hidden = cfgBool(b.doc, OptHideComments);
     const bool xml = cfgBool(b.doc, OptOutputXml) || cfgBool(b.doc, OptOutputXhtml);
     for (const Node* child = row->firstChild; child; child = child->next) {
         const bool madeComment =
-            xml && (child->kind == AspNode || child->kind == JsteNode || child->kind == SectionNode);
+            xml && (child->kind == AspNode || child->kind == JsteNode || child->kind == SectionNode ||
+                    (child->kind == ProcInstrNode && !instructionTargetHeld(child->element)));
         if (!(hidden && (child->kind == CommentNode || madeComment))) return;
     }
     Node* cell = inferElement(b.doc, TagTd);

@@ -16,6 +16,7 @@
 #include "encoding/utf.h"
 #include "messages/report.h"
 #include "lexer/lexer.h"
+#include "parser/parser.h"
 #include "parser/tree_builder.h"
 #include "printer/name_spaces.h"
 #include "printer/printer.h"
@@ -305,6 +306,12 @@ void printChildren(Document* doc, unsigned mode, unsigned indent, Node* node) {
 
 void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* node) {
     for (Node* child = node->firstChild; child; child = child->next) {
+        // A CDATA section among them is its characters there: its delimiters would end the
+        // section around it.
+        if (child->kind == CDataNode) {
+            printText(doc, ModeComment, 0, child);
+            continue;
+        }
         const uint8_t *s, *e;
         if (!isText(child) || !spanOf(doc, child, &s, &e)) {
             printNodeHtml(doc, mode, indent, child);
@@ -397,6 +404,9 @@ void printRawTextInForeign(Document* doc, unsigned mode, unsigned indent, Node* 
         addString(p, "<![CDATA[");
         printChildrenInCData(doc, raw, 0, node);
         addString(p, "]]>");
+    } else if (markup && p->opt.outputXml) {
+        // XML reads the text among that markup as text: its markup characters escaped.
+        printChildren(doc, mode | ModePreformatted | ModeNoWrap, 0, node);
     } else {
         printChildren(doc, raw, 0, node);
     }
@@ -492,7 +502,11 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     const Node* parent = node->parent;
     if (parent && isInline(parent) && (hasContentModel(parent, ModelObject) || tagIdOf(parent) == TagMap)) pre = true;
     if (!isInline(node) && !pre) flushPending(p, indent);
-    if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr) lineBreak(p, indent);
+    // (Not where a comment's own line end has just ended the line: a second would be a
+    // blank line the output gets every time it is read again.)
+    const bool afterCommentLine = p->lineLength == 0 && p->wroteAny && p->linesWritten == p->commentLineEnd;
+    if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr && !afterCommentLine)
+        lineBreak(p, indent);
     if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(node) && !pre)
         lineBreak(p, indent);
     printStartTag(doc, mode, indent, node);
@@ -605,6 +619,8 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     }
     bool indented = shouldIndentContent(p, node);
     unsigned contentIndent = indented ? indent + o.indentSpaces : indent;
+    // An empty noframes gets no line inside: read again, what stood there is its text.
+    const bool htmlLevel = isHtmlLevel(node, mode) && !(id == TagNoframes && !node->firstChild);
 
     if (o.verticalSpace == TriYes && takesBlankLineBefore(node) && id != TagHtml)
         lineBreak(p, indent);
@@ -625,7 +641,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
         printStartTag(doc, id == TagNoframes ? mode | ModePreformatted : mode, indent, node);
         if (indented) {
             if (!(id == TagLi && isText(node->firstChild))) flushPending(p, contentIndent);
-        } else if (isHtmlLevel(node, mode)) {
+        } else if (htmlLevel) {
             lineBreak(p, contentIndent);
         }
     }
@@ -639,7 +655,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
 
     // In foreign content the reader infers no end tag.
     bool optionalEnd = hasContentModel(node, ModelOptionalEnd) && !(mode & ModeForeignText) && endTagOmissible(node);
-    if (indented || (!o.omitOptionalTags && isHtmlLevel(node, mode))) {
+    if (indented || (!o.omitOptionalTags && htmlLevel)) {
         flushPending(p, indent);
         if (!(optionalEnd && o.omitOptionalTags)) printEndTag(doc, mode, indent, node);
     } else if (o.omitOptionalTags && optionalEnd) {
@@ -730,6 +746,9 @@ void reportPrintProgress(Document* doc, const Node* node) {
 void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
+    // A br that starts a line has a line end before it, whoever put it there (a comment's
+    // own, break-before-br): read again, that is white space before it.
+    const bool brStartsLine = p->lineLength == 0 && tagIdOf(node) == TagBr && node->prev;
     addChar(p, '<');
     if (node->kind == EndTagNode) addChar(p, '/');
     printElementName(doc, node);
@@ -773,20 +792,20 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
 
     checkWrapIndent(p, indent);
     bool isBr = tagIdOf(node) == TagBr;
+    // After a void element last in an inline element, a break would stand before that
+    // one's end tag, read back as a space that moves out after it.
+    const bool lastInInline = isVoid(node) && !isBr && !node->next && node->parent && isInline(node->parent);
     if (indent + p->lineLength >= o.wrap) {
         // A break after an element without content is a space between it and what follows,
         // unless that starts with one: the space before it does not stand in for it.
         bool breakAdds = isInline(node) && isVoid(node) && !isBr && !spaceFollows(doc, node);
-        // In foreign content the reader keeps white space at an inline element's edge; after
-        // a void element last in an inline element, a break would stand before that one's
-        // end tag, read back as a space that moves out after it.
+        // In foreign content the reader keeps white space at an inline element's edge.
         const bool foreign = mode & ModeForeignText;
-        const bool lastInInline =
-            isVoid(node) && isInline(node) && !isBr && !node->next && node->parent && isInline(node->parent);
         if (((mode & ModeNoWrap) || isBr || (followsSpace(doc, node) && !breakAdds)) && !(foreign && isInline(node)) &&
             !lastInInline)
             flushPending(p, indent);
-    } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && followsSpace(doc, node)) {
+    } else if (!(mode & ModeNoWrap) && (!isInline(node) || isBr) && (followsSpace(doc, node) || brStartsLine) &&
+               !lastInInline) {
         markWrapPoint(p);
         p->wrapAtSpace = false;
     }
@@ -861,7 +880,9 @@ static const uint8_t* printForeignReference(Document* doc, PrinterState* p, cons
     };
     const uint8_t* q = s + 1;
     uint32_t codes[2] = {'&', 0};
-    if (q < end && *q == '#') {
+    if (q < end && *q == '#' && !p->opt.ncr) {
+        // Where numeric references are not read (ncr off), "&#" starts none.
+    } else if (q < end && *q == '#') {
         const bool hex = q + 1 < end && (q[1] == 'x' || q[1] == 'X');
         const uint8_t* digits = q + (hex ? 2 : 1);
         uint64_t value = 0;
@@ -895,7 +916,11 @@ static const uint8_t* printForeignReference(Document* doc, PrinterState* p, cons
     }
     for (uint32_t c : codes) {
         if (c == 0) break;
-        if (c == '\n') {
+        if ((c == '\n' || c == ' ') && p->opt.ncr) {
+            // White space a reference stood for stays a reference: as itself it would be
+            // read back as white space, which the reader drops where it is all there is.
+            addString(p, c == '\n' ? "&#10;" : "&#32;");
+        } else if (c == '\n') {
             hardLineBreak(p, indent);
         } else if (c == ' ') {
             addChar(p, c);  // no wrap point, as no space of such text is one
@@ -951,7 +976,7 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
         }
         // Content indented by an earlier run is not indented twice.
         if (node->kind == TextNode || node->kind == AspNode || node->kind == PhpNode || node->kind == JsteNode ||
-            node->kind == SectionNode)
+            node->kind == SectionNode || node->kind == ProcInstrNode)
             skip = indent;
     }
     auto skipIndentation = [&](const uint8_t* at) {
@@ -1058,7 +1083,12 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
                 s = printForeignReference(doc, p, s, end, mode & ~unsigned(ModeForeignText), indent);
                 continue;
             } else if (b == '&' && (mode & ModeForeignText)) {
-                addChar(p, b);  // in HTML output the references go out as they were written
+                // In HTML output the references go out as they were written; where numeric
+                // ones were not read (ncr off), "&#" was text, and stays so.
+                if (!p->opt.ncr && s + 1 < end && s[1] == '#')
+                    addString(p, "&amp;");
+                else
+                    addChar(p, b);
             } else if (b == '&' && html5 && (s + 1 < end ? isWhiteByte(s[1]) : !startsWithNonWhite(doc, node->next))) {
                 // Bare before white space, or at the end of the text unless more text comes
                 // right after it, which the reader would join to it.
@@ -1096,7 +1126,10 @@ void printText(Document* doc, unsigned mode, unsigned indent, Node* node) {
 // break that was not there would be read back as a space. Comments are inline content in
 // this, as inline elements are.
 bool mayBreakBeforeComment(const Document* doc, const Node* node, bool foreign) {
-    if (const Node* prev = node->prev) {
+    // An empty text (left where a repair took what it held) is nothing between them.
+    const Node* prev = node->prev;
+    while (isText(prev) && prev->end == prev->start) prev = prev->prev;
+    if (prev) {
         if (isText(prev)) return textEndsWithSpace(doc, prev);
         if (prev->kind == CommentNode) return mayBreakBeforeComment(doc, prev, foreign);
         // After an instruction or a section a line end would be text of its own.
@@ -1111,8 +1144,13 @@ bool mayBreakBeforeComment(const Document* doc, const Node* node, bool foreign) 
 void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     PrinterState* p = doc->printer;
     // In preformatted content (a textarea, a pre) a break would become part of the text.
-    if (!(mode & (ModePreformatted | ModeNoWrap)) && mayBreakBeforeComment(doc, node, mode & ModeForeignText))
+    // A line already past the width is broken first where it may be, or the break before
+    // this comment is lost and the line broken earlier: read again, that break is the line
+    // end of a comment before it, and the line is broken here.
+    if (!(mode & (ModePreformatted | ModeNoWrap)) && mayBreakBeforeComment(doc, node, mode & ModeForeignText)) {
+        checkWrapIndent(p, indent);
         setWrapPoint(p, indent);
+    }
     const int lineIndentBefore = p->indent[0].spaces;  // of the line the comment starts on
     const uint32_t linesBefore = p->linesWritten;
     addString(p, "<!--");
@@ -1221,12 +1259,12 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
             return printChildren(doc, mode, indent, node);
         case CDataNode:
         case ProcInstrNode:
+        case XmlDeclNode:
             // Inside an element a CDATA section is text (in svg and math) or a comment (in
-            // HTML content), and an instruction a comment: a line end beside either would be
-            // read back as a space.
+            // HTML content), and an instruction (an XML declaration too) a comment: a line end
+            // beside either would be read back as a space.
             return printSpecialNode(doc, indent, node, node->parent && node->parent->kind != RootNode);
         case DocTypeNode:
-        case XmlDeclNode:
         case SectionNode:
         case AspNode:
         case JsteNode:
@@ -1283,7 +1321,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         return;
     }
     if (id == TagStyle || id == TagScript) {
-        if (insideForeign(node)) return printRawTextInForeign(doc, mode, indent, node);
+        if (inForeignContent(node)) return printRawTextInForeign(doc, mode, indent, node);
         return printScriptOrStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, indent, node);
     }
 
@@ -1295,9 +1333,16 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         const bool block = !isInline(node) && !(mode & ModePreformatted);
         if (block && o.verticalSpace == TriYes && takesBlankLineBefore(node)) lineBreak(p, indent);
         if (block) flushPending(p, indent);
+        const uint32_t linesBefore = p->linesWritten;
         printStartTag(doc, mode | ModePreformatted, indent, node);
         printChildren(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, 0, node);
         printEndTag(doc, mode, indent, node);
+        // Its text's line ends left its last line unindented: a wrap after it is indented
+        // as the element's own line, as it is when that text was indented by an earlier run.
+        if (p->linesWritten != linesBefore && p->indentSlot == 0) {
+            p->indent[1].spaces = int(indent);
+            p->indentSlot = 1;
+        }
         // And it ends the line as a block does.
         if (block && o.indent == TriNo && !o.omitOptionalTags && o.verticalSpace != TriYes) lineBreak(p, indent);
         else if (block && o.verticalSpace == TriYes && node->next) lineBreak(p, indent);
@@ -1313,8 +1358,9 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     }
     if (isInline(node)) {
         printStartTag(doc, mode, indent, node);
-        // In foreign content the white space of an inline element's content is kept.
-        if (!(mode & ModeForeignText) && shouldIndentContent(p, node)) {
+        // In foreign content the white space of an inline element's content is kept, and
+        // in a pre nothing is added.
+        if (!(mode & (ModeForeignText | ModePreformatted)) && shouldIndentContent(p, node)) {
             flushPending(p, indent + o.indentSpaces);
             printChildren(doc, mode, indent + o.indentSpaces, node);
             flushPending(p, indent);

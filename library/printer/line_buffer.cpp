@@ -239,7 +239,9 @@ void loadPrintOptions(Document* doc) {
     // one the content looks like.
     VersionSet detected = 0;
     if (doc->lexer) detected = doc->lexer->versionEmitted ? doc->lexer->versionEmitted : apparentVersion(doc);
-    o.html5 = detected == Html5;
+    // XHTML5 written as HTML (output-html, a body-only fragment the XHTML does not carry
+    // over to) is read again as HTML5.
+    o.html5 = detected == Html5 || (detected == Xhtml5 && !o.outputXml && !o.outputXhtml);
     // A document that fits no standard version still gets named references.
     o.entityVersions = detected ? detected : VersionSet(VersionsAtStart);
     // XML output knows no names beyond the five predefined ones unless its doctype refers
@@ -338,6 +340,9 @@ void wrapLine(PrinterState* p) {
 
 void wrapAttrValue(PrinterState* p) {
     if (p->wrapPoint > p->lineLength) markWrapPoint(p);
+    // A break before the value (after the '=') is a plain one: a space there would not come
+    // back as it stands.
+    if (!wrapInAttrValue(p)) return wrapLine(p);
     if (wantIndent(p)) writeIndent(p);
     writeChars(p, p->wrapByte);
     putChar(p->out, wrapInString(p) ? '\\' : ' ');

@@ -328,6 +328,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<t->\n\nx</t->", {{"custom-tags", "pre"}}},
         {"2<#\n", {{"indent", "yes"}}},                 // server code indented by an earlier run
         {"*<![\n", {{"indent", "auto"}}},               // and a marked section
+        {"o<?\n", {{"indent", "yes"}}},                 // and an instruction
+        {"<p><?>\nt", {{"output-xml", "yes"}}},        // what XML output makes a comment of is trimmed after as one
+        // A value's break before its opening quote, taken while the value is printed, adds no space.
+        {"<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<div<link rel=:\"<",
+         {{"indent", "yes"}, {"wrap-attributes", "yes"}, {"preserve-entities", "yes"}}},
         // A value read literally keeps the line ends a wrap would put in it: none is wrapped.
         {"<svg xmlns=' viewBox=\"0 0 963.96 1", {{"wrap", "20"}, {"wrap-attributes", "yes"}, {"literal-attributes", "yes"}}},
         {"<p onclick='var x = \"a b c d e f g h i j\"; y(x, 1, 2, 3, 4);'>x</p>",
@@ -344,6 +349,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<p>\u0178 \U0001F600 \u00a0\u0080</p>", {{"input-encoding", "utf8"}, {"output-encoding", "latin1"}, {"ncr", "no"}}},
         {"<p>\u00a0\u2021</p>", {{"input-encoding", "utf8"}, {"output-encoding", "ascii"}, {"ncr", "no"}, {"output-xml", "yes"}}},
         {"<p title=\"it's\" lang='&apos;&quot;'>x</p>", {{"ncr", "no"}, {"quote-marks", "yes"}}},
+        {"<math>&#xa;", {{"output-xml", "yes"}, {"ncr", "no"}}},  // "&#" in svg or math text is text then
         // escape-cdata: a section's text is read back as text, its white space too, and what
         // held only an empty one goes.
         // The text of a script or a style in svg or math is read as markup: a '<' that would
@@ -359,6 +365,7 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<div><object data=a><param name=a><param name=b></object></div>", {}},
         {"<p>x<map name=m><area href=a alt=a><area href=b alt=b></map></p>", {{"indent", "yes"}}},
         {"<applet<script>;</script><c<script>(", {{"indent", "yes"}}},
+        {"<pre<object<p>0", {{"indent", "yes"}}},  // nor in a pre
         {"x<a><textarea></textarea></a>", {}},  // no line end before a textarea first in an inline
         // Nor between a void element on an over-long line and a comment after it.
         {"a <input e=\"abababababababababababababababababababababababababababababababababababababababab\"><!---->", {}},
@@ -367,10 +374,21 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<<!--><y>\n<a namemedi", {{"wrap", "12"}}},
         // No line end after a void element last in an inline element, before that one's end tag.
         {"<i<img t=ad.wikimedia.org/wikipedia/commons/thumb/e/ecesWithSubpages\"</script><script>i", {}},
+        {"<p<span<head>><meta name=\"vrt\"ontent=\"wS Inte/index.html\"<frameset<math>/mi", {}},
         {"o<math<textarea", {}},
         {"<svg>e<textarea", {}},
         {"<svg<noframes>A", {{"indent", "yes"}, {"output-xhtml", "yes"}}},  // nothing added around its text
+        {"><noframes", {{"indent", "yes"}, {"drop-empty-elements", "no"}, {"indent-with-tabs", "yes"}}},  // nor in an empty one
+        {"><noframes<b>s<frameset>s -", {{"indent", "yes"}, {"wrap", "12"}}},  // a wrap after its text indented
         {"<svg<noframes>e", {{"output-xml", "yes"}, {"wrap", "1"}}},
+        {"<svg/p>&#xa;", {{"output-xml", "yes"}}},  // white space from a reference in svg stays one
+        {"<math><?xml ", {}},  // no line end after an XML declaration inside an element
+        {"<script xs xml:lang", {{"sort-attributes", "alpha"}, {"add-xml-space", "yes"}}},  // xml:space sorted too
+        {"<dt</-><p", {{"break-before-br", "yes"}}},  // no blank line before a br after a comment's line end
+        {"<strike<//><br", {{"wrap", "12"}, {"break-before-br", "yes"}}},  // a br starting a line follows space
+        // Comments in a row on an over-long line: each break before one is kept.
+        {"<frameset<!--><!--4-&></html><!--IEWTARGET='' XCHANNELSar(am><fset><!--1--><!--", {}},
+        {"<frameset><!----><!--aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa--><!----></frameset>", {}},
         // A comment's own line end indented as a wrap there would be.
         {"><script e=\"\"s</script><!--> B", {{"indent-attributes", "yes"}, {"wrap", "1"}}},
         {"<form<s@g x<!--> <", {{"indent", "yes"}, {"indent-attributes", "yes"}, {"wrap", "12"}}},
@@ -382,7 +400,11 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg<script</", {}},
         {"<math<style><</>t", {}},
         {"<math<style<g</", {}},
+        {"<math<scrIPt<y</", {{"output-xml", "yes"}}},
+        {"<math<mi<style</", {}},  // in an integration point too, where the reader reads its markup
+        {"<svg<desc<style><</>t", {}},
         {"<svg<textarea<!--\n", {}},  // a comment in svg's textarea stays one
+        {"<svG<desc<b xml:lang=f<script<![CDATA[]]><", {}},  // a CDATA section inside the one around a script
         {"<p<![CDATA[", {{"escape-cdata", "yes"}}},
         {"*<![CDATA[  ", {{"escape-cdata", "yes"}}},
         {"*<![CDATA[\nw", {{"escape-cdata", "yes"}}},
@@ -392,6 +414,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // A row that holds only what is hidden gets its cell as an empty one does.
         {"<tr</\xff", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}}},
         {"<tr><#", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}, {"output-xml", "yes"}}},
+        {"<tr><?", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}, {"output-xhtml", "yes"}}},
+        {"<tr<up><?>", {{"hide-comments", "yes"}, {"drop-empty-elements", "no"}, {"output-xhtml", "yes"},
+                        {"assume-xml-procins", "yes"}}},
         {"<svg<script<script<", {{"output-xhtml", "yes"}}},        // markup read in foreign raw text
         {"<svg<><\t<b>e", {{"wrap", "20"}}},                       // no line end at an inline edge in svg
         {"<li>m<!----><B> h", {{"indent", "yes"}, {"wrap", "12"}}},  // a comment's line end indented as wrapped
@@ -399,6 +424,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"R<style<", {{"show-body-only", "yes"}}},                  // what the head holds ends its line
         {"<body><!-- a -->\n<script>x</script><div>y</div>", {{"show-body-only", "yes"}}},  // no blank line after it
         {"<body xlink:n<math<y xlink:h", {{"output-xhtml", "yes"}, {"show-body-only", "yes"}}},
+        {"<b xlink:a<body xlink:a", {{"output-xhtml", "yes"}, {"show-body-only", "yes"}}},  // not on the body
+        {"<html xml:lang>&", {{"show-body-only", "auto"}}},  // XHTML5 written as HTML5 is printed as HTML5
         // Foreign content: its references as written in a pre too, nothing added in a pre
         // around it, no html-level layout for HTML's names in it.
         {"<SVG<pre>><math><pre>&lt;</pre></math>", {}},
@@ -604,6 +631,24 @@ TEST(Idempotence, Html4DoctypeFollowsWhatTheOutputHolds) {
         PipelineRun run({});
         const std::string output = run.runText(c.body, strict + c.body).output;
         EXPECT_EQ(output.substr(0, output.find('\n')), c.doctype) << c.body;
+    }
+}
+
+// A script or a style where HTML is read inside svg or math (desc, foreignObject, mi) holds
+// raw text, which is written as it stands; one that is svg's own has its '<' escaped, as
+// its text is read as markup there.
+TEST(ForeignScripts, RawTextWhereHtmlIsReadIsWrittenAsItStands) {
+    const std::string body =
+        "<svg><desc><script>if (a<b) go()</script></desc><script>c<d</script></svg>"
+        "<math><mi><style>p<q{}</style></mi></math>";
+    for (const OptionList& options : {OptionList{}, OptionList{{"output-xhtml", "yes"}}, OptionList{{"indent", "auto"}}}) {
+        PipelineRun run(options);
+        const std::string output = run.runText("foreign", "<!DOCTYPE html><title>t</title>" + body).output;
+        EXPECT_NE(output.find("if (a<b) go()"), std::string::npos) << output;
+        EXPECT_NE(output.find("p<q{}"), std::string::npos) << output;
+        EXPECT_EQ(output.find("a&lt;b"), std::string::npos) << output;
+        PipelineRun again(options);
+        EXPECT_EQ(again.runText("again", output).output, output);
     }
 }
 
