@@ -167,8 +167,9 @@ Options chooseOptions(const uint8_t* bytes) {
     }
     // show-body-only auto prints the whole document when the input has a written body tag,
     // and omit-optional-tags leaves that tag out of the output: on the second run the same
-    // document prints its body alone, as the two options say. Not a fault, so the pair is
-    // not chosen together (each still is with any other option).
+    // document prints as a fragment (no doctype, no html, head or body tags), as the two
+    // options say. Not a fault, so the pair is not chosen together (each still is with any
+    // other option).
     bool omitsTags = false;
     for (const auto& [name, value] : options) omitsTags = omitsTags || std::string(name) == "omit-optional-tags";
     if (omitsTags)
