@@ -181,8 +181,8 @@ Options chooseOptions(const uint8_t* bytes) {
 
 constexpr size_t ChoiceCount = sizeof(choices) / sizeof(choices[0]);
 
-// The option of VESK_STABILITY_SINGLE: the first byte names it (one value in eight of the
-// byte's leaves every option at its default), the second chooses among its values that set it.
+// The option of VESK_STABILITY_SINGLE: the first byte names it (one value of that byte in
+// eight leaves every option at its default), the second chooses among the values that set it.
 constexpr size_t SingleOptionBytes = 2;
 bool singleOption = false;
 
