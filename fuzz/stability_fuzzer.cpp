@@ -165,13 +165,24 @@ Options chooseOptions(const uint8_t* bytes) {
         for (const std::string& name : skipped) skip = skip || name == c.name;
         if (c.values[pattern] && !skip) options.emplace_back(c.name, c.values[pattern]);
     }
+    // show-body-only auto prints the whole document when the input has a written body tag,
+    // and omit-optional-tags leaves that tag out of the output: on the second run the same
+    // document prints as a fragment (no doctype, no html, head or body tags), as the two
+    // options say. Not a fault, so the pair is not chosen together (each still is with any
+    // other option).
+    bool omitsTags = false;
+    for (const auto& [name, value] : options) omitsTags = omitsTags || std::string(name) == "omit-optional-tags";
+    if (omitsTags)
+        for (size_t i = 0; i < options.size(); ++i)
+            if (std::string(options[i].first) == "show-body-only" && std::string(options[i].second) == "auto")
+                options.erase(options.begin() + long(i));
     return options;
 }
 
 constexpr size_t ChoiceCount = sizeof(choices) / sizeof(choices[0]);
 
-// The option of VESK_STABILITY_SINGLE: the first byte names it (one value in eight of the
-// byte's leaves every option at its default), the second chooses among its values that set it.
+// The option of VESK_STABILITY_SINGLE: the first byte names it (one value of that byte in
+// eight leaves every option at its default), the second chooses among the values that set it.
 constexpr size_t SingleOptionBytes = 2;
 bool singleOption = false;
 

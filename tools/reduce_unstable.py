@@ -14,9 +14,10 @@ and --options the options (as on the command line, for instance "--indent auto -
 A run is the command as a user runs it: `vesk -q --force-output yes OPTIONS FILE`, then the
 same on its output. The input counts as unstable when the two outputs differ (or the second
 run fails where the first did not). Removal of lines, then of ever smaller runs of bytes,
-keeps whatever leaves it unstable; with --same-line, only what leaves the first differing
-line of the second output as it was (so that the reduction does not slide to another
-cause). Prints the options, the reduced document and both outputs; --write DIR keeps them.
+keeps whatever leaves it unstable; with --same-line, only what leaves the two outputs parting
+the same way: the same few characters on either side of the first difference, in both (so
+that the reduction does not slide to another cause; a whole line would hold a long attribute
+value or text that the reduction must be free to cut). Prints the options, the reduced document and both outputs; --write DIR keeps them.
 
 Given several files (or a folder of them, as a fuzz run leaves its findings), it reduces each,
 N at a time, and prints one line for each distinct result: how many findings gave it, the
@@ -78,6 +79,14 @@ def first_difference(a, b):
     return 0, None
 
 
+def parting(a, b, reach=8):
+    """The characters on either side of the first byte where two outputs differ, in both."""
+    at = 0
+    while at < len(a) and at < len(b) and a[at] == b[at]:
+        at += 1
+    return a[max(0, at - reach):at + reach], b[max(0, at - reach):at + reach]
+
+
 def unstable(runner, options, data, keep_line=None):
     first, second = runner.twice(options, data)
     if first is None:
@@ -87,7 +96,7 @@ def unstable(runner, options, data, keep_line=None):
     if first == second:
         return False
     if keep_line is not None:
-        return first_difference(first, second)[1] == keep_line
+        return parting(first, second) == keep_line
     return True
 
 
@@ -166,7 +175,7 @@ def reduce(vesk, options, data, same_line):
         first, second = runner.twice(options, data)
         if first is None or first == second:
             return None
-        keep = first_difference(first, second)[1] if same_line and second is not None else None
+        keep = parting(first, second) if same_line and second is not None else None
         groups = reduce_options(runner, split_options(options), data, keep)
         data = reduce_document(runner, sum(groups, []), data, keep)
         groups = reduce_options(runner, groups, data, keep)
