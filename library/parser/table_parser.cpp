@@ -149,6 +149,12 @@ bool moveLooseContent(TreeBuilder& b, Node* container, Node* node, bool inferred
         moveElementToHead(b, container, node);
         return true;
     }
+    // A param belongs to an object alone: moved out beside the table, where it has none,
+    // it is dropped as one met there is (kept, a second run dropped it).
+    if (tagIs(node, TagParam) && !hasModel(place, ModelParam)) {
+        discardToken(b, container, node);
+        return true;
+    }
     report(b.doc, container, node, TAG_NOT_ALLOWED_IN);
     // Under the HTML4 reading an input has no place directly in the body: it goes into a
     // form there, as one written in the body does (with the inputs moved right before it).

@@ -398,6 +398,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // run, whether the attribute stays or not.
         {"<scrIPt y</p", {{"drop-proprietary-attributes", "yes"}}},
         {"<svg<script</", {}},
+        // A param moved out of a table where it has no object is dropped, as one met there is.
+        {"<table<param", {}},
+        {"<span><table><param>", {}},
         {"<math<style><</>t", {}},
         {"<math<style<g</", {}},
         {"<math<scrIPt<y</", {{"output-xml", "yes"}}},
