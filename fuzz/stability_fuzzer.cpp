@@ -116,7 +116,8 @@ constexpr Choice choices[] = {
     {"wrap-sections", 4, {nullptr, "no"}},
     {"wrap-script-literals", 4, {nullptr, "yes"}},
     {"newline", 4, {nullptr, "CRLF", "CR"}},
-    {"bare", 4, {nullptr, "yes"}},
+    // bare is left out: the spaces it writes for no-break spaces are white space that a second
+    // run collapses and trims, as its description says.
     {"vesk-mark", 4, {nullptr, "no"}},
     {"wrap-jste", 4, {nullptr, "no"}},
     {"css-prefix", 4, {nullptr, "k"}},
