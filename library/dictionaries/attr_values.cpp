@@ -266,8 +266,21 @@ void checkValueCase(Document* doc, Node* element, Attribute* attr) {
     if (xhtml) reportAttribute(doc, element, attr, ATTR_VALUE_NOT_LCASE);
     // XHTML output is read as XHTML again, which lower-cases the value whatever the option:
     // it is written so at once.
-    if (xhtml || cfgBool(doc, OptLowerLiterals) || (cfgBool(doc, OptOutputXhtml) && !cfgBool(doc, OptOutputHtml)))
+    if (!(xhtml || cfgBool(doc, OptLowerLiterals) || (cfgBool(doc, OptOutputXhtml) && !cfgBool(doc, OptOutputHtml))))
+        return;
+    if (!cfgBool(doc, OptPreserveEntities)) {
         toLowerInPlace(value);
+        return;
+    }
+    // References kept as written keep their names, which are case-sensitive: lower-cased, a
+    // reference would name another character or none.
+    for (char* q = value; *q; ++q) {
+        if (*q == '&') {
+            while (isAsciiLetter((unsigned char)q[1]) || isAsciiDigit((unsigned char)q[1])) ++q;
+            continue;
+        }
+        if (isAsciiUpper((unsigned char)*q)) *q = char(*q - 'A' + 'a');
+    }
 }
 
 void checkEnumeratedValue(Document* doc, Node* element, Attribute* attr, std::initializer_list<const char*> words) {
