@@ -140,6 +140,12 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
                 continue;
             }
             const bool html = readsHtmlAt(current);
+            // Where HTML is read, a head or a body start tag stands in the body, where it is
+            // discarded (kept, a head there made its script start on a line of its own).
+            if (html && isElement(node) && (tagIs(node, TagHead) || tagIs(node, TagBody) || tagIs(node, TagHtml))) {
+                discardToken(b, current, node);
+                continue;
+            }
             if (html && isElement(node) && tagIs(node, TagA)) {
                 // A link in the place where HTML is read ends one open in that place, as in
                 // HTML. One inside a link outside the svg or math (<a><svg><foreignObject><a>)

@@ -216,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"<svg><foreignObject><script>a<b</script>c</foreignObject></svg>",
                       "svg(foreignobject(script(\"a<b\") \"c\"))", {}},
         ContainerCase{"<math><mi><style>a<b>{}</style></mi></math>", "math(mi(style(\"a<b>{}\")))", {}},
+        // A head or body start tag there stands in the body, where it is discarded.
+        ContainerCase{"<svg><desc><head>y</head></desc></svg>", "svg(desc(\"y\"))",
+                      {"DISCARDING_UNEXPECTED", "DISCARDING_UNEXPECTED"}},
         // A link where HTML is read inside a link goes with its end tag, its text staying;
         // one there ends a link open in the same place; an svg a is no link of HTML's.
         ContainerCase{"<a href=\"1\"><svg><foreignObject><a href=\"2\">x</a>y</foreignObject></svg></a>",

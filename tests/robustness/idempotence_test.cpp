@@ -400,6 +400,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg<script</", {}},
         // A param moved out of a table where it has no object is dropped, as one met there is.
         {"<table<param", {}},
+        // A head in mi: its script started on a line of its own, one line end more each run.
+        {"<math<mi<head<script>\nfunction", {}},
         // preserve-entities: lower-casing a keyword value keeps the names of its references.
         {"<i border=\xb1", {{"char-encoding", "mac"}, {"preserve-entities", "yes"}}},
         {"<p dir=\"RTL&NotEqual;\">x</p>", {{"preserve-entities", "yes"}, {"output-xhtml", "yes"}}},
