@@ -142,7 +142,13 @@ bool fixHtmlDocType(Document* doc) {
     VersionSet version = 0;
     switch (mode) {
         case DoctypeHtml5: version = Html5; break;
-        case DoctypeAuto: version = apparentVersion(doc); break;
+        case DoctypeAuto:
+            version = apparentVersion(doc);
+            // The output is HTML: where only an XHTML version fits what the document holds
+            // (an xmlns attribute in it), an XHTML doctype would make a second run read it as
+            // XHTML; it is HTML5 as written out.
+            if (version & VersionsXhtml) version = Html5;
+            break;
         case DoctypeStrict: version = Html401Strict; break;
         case DoctypeLoose: version = Html401Transitional; break;
         default: break;

@@ -400,6 +400,10 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg<script</", {}},
         // A param moved out of a table where it has no object is dropped, as one met there is.
         {"<table<param", {}},
+        // HTML output where only XHTML 1.1 fits (an xmlns attribute under an HTML 3.2 or 4
+        // doctype): an XHTML doctype made a second run read the output as XHTML.
+        {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\"><svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", {}},
+        {"<!D C \"-//W3C//DTD HTML 3.2//EN><svg xmlns", {}},
         // A head in mi: its script started on a line of its own, one line end more each run.
         {"<math<mi<head<script>\nfunction", {}},
         // preserve-entities: lower-casing a keyword value keeps the names of its references.
