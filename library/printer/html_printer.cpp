@@ -293,9 +293,11 @@ bool neverWrappedValue(const Attribute* attr) {
 // With vertical-space, an element that is not the first in its parent is set off by an
 // empty line. A comment before it that ended its line is inline content, as text is: the
 // line end after it is its own, and an empty line there would be added again each time.
-bool takesBlankLineBefore(const Node* node) {
+// Nothing written yet, the empty line would open the output: it is not there where the
+// same element comes first on the next run (a head's title printed with a body's content).
+bool takesBlankLineBefore(const PrinterState* p, const Node* node) {
     const Node* prev = node->prev;
-    return node->parent && prev && !(prev->kind == CommentNode && prev->lineBreak);
+    return node->parent && prev && !(prev->kind == CommentNode && prev->lineBreak) && (p->wroteAny || p->lineLength);
 }
 
 void printChildren(Document* doc, unsigned mode, unsigned indent, Node* node) {
@@ -507,7 +509,7 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     const bool afterCommentLine = p->lineLength == 0 && p->wroteAny && p->linesWritten == p->commentLineEnd;
     if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr && !afterCommentLine)
         lineBreak(p, indent);
-    if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(node) && !pre)
+    if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(p, node) && !pre)
         lineBreak(p, indent);
     printStartTag(doc, mode, indent, node);
     if (node->next && !pre) {
@@ -622,7 +624,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     // An empty noframes gets no line inside: read again, what stood there is its text.
     const bool htmlLevel = isHtmlLevel(node, mode) && !(id == TagNoframes && !node->firstChild);
 
-    if (o.verticalSpace == TriYes && takesBlankLineBefore(node) && id != TagHtml)
+    if (o.verticalSpace == TriYes && takesBlankLineBefore(p, node) && id != TagHtml)
         lineBreak(p, indent);
     flushPending(p, indent);
 
@@ -1300,7 +1302,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     if ((node->tag && node->tag->parser == ParsePre) || id == TagTextarea) {
         // As before a block: the empty line ends a line that holds something first. A
         // textarea is inline, and gets one only after a block.
-        bool blankLine = o.verticalSpace == TriYes && takesBlankLineBefore(node) &&
+        bool blankLine = o.verticalSpace == TriYes && takesBlankLineBefore(p, node) &&
                          (id != TagTextarea || (isElement(node->prev) && !isInline(node->prev)));
         const bool inPre = mode & ModePreformatted;  // in another pre nothing may be added
         if (blankLine && !inPre) lineBreak(p, indent);
@@ -1331,7 +1333,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         // block of them (a noframes) stands on lines of its own as it does holding markup, which
         // is what it holds when read again.
         const bool block = !isInline(node) && !(mode & ModePreformatted);
-        if (block && o.verticalSpace == TriYes && takesBlankLineBefore(node)) lineBreak(p, indent);
+        if (block && o.verticalSpace == TriYes && takesBlankLineBefore(p, node)) lineBreak(p, indent);
         if (block) flushPending(p, indent);
         const uint32_t linesBefore = p->linesWritten;
         printStartTag(doc, mode | ModePreformatted, indent, node);
