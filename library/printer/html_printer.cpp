@@ -503,7 +503,10 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     // an area's line).
     const Node* parent = node->parent;
     if (parent && isInline(parent) && (hasContentModel(parent, ModelObject) || tagIdOf(parent) == TagMap)) pre = true;
-    if (!isInline(node) && !pre) flushPending(p, indent);
+    // First in an inline element, a line end before it would be read as a space at the
+    // element's edge, which moves out before the element.
+    const bool firstInInline = !node->prev && parent && isInline(parent);
+    if (!isInline(node) && !pre && !firstInInline) flushPending(p, indent);
     // (Not where a comment's own line end has just ended the line: a second would be a
     // blank line the output gets every time it is read again.)
     const bool afterCommentLine = p->lineLength == 0 && p->wroteAny && p->linesWritten == p->commentLineEnd;

@@ -197,6 +197,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<body><title>u</title><p>y", {{"show-body-only", "yes"}}},
         {"<body><script>x</script><p>y", {{"show-body-only", "yes"}}},
         {"<body><!--c--><meta name=a content=b><p>y", {{"show-body-only", "yes"}}},
+        // No line end before a meta first in an inline element: it would be read as a space there.
+        {"<!DOCTYPE html><title>t</title>><span<meta", {}},
         // With blank lines between blocks: none opens the output before a title read into the head.
         {"<body<ba<title", {{"show-body-only", "yes"}, {"vertical-space", "yes"}}},
         // No line end after an apostrophe inside a word, nor one that pushes a space onto the next line.
