@@ -417,7 +417,9 @@ void printRawTextInForeign(Document* doc, unsigned mode, unsigned indent, Node* 
 
 namespace {
 
-void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* node) {
+// inPre: it stands in preformatted text (a pre's, or a list's or a table's there), where a
+// line end around it would be read as part of the text before or after it.
+void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* node, bool inPre) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
     // In the head a script starts after a line break; a comment that kept the line break
@@ -429,7 +431,7 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     if (inHead && !afterCommentLine && (p->wroteAny || p->lineLength)) lineBreak(p, indent);
     // First in an inline element, a line end before it would be read as a space at the
     // element's edge, which moves out before the element.
-    if (node->prev || !node->parent || !isInline(node->parent)) flushPending(p, indent);
+    if ((node->prev || !node->parent || !isInline(node->parent)) && !inPre) flushPending(p, indent);
     printStartTag(doc, mode, indent, node);
     // An empty text (left where empty elements are not dropped) is no content.
     const Node* only = node->firstChild;
@@ -490,7 +492,7 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     const Node* next = node->next;
     // Printed as the head's (first in body-only output), the white space after it is none.
     while (p->headLayout && isText(next) && isBlankText(doc->lexer, next)) next = next->next;
-    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && (isElement(next) || inHead))
+    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && (isElement(next) || inHead) && !inPre)
         lineBreak(p, indent);
 }
 
@@ -1327,7 +1329,8 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     }
     if (id == TagStyle || id == TagScript) {
         if (inForeignContent(node)) return printRawTextInForeign(doc, mode, indent, node);
-        return printScriptOrStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, indent, node);
+        return printScriptOrStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, indent, node,
+                                  mode & ModePreformatted);
     }
 
     if (holdsRawText(node) && !o.outputXhtml && !o.outputXml) {

@@ -199,6 +199,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<body><!--c--><meta name=a content=b><p>y", {{"show-body-only", "yes"}}},
         // No line end before a meta first in an inline element: it would be read as a space there.
         {"<!DOCTYPE html><title>t</title>><span<meta", {}},
+        // No line end around a script in a list or a cell inside a pre: read again it is text there.
+        {"<!DOCTYPE html><title>t</title><pre<a<ul>><script t", {}},
+        {"<!DOCTYPE html><title>t</title><pre<a<td>'<script;e", {}},
         // With blank lines between blocks: none opens the output before a title read into the head.
         {"<body<ba<title", {{"show-body-only", "yes"}, {"vertical-space", "yes"}}},
         // No line end after an apostrophe inside a word, nor one that pushes a space onto the next line.
