@@ -505,9 +505,11 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     // an area's line).
     const Node* parent = node->parent;
     if (parent && isInline(parent) && (hasContentModel(parent, ModelObject) || tagIdOf(parent) == TagMap)) pre = true;
-    // First in an inline element, a line end before it would be read as a space at the
-    // element's edge, which moves out before the element.
-    const bool firstInInline = !node->prev && parent && isInline(parent);
+    // First in an inline element of a body, a line end before it would be read as a space
+    // at the element's edge, which moves out before the element. (In the head white space
+    // is no content, nor in svg or math.)
+    const bool firstInInline = !node->prev && parent && isInline(parent) && !p->headLayout &&
+                               !insideHead(node) && !insideForeign(node);
     if (!isInline(node) && !pre && !firstInInline) flushPending(p, indent);
     // (Not where a comment's own line end has just ended the line: a second would be a
     // blank line the output gets every time it is read again.)
