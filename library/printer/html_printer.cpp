@@ -1171,7 +1171,11 @@ void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     // (Where the line could not be broken and a wrap would take the indentation recorded
     // for the line after it, that one.)
     const int wrapped = p->indentSlot == 1 ? p->indent[1].spaces : -1;
-    const unsigned after = wrapped >= 0 ? unsigned(wrapped) : lineIndentBefore >= 0 ? unsigned(lineIndentBefore) : indent;
+    // In preformatted text none: indentation there would be text, added on every run.
+    const unsigned after = (mode & ModePreformatted) ? 0
+                           : wrapped >= 0            ? unsigned(wrapped)
+                           : lineIndentBefore >= 0   ? unsigned(lineIndentBefore)
+                                                     : indent;
     // In XML input it is content even last in an element, where it is read so again, and so
     // it is in preformatted text (a pre's last line end).
     const bool ownLineEnd = node->next || (mode & ModePreformatted) ||

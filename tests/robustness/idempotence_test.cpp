@@ -202,6 +202,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         // No line end around a script in a list or a cell inside a pre: read again it is text there.
         {"<!DOCTYPE html><title>t</title><pre<a<ul>><script t", {}},
         {"<!DOCTYPE html><title>t</title><pre<a<td>'<script;e", {}},
+        // No indentation after a comment's own line end in a pre: it would be text there.
+        {"<!DOCTYPE html><title>t</title><pre><a>x<!--c-->\ny", {{"indent", "auto"}}},
         // With blank lines between blocks: none opens the output before a title read into the head.
         {"<body<ba<title", {{"show-body-only", "yes"}, {"vertical-space", "yes"}}},
         // No line end after an apostrophe inside a word, nor one that pushes a space onto the next line.
