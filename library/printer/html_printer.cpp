@@ -285,7 +285,9 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
 bool neverWrappedValue(const Attribute* attr) {
     if (!attr->dict) return true;
     unsigned id = attr->dict->id;
-    return id == AttrAlt || id == AttrContent || id == AttrTitle || id == AttrValue;
+    // The reader drops a line end in a URL: a wrap at a space there would lose the space.
+    return id == AttrAlt || id == AttrContent || id == AttrTitle || id == AttrValue ||
+           attr->dict->checker == CheckUrlValue;
 }
 
 // ---- element printing ----

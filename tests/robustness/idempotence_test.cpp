@@ -204,6 +204,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!DOCTYPE html><title>t</title><pre<a<td>'<script;e", {}},
         // No indentation after a comment's own line end in a pre: it would be text there.
         {"<!DOCTYPE html><title>t</title><pre><a>x<!--c-->\ny", {{"indent", "auto"}}},
+        // No wrap at a space in a URL, whose line ends the reader drops.
+        {"<!DOCTYPE html><title>t</title><pre<math<mtext<v>\n<link href=\".ant di", {{"wrap-attributes", "yes"}}},
         // With blank lines between blocks: none opens the output before a title read into the head.
         {"<body<ba<title", {{"show-body-only", "yes"}, {"vertical-space", "yes"}}},
         // No line end after an apostrophe inside a word, nor one that pushes a space onto the next line.
