@@ -806,7 +806,10 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     // After a void element last in an inline element, a break would stand before that
     // one's end tag, read back as a space that moves out after it.
     const bool lastInInline = isVoid(node) && !isBr && !node->next && node->parent && isInline(node->parent);
-    if (indent + p->lineLength >= o.wrap) {
+    // Nor in an empty inline element, between its start and end tags: a line end there is
+    // its content, which the next run drops or keeps otherwise than this one.
+    const bool emptyInline = !isVoid(node) && !node->firstChild && node->kind != StartEndTagNode && isInline(node);
+    if (indent + p->lineLength >= o.wrap && !emptyInline) {
         // A break after an element without content is a space between it and what follows,
         // unless that starts with one: the space before it does not stand in for it.
         bool breakAdds = isInline(node) && isVoid(node) && !isBr && !spaceFollows(doc, node);

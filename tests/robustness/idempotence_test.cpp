@@ -206,6 +206,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<!DOCTYPE html><title>t</title><pre><a>x<!--c-->\ny", {{"indent", "auto"}}},
         // No wrap at a space in a URL, whose line ends the reader drops.
         {"<!DOCTYPE html><title>t</title><pre<math<mtext<v>\n<link href=\".ant di", {{"wrap-attributes", "yes"}}},
+        // No line end inside an empty inline element past the width (after a comment's own line end).
+        {"<!DOCTYPE html><title>t</title><li><!--c--><a f=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"></a>",
+         {{"output-xml", "yes"}}},
         // With blank lines between blocks: none opens the output before a title read into the head.
         {"<body<ba<title", {{"show-body-only", "yes"}, {"vertical-space", "yes"}}},
         // No line end after an apostrophe inside a word, nor one that pushes a space onto the next line.
