@@ -285,7 +285,9 @@ void printAttrValue(Document* doc, unsigned indent, const char* value, int delim
 bool neverWrappedValue(const Attribute* attr) {
     if (!attr->dict) return true;
     unsigned id = attr->dict->id;
-    return id == AttrAlt || id == AttrContent || id == AttrTitle || id == AttrValue;
+    // The reader drops a line end in a URL: a wrap at a space there would lose the space.
+    return id == AttrAlt || id == AttrContent || id == AttrTitle || id == AttrValue ||
+           attr->dict->checker == CheckUrlValue;
 }
 
 // ---- element printing ----
@@ -293,9 +295,11 @@ bool neverWrappedValue(const Attribute* attr) {
 // With vertical-space, an element that is not the first in its parent is set off by an
 // empty line. A comment before it that ended its line is inline content, as text is: the
 // line end after it is its own, and an empty line there would be added again each time.
-bool takesBlankLineBefore(const Node* node) {
+// Nothing written yet, the empty line would open the output: it is not there where the
+// same element comes first on the next run (a head's title printed with a body's content).
+bool takesBlankLineBefore(const PrinterState* p, const Node* node) {
     const Node* prev = node->prev;
-    return node->parent && prev && !(prev->kind == CommentNode && prev->lineBreak);
+    return node->parent && prev && !(prev->kind == CommentNode && prev->lineBreak) && (p->wroteAny || p->lineLength);
 }
 
 void printChildren(Document* doc, unsigned mode, unsigned indent, Node* node) {
@@ -415,7 +419,9 @@ void printRawTextInForeign(Document* doc, unsigned mode, unsigned indent, Node* 
 
 namespace {
 
-void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* node) {
+// inPre: it stands in preformatted text (a pre's, or a list's or a table's there), where a
+// line end around it would be read as part of the text before or after it.
+void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* node, bool inPre) {
     PrinterState* p = doc->printer;
     const PrintOptions& o = p->opt;
     // In the head a script starts after a line break; a comment that kept the line break
@@ -427,7 +433,7 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     if (inHead && !afterCommentLine && (p->wroteAny || p->lineLength)) lineBreak(p, indent);
     // First in an inline element, a line end before it would be read as a space at the
     // element's edge, which moves out before the element.
-    if (node->prev || !node->parent || !isInline(node->parent)) flushPending(p, indent);
+    if ((node->prev || !node->parent || !isInline(node->parent)) && !inPre) flushPending(p, indent);
     printStartTag(doc, mode, indent, node);
     // An empty text (left where empty elements are not dropped) is no content.
     const Node* only = node->firstChild;
@@ -488,7 +494,7 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     const Node* next = node->next;
     // Printed as the head's (first in body-only output), the white space after it is none.
     while (p->headLayout && isText(next) && isBlankText(doc->lexer, next)) next = next->next;
-    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && (isElement(next) || inHead))
+    if (o.indent == TriNo && next && !isInline(next) && !isText(next) && (isElement(next) || inHead) && !inPre)
         lineBreak(p, indent);
 }
 
@@ -501,13 +507,18 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     // an area's line).
     const Node* parent = node->parent;
     if (parent && isInline(parent) && (hasContentModel(parent, ModelObject) || tagIdOf(parent) == TagMap)) pre = true;
-    if (!isInline(node) && !pre) flushPending(p, indent);
+    // First in an inline element of a body, a line end before it would be read as a space
+    // at the element's edge, which moves out before the element. (In the head white space
+    // is no content, nor in svg or math.)
+    const bool firstInInline = !node->prev && parent && isInline(parent) && !p->headLayout &&
+                               !insideHead(node) && !insideForeign(node);
+    if (!isInline(node) && !pre && !firstInInline) flushPending(p, indent);
     // (Not where a comment's own line end has just ended the line: a second would be a
     // blank line the output gets every time it is read again.)
     const bool afterCommentLine = p->lineLength == 0 && p->wroteAny && p->linesWritten == p->commentLineEnd;
     if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr && !afterCommentLine)
         lineBreak(p, indent);
-    if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(node) && !pre)
+    if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(p, node) && !pre)
         lineBreak(p, indent);
     printStartTag(doc, mode, indent, node);
     if (node->next && !pre) {
@@ -622,7 +633,7 @@ void printBlockElement(Document* doc, unsigned mode, unsigned indent, Node* node
     // An empty noframes gets no line inside: read again, what stood there is its text.
     const bool htmlLevel = isHtmlLevel(node, mode) && !(id == TagNoframes && !node->firstChild);
 
-    if (o.verticalSpace == TriYes && takesBlankLineBefore(node) && id != TagHtml)
+    if (o.verticalSpace == TriYes && takesBlankLineBefore(p, node) && id != TagHtml)
         lineBreak(p, indent);
     flushPending(p, indent);
 
@@ -795,7 +806,10 @@ void printStartTag(Document* doc, unsigned mode, unsigned indent, Node* node) {
     // After a void element last in an inline element, a break would stand before that
     // one's end tag, read back as a space that moves out after it.
     const bool lastInInline = isVoid(node) && !isBr && !node->next && node->parent && isInline(node->parent);
-    if (indent + p->lineLength >= o.wrap) {
+    // Nor in an empty inline element, between its start and end tags: a line end there is
+    // its content, which the next run drops or keeps otherwise than this one.
+    const bool emptyInline = !isVoid(node) && !node->firstChild && node->kind != StartEndTagNode && isInline(node);
+    if (indent + p->lineLength >= o.wrap && !emptyInline) {
         // A break after an element without content is a space between it and what follows,
         // unless that starts with one: the space before it does not stand in for it.
         bool breakAdds = isInline(node) && isVoid(node) && !isBr && !spaceFollows(doc, node);
@@ -1162,7 +1176,11 @@ void printComment(Document* doc, unsigned mode, unsigned indent, Node* node) {
     // (Where the line could not be broken and a wrap would take the indentation recorded
     // for the line after it, that one.)
     const int wrapped = p->indentSlot == 1 ? p->indent[1].spaces : -1;
-    const unsigned after = wrapped >= 0 ? unsigned(wrapped) : lineIndentBefore >= 0 ? unsigned(lineIndentBefore) : indent;
+    // In preformatted text none: indentation there would be text, added on every run.
+    const unsigned after = (mode & ModePreformatted) ? 0
+                           : wrapped >= 0            ? unsigned(wrapped)
+                           : lineIndentBefore >= 0   ? unsigned(lineIndentBefore)
+                                                     : indent;
     // In XML input it is content even last in an element, where it is read so again, and so
     // it is in preformatted text (a pre's last line end).
     const bool ownLineEnd = node->next || (mode & ModePreformatted) ||
@@ -1300,7 +1318,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     if ((node->tag && node->tag->parser == ParsePre) || id == TagTextarea) {
         // As before a block: the empty line ends a line that holds something first. A
         // textarea is inline, and gets one only after a block.
-        bool blankLine = o.verticalSpace == TriYes && takesBlankLineBefore(node) &&
+        bool blankLine = o.verticalSpace == TriYes && takesBlankLineBefore(p, node) &&
                          (id != TagTextarea || (isElement(node->prev) && !isInline(node->prev)));
         const bool inPre = mode & ModePreformatted;  // in another pre nothing may be added
         if (blankLine && !inPre) lineBreak(p, indent);
@@ -1322,7 +1340,8 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     }
     if (id == TagStyle || id == TagScript) {
         if (inForeignContent(node)) return printRawTextInForeign(doc, mode, indent, node);
-        return printScriptOrStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, indent, node);
+        return printScriptOrStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, indent, node,
+                                  mode & ModePreformatted);
     }
 
     if (holdsRawText(node) && !o.outputXhtml && !o.outputXml) {
@@ -1331,7 +1350,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         // block of them (a noframes) stands on lines of its own as it does holding markup, which
         // is what it holds when read again.
         const bool block = !isInline(node) && !(mode & ModePreformatted);
-        if (block && o.verticalSpace == TriYes && takesBlankLineBefore(node)) lineBreak(p, indent);
+        if (block && o.verticalSpace == TriYes && takesBlankLineBefore(p, node)) lineBreak(p, indent);
         if (block) flushPending(p, indent);
         const uint32_t linesBefore = p->linesWritten;
         printStartTag(doc, mode | ModePreformatted, indent, node);

@@ -197,6 +197,20 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<body><title>u</title><p>y", {{"show-body-only", "yes"}}},
         {"<body><script>x</script><p>y", {{"show-body-only", "yes"}}},
         {"<body><!--c--><meta name=a content=b><p>y", {{"show-body-only", "yes"}}},
+        // No line end before a meta first in an inline element: it would be read as a space there.
+        {"<!DOCTYPE html><title>t</title>><span<meta", {}},
+        // No line end around a script in a list or a cell inside a pre: read again it is text there.
+        {"<!DOCTYPE html><title>t</title><pre<a<ul>><script t", {}},
+        {"<!DOCTYPE html><title>t</title><pre<a<td>'<script;e", {}},
+        // No indentation after a comment's own line end in a pre: it would be text there.
+        {"<!DOCTYPE html><title>t</title><pre><a>x<!--c-->\ny", {{"indent", "auto"}}},
+        // No wrap at a space in a URL, whose line ends the reader drops.
+        {"<!DOCTYPE html><title>t</title><pre<math<mtext<v>\n<link href=\".ant di", {{"wrap-attributes", "yes"}}},
+        // No line end inside an empty inline element past the width (after a comment's own line end).
+        {"<!DOCTYPE html><title>t</title><li><!--c--><a f=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"></a>",
+         {{"output-xml", "yes"}}},
+        // With blank lines between blocks: none opens the output before a title read into the head.
+        {"<body<ba<title", {{"show-body-only", "yes"}, {"vertical-space", "yes"}}},
         // No line end after an apostrophe inside a word, nor one that pushes a space onto the next line.
         {"<p>xx aaaaaaaaaaaaaaaaaaaaaa\u2019bbbbbbbb</p>", {{"punctuation-wrap", "yes"}, {"wrap", "20"}}},
         {"<p>xx \u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e"
