@@ -1339,7 +1339,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
         return;
     }
     if (id == TagStyle || id == TagScript) {
-        if (inForeignContent(node)) return printRawTextInForeign(doc, mode, indent, node);
+        if (insideForeign(node)) return printRawTextInForeign(doc, mode, indent, node);
         return printScriptOrStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCData, indent, node,
                                   mode & ModePreformatted);
     }

@@ -414,6 +414,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg<script</", {}},
         // A param moved out of a table where it has no object is dropped, as one met there is.
         {"<table<param", {}},
+        // Scripts where HTML is read inside math: no line ends between them, which the reader
+        // there takes for text.
+        {"<math<ms<script n=}</script><script t", {}},
         // HTML output where only XHTML 1.1 fits (an xmlns attribute under an HTML 3.2 or 4
         // doctype): an XHTML doctype made a second run read the output as XHTML.
         {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\"><svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", {}},
