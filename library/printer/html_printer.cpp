@@ -16,7 +16,6 @@
 #include "encoding/utf.h"
 #include "messages/report.h"
 #include "lexer/lexer.h"
-#include "parser/parser.h"
 #include "parser/tree_builder.h"
 #include "printer/name_spaces.h"
 #include "printer/printer.h"
