@@ -238,7 +238,8 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, c
                 bool ampersands = false) {
     const uint32_t start = node->start, end = node->end;
     const uint32_t from = lexer->size;
-    const bool collapse = !insidePre(node->parent);
+    // A title's text is read collapsed wherever it stands, in a pre too.
+    const bool collapse = tagIs(node->parent, TagTitle) || !insidePre(node->parent);
     appendText(lexer, open);
     appendText(lexer, name);
     for (uint32_t i = start; i < end; ++i) {

@@ -414,6 +414,9 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg<script</", {}},
         // A param moved out of a table where it has no object is dropped, as one met there is.
         {"<table<param", {}},
+        // A comment in a title in a pre becomes text read collapsed, as the title's text is.
+        {"<math<mtext<pre<title<!--QLite */\n#define", {}},
+        {"<pre><title><!--a\nb--></title></pre>", {}},
         // Scripts where HTML is read inside math: no line ends between them, which the reader
         // there takes for text.
         {"<math<ms<script n=}</script><script t", {}},
