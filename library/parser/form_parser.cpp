@@ -116,6 +116,8 @@ void parseText(TreeBuilder& b, Node* field, LexMode) {
         }
         if (placeMiscNode(b, field, node)) continue;
         if (node->kind == TextNode) {
+            // Running text: white space across the texts of a dropped tag is one space.
+            if (mode != LexPreformatted) collapseWithPrevious(b, field, node);
             if (node->start < node->end)
                 insertAtEnd(field, node);
             else

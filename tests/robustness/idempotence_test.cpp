@@ -414,6 +414,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg<script</", {}},
         // A param moved out of a table where it has no object is dropped, as one met there is.
         {"<table<param", {}},
+        // An option's text across a dropped tag is one space, in a pre too.
+        {"<pre<select<option>\" />\n<a>\n<h", {}},
         // A comment in a title in a pre becomes text read collapsed, as the title's text is.
         {"<math<mtext<pre<title<!--QLite */\n#define", {}},
         {"<pre><title><!--a\nb--></title></pre>", {}},
