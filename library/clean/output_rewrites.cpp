@@ -218,11 +218,6 @@ void becomeComment(Lexer* lexer, Node* node, const char* open, const char* name,
 
 bool isWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-bool insidePre(const Node* node) {
-    for (; node; node = node->parent)
-        if (node->tag && (node->tag->parser == ParsePre || node->tag->id == TagTextarea)) return true;
-    return false;
-}
 
 // Whether the printer writes an '&' of text as it stands: references kept as written, or
 // '&' not escaped.

@@ -40,17 +40,6 @@ namespace {
 
 bool isWhiteByte(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-// Whether white space is kept as written there: in a pre, but not in svg or math, whose
-// content the tree builder reads as running text even in a pre.
-bool insidePre(const Node* node) {
-    bool pre = false;
-    for (const Node* n = node; n; n = n->parent) {
-        if (nodeHasTagId(n, TagSvg) || nodeHasTagId(n, TagMath)) return false;
-        if (n->tag && n->tag->parser == ParsePre) pre = true;
-    }
-    return pre;
-}
-
 // Where text ending in white space meets text starting with it, the later text loses its
 // leading white space, and so on past the texts that this empties. Emptied texts stay in
 // place (the pruning of empty nodes takes them), so no walk loses the node it is on.
@@ -64,6 +53,15 @@ void joinSeam(const uint8_t* bytes, Node* before, Node* after) {
 }
 
 }  // namespace
+
+bool insidePre(const Node* node) {
+    bool pre = false;
+    for (const Node* n = node; n; n = n->parent) {
+        if (nodeHasTagId(n, TagSvg) || nodeHasTagId(n, TagMath)) return false;
+        if (n->tag && (n->tag->parser == ParsePre || n->tag->id == TagTextarea)) pre = true;
+    }
+    return pre;
+}
 
 void dissolveInText(Document* doc, Node* element) {
     Node* parent = element->parent;

@@ -20,6 +20,9 @@ inline Node* onlyChild(const Node* node) {
     return node->firstChild && node->firstChild == node->lastChild ? node->firstChild.get() : nullptr;
 }
 
+// Whether white space is kept as written there: in a pre or a textarea, but not in svg or
+// math, whose content the tree builder reads as running text even in a pre.
+bool insidePre(const Node* node);
 // Puts the element's children in its place, in order, and frees the element.
 void dissolveElement(Document* doc, Node* element);
 // The same, for an element in running text: where its content meets the text around it,

@@ -414,6 +414,8 @@ TEST(Idempotence, DocumentsThatOnceChanged) {
         {"<svg<script</", {}},
         // A param moved out of a table where it has no object is dropped, as one met there is.
         {"<table<param", {}},
+        // escape-cdata in svg in a pre: the text is running text there, collapsed as read.
+        {"<pre><svg><text><![CDATA[a\n\n  b]]></text></svg>x</pre>", {{"escape-cdata", "yes"}}},
         // An option's text across a dropped tag is one space, in a pre too.
         {"<pre<select<option>\" />\n<a>\n<h", {}},
         // A comment in a title in a pre becomes text read collapsed, as the title's text is.
