@@ -216,7 +216,6 @@ void becomeComment(Lexer* lexer, Node* node, const char* open, const char* name,
     node->lineBreak = false;
 }
 
-bool isWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 
 // Whether the printer writes an '&' of text as it stands: references kept as written, or
@@ -239,8 +238,8 @@ void becomeText(Lexer* lexer, Node* node, const char* open, const char* close, c
     appendText(lexer, name);
     for (uint32_t i = start; i < end; ++i) {
         const uint8_t b = lexer->textBuffer[i];
-        if (collapse && isWhite(b)) {
-            while (i + 1 < end && isWhite(lexer->textBuffer[i + 1])) ++i;
+        if (collapse && isWhiteByte(b)) {
+            while (i + 1 < end && isWhiteByte(lexer->textBuffer[i + 1])) ++i;
             addByteToLexer(lexer, ' ');
         } else if (b == '&' && ampersands) {
             appendText(lexer, "&amp;");
@@ -278,10 +277,10 @@ void cdataToText(Document* doc, Node* top, bool htmlRead) {
         while (isText(prev) && prev->end == prev->start) prev = prev->prev;
         Node* next = node->next;
         while (isText(next) && next->end == next->start) next = next->next;
-        if (node->end > node->start && bytes[node->start] == ' ' && isText(prev) && isWhite(bytes[prev->end - 1]))
+        if (node->end > node->start && bytes[node->start] == ' ' && isText(prev) && isWhiteByte(bytes[prev->end - 1]))
             ++node->start;
         if (node->end > node->start && bytes[node->end - 1] == ' ' && isText(next))
-            while (next->start < next->end && isWhite(bytes[next->start])) ++next->start;
+            while (next->start < next->end && isWhiteByte(bytes[next->start])) ++next->start;
         retrimInlineEdges(doc, node->parent, !prev, !next);
     }
     if (changed) cleanWhiteSpace(doc, top->firstChild);
@@ -485,10 +484,10 @@ void insertText(Document* doc, uint8_t byte, Node* before, Node* after, Node* pa
 void joinAroundRemovedComment(Document* doc, Node* before, Node* after, bool lineBreak) {
     Lexer* lexer = doc->lexer;
     const uint8_t* bytes = lexer->textBuffer;
-    bool whiteBefore = isText(before) && before->end > before->start && isWhite(bytes[before->end - 1]);
-    bool whiteAfter = isText(after) && after->end > after->start && isWhite(bytes[after->start]);
+    bool whiteBefore = isText(before) && before->end > before->start && isWhiteByte(bytes[before->end - 1]);
+    bool whiteAfter = isText(after) && after->end > after->start && isWhiteByte(bytes[after->start]);
     if (whiteBefore && whiteAfter) {
-        while (after->start < after->end && isWhite(bytes[after->start])) ++after->start;
+        while (after->start < after->end && isWhiteByte(bytes[after->start])) ++after->start;
     } else if (lineBreak && !whiteBefore && !whiteAfter && before && after && !isBlock(before) && !isBlock(after)) {
         insertText(doc, ' ', before, after, nullptr);
     }

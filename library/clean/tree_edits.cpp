@@ -38,7 +38,6 @@ void dissolveElement(Document* doc, Node* element) {
 
 namespace {
 
-bool isWhiteByte(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // Where text ending in white space meets text starting with it, the later text loses its
 // leading white space, and so on past the texts that this empties. Emptied texts stay in

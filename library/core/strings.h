@@ -11,6 +11,8 @@
 namespace vesk {
 
 inline bool isAsciiUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+// HTML's white space: space, tab, line feed, carriage return, form feed.
+inline bool isWhiteByte(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 inline bool isAsciiLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 inline char foldLower(char c) { return isAsciiUpper((unsigned char)c) ? char(c + 32) : c; }
 inline char foldUpper(char c) { return isAsciiLower((unsigned char)c) ? char(c - 32) : c; }

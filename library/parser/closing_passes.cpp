@@ -5,6 +5,7 @@
 // depth of the tree does not matter.
 #include <initializer_list>
 
+#include "core/strings.h"
 #include "dictionaries/attr_defs.h"
 #include "dictionaries/node_building.h"
 #include "parser/container_parsers.h"
@@ -17,7 +18,6 @@ namespace vesk {
 
 namespace {
 
-bool isWhiteByte(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 bool isInlineNode(const Node* node) { return hasModel(node, ModelInline); }
 

@@ -488,19 +488,18 @@ void moveElementToHead(TreeBuilder& b, Node* element, Node* node) {
 
 namespace {
 
-bool isWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // Text that an element read as text held, white space as written, read as running text
 // where the element goes, after `prev`: each run of white space is one space, and none
 // follows a space before it, as a second run reads it.
 Node* asRunningText(TreeBuilder& b, Node* text, const Node* prev) {
     Lexer* lexer = b.lexer;
-    const bool startsAfterSpace = isText(prev) && prev->end > prev->start && isWhite(lexer->textBuffer[prev->end - 1]);
+    const bool startsAfterSpace = isText(prev) && prev->end > prev->start && isWhiteByte(lexer->textBuffer[prev->end - 1]);
     bool afterSpace = startsAfterSpace;
     bool changes = false;
     for (uint32_t i = text->start; i < text->end && !changes; ++i) {
         uint8_t c = lexer->textBuffer[i];
-        bool white = isWhite(c);
+        bool white = isWhiteByte(c);
         changes = white && (c != ' ' || afterSpace);
         afterSpace = white;
     }
@@ -509,7 +508,7 @@ Node* asRunningText(TreeBuilder& b, Node* text, const Node* prev) {
     afterSpace = startsAfterSpace;
     for (uint32_t i = text->start; i < text->end; ++i) {
         uint8_t c = lexer->textBuffer[i];  // appending may move the buffer: read it anew
-        bool white = isWhite(c);
+        bool white = isWhiteByte(c);
         if (!white)
             addByteToLexer(lexer, c);
         else if (!afterSpace)
@@ -537,8 +536,8 @@ void readRawTextAsRunningText(TreeBuilder& b) {
             insertAtEnd(node, placed);
         }
         const uint8_t* bytes = b.lexer->textBuffer;
-        while (placed->start < placed->end && isWhite(bytes[placed->start])) ++placed->start;
-        while (placed->end > placed->start && isWhite(bytes[placed->end - 1])) --placed->end;
+        while (placed->start < placed->end && isWhiteByte(bytes[placed->start])) ++placed->start;
+        while (placed->end > placed->start && isWhiteByte(bytes[placed->end - 1])) --placed->end;
     }
 }
 

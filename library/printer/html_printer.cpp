@@ -50,7 +50,6 @@ constexpr ByteTable plainRawByte = makePlainTable(true);
 constexpr uint32_t RightSingleQuote = 0x2019;
 inline bool isAsciiAlnum(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9'); }
 
-inline bool isWhiteByte(uint8_t b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\f'; }
 
 // Decodes one character of a span; a broken sequence gives U+FFFD and skips the bytes
 // that belonged to it.
