@@ -217,7 +217,6 @@ void becomeComment(Lexer* lexer, Node* node, const char* open, const char* name,
 }
 
 
-
 // Whether the printer writes an '&' of text as it stands: references kept as written, or
 // '&' not escaped.
 bool ampersandsPrintedAsIs(Document* doc) {

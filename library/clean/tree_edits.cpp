@@ -38,7 +38,6 @@ void dissolveElement(Document* doc, Node* element) {
 
 namespace {
 
-
 // Where text ending in white space meets text starting with it, the later text loses its
 // leading white space, and so on past the texts that this empties. Emptied texts stay in
 // place (the pruning of empty nodes takes them), so no walk loses the node it is on.

@@ -18,7 +18,6 @@ namespace vesk {
 
 namespace {
 
-
 bool isInlineNode(const Node* node) { return hasModel(node, ModelInline); }
 
 // Inline and not block: what enclose-text and enclose-block-text gather into a paragraph.

@@ -488,7 +488,6 @@ void moveElementToHead(TreeBuilder& b, Node* element, Node* node) {
 
 namespace {
 
-
 // Text that an element read as text held, white space as written, read as running text
 // where the element goes, after `prev`: each run of white space is one space, and none
 // follows a space before it, as a second run reads it.

@@ -50,7 +50,6 @@ constexpr ByteTable plainRawByte = makePlainTable(true);
 constexpr uint32_t RightSingleQuote = 0x2019;
 inline bool isAsciiAlnum(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9'); }
 
-
 // Decodes one character of a span; a broken sequence gives U+FFFD and skips the bytes
 // that belonged to it.
 inline const uint8_t* decodeChar(const uint8_t* s, const uint8_t* end, uint32_t* c) {
@@ -188,7 +187,6 @@ bool isHtml5VoidName(const char* name) {
         if (strcmp(n, name) == 0) return true;
     return false;
 }
-
 
 
 // ---- attribute values ----
