@@ -40,43 +40,47 @@ bool breaksOut(const Node* tag) {
 
 bool isForeignRoot(const Node* node) { return tagIs(node, TagSvg) || tagIs(node, TagMath); }
 
+// The places where browsers read HTML in svg or math: svg's foreignObject, desc and
+// title, MathML's text elements, and MathML's annotation-xml (where its encoding says HTML).
+enum HtmlPlace { NoHtmlPlace, SvgHtmlPlace, MathHtmlPlace, MathAnnotation };
+
+HtmlPlace htmlPlaceOf(const Node* n) {
+    const char* name = n->element;
+    if (!name) return NoHtmlPlace;
+    if (strcmp(name, "foreignobject") == 0 || strcmp(name, "desc") == 0 || strcmp(name, "title") == 0)
+        return SvgHtmlPlace;
+    if (strcmp(name, "mi") == 0 || strcmp(name, "mo") == 0 || strcmp(name, "mn") == 0 || strcmp(name, "ms") == 0 ||
+        strcmp(name, "mtext") == 0)
+        return MathHtmlPlace;
+    return strcmp(name, "annotation-xml") == 0 ? MathAnnotation : NoHtmlPlace;
+}
+
 // Whether browsers read HTML in the element: it is, or is inside, one of the places for
-// HTML of its nearest svg or math, with no other svg or math between. The places are
-// svg's foreignObject, desc and title, and MathML's text elements and an annotation-xml
-// that holds HTML.
+// HTML of its nearest svg or math, with no other svg or math between.
 bool readsHtmlAt(const Node* element) {
     bool inSvgPlace = false, inMathPlace = false;
     for (const Node* n = element; n; n = n->parent) {
         if (tagIs(n, TagSvg)) return inSvgPlace;
         if (tagIs(n, TagMath)) return inMathPlace;
-        const char* name = n->element;
-        if (!name) continue;
-        if (strcmp(name, "foreignobject") == 0 || strcmp(name, "desc") == 0 || strcmp(name, "title") == 0) {
-            inSvgPlace = true;
-        } else if (strcmp(name, "mi") == 0 || strcmp(name, "mo") == 0 || strcmp(name, "mn") == 0 ||
-                   strcmp(name, "ms") == 0 || strcmp(name, "mtext") == 0) {
-            inMathPlace = true;
-        } else if (strcmp(name, "annotation-xml") == 0) {
-            const Attribute* encoding = getAttrByName(n, "encoding");
-            if (encoding && encoding->value &&
-                (compareCaseless(encoding->value, "text/html") == 0 ||
-                 compareCaseless(encoding->value, "application/xhtml+xml") == 0))
-                inMathPlace = true;
+        switch (htmlPlaceOf(n)) {
+            case SvgHtmlPlace: inSvgPlace = true; break;
+            case MathHtmlPlace: inMathPlace = true; break;
+            case MathAnnotation: {
+                const Attribute* encoding = getAttrByName(n, "encoding");
+                if (encoding && encoding->value &&
+                    (compareCaseless(encoding->value, "text/html") == 0 ||
+                     compareCaseless(encoding->value, "application/xhtml+xml") == 0))
+                    inMathPlace = true;
+                break;
+            }
+            case NoHtmlPlace: break;
         }
     }
     return false;
 }
 
 // The element is one of the places where browsers read HTML (not what it holds).
-bool isHtmlPlace(const Node* n) {
-    const char* name = n->element;
-    if (!name) return false;
-    if (strcmp(name, "foreignobject") == 0 || strcmp(name, "desc") == 0 || strcmp(name, "title") == 0 ||
-        strcmp(name, "mi") == 0 || strcmp(name, "mo") == 0 || strcmp(name, "mn") == 0 || strcmp(name, "ms") == 0 ||
-        strcmp(name, "mtext") == 0)
-        return true;
-    return strcmp(name, "annotation-xml") == 0;
-}
+bool isHtmlPlace(const Node* n) { return htmlPlaceOf(n) != NoHtmlPlace; }
 
 }  // namespace
 
