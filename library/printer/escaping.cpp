@@ -174,9 +174,7 @@ void printChar(Document* doc, PrinterState* p, uint32_t c, unsigned mode) {
             if (o.quoteMarks) return addString(p, "&quot;");
             break;
         case '&':
-            // Foreign content keeps its references as written, a pre's or a textarea's in
-            // it too.
-            if (o.quoteAmpersand && !o.preserveEntities && mode != ModeAttrValue && !(mode & ModeForeign))
+            if (o.quoteAmpersand && !o.preserveEntities && mode != ModeAttrValue)
                 return addString(p, "&amp;");
             break;
         case '\'':

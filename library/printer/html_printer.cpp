@@ -15,6 +15,7 @@
 #include "encoding/output_stream.h"
 #include "encoding/utf.h"
 #include "messages/report.h"
+#include "lexer/char_classes.h"
 #include "lexer/lexer.h"
 #include "parser/tree_builder.h"
 #include "printer/name_spaces.h"
@@ -423,7 +424,7 @@ void printScriptOrStyle(Document* doc, unsigned mode, unsigned indent, Node* nod
     // In the head a script starts after a line break; a comment that kept the line break
     // it had in the source has given it one already (also one printed before the head), and
     // a second would be a blank line that the output, read again, gives every time.
-    const bool afterCommentLine = p->lineLength == 0 && p->wroteAny && p->linesWritten == p->commentLineEnd;
+    const bool afterCommentLine = atCommentLineEnd(p);
     // Nor does one that would open the output with an empty line.
     const bool inHead = p->headLayout || insideHead(node);
     if (inHead && !afterCommentLine && (p->wroteAny || p->lineLength)) lineBreak(p, indent);
@@ -511,7 +512,7 @@ void printVoidElement(Document* doc, unsigned mode, unsigned indent, Node* node)
     if (!isInline(node) && !pre && !firstInInline) flushPending(p, indent);
     // (Not where a comment's own line end has just ended the line: a second would be a
     // blank line the output gets every time it is read again.)
-    const bool afterCommentLine = p->lineLength == 0 && p->wroteAny && p->linesWritten == p->commentLineEnd;
+    const bool afterCommentLine = atCommentLineEnd(p);
     if (id == TagBr && node->prev && tagIdOf(node->prev) != TagBr && !pre && o.breakBeforeBr && !afterCommentLine)
         lineBreak(p, indent);
     if (id == TagHr && o.verticalSpace == TriYes && takesBlankLineBefore(p, node) && !pre)
@@ -885,9 +886,6 @@ static bool startsWithNonWhite(const Document* doc, const Node* node) {
 // Answers where the text goes on.
 static const uint8_t* printForeignReference(Document* doc, PrinterState* p, const uint8_t* s, const uint8_t* end,
                                             unsigned mode, unsigned indent) {
-    auto isDigit = [](uint8_t b, bool hex) {
-        return (b >= '0' && b <= '9') || (hex && ((b | 0x20) >= 'a' && (b | 0x20) <= 'f'));
-    };
     const uint8_t* q = s + 1;
     uint32_t codes[2] = {'&', 0};
     if (q < end && *q == '#' && !p->opt.ncr) {
@@ -896,7 +894,7 @@ static const uint8_t* printForeignReference(Document* doc, PrinterState* p, cons
         const bool hex = q + 1 < end && (q[1] == 'x' || q[1] == 'X');
         const uint8_t* digits = q + (hex ? 2 : 1);
         uint64_t value = 0;
-        for (q = digits; q < end && isDigit(*q, hex); ++q)
+        for (q = digits; q < end && (hex ? isHexDigit(*q) : isDigit(*q)); ++q)
             if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + (*q <= '9' ? *q - '0' : (*q | 0x20) - 'a' + 10);
         if (q > digits && q < end && *q == ';') {
             ++q;
@@ -1297,7 +1295,7 @@ static void printHtmlNode(Document* doc, unsigned mode, unsigned indent, Node* n
     // HTML they are written as they are, in XML the references are decoded and their
     // characters written as XML takes them.
     if (id == TagMath || id == TagSvg) {
-        const unsigned foreign = o.inputXml ? mode : o.outputXml ? mode | ModeForeignText : mode | ModeForeignText | ModeForeign;
+        const unsigned foreign = o.inputXml ? mode : mode | ModeForeignText;
         printStartTag(doc, foreign, indent, node);
         if (node->kind == StartEndTagNode) return;  // its empty-element tag, as inside it
         printChildren(doc, foreign, indent, node);

@@ -40,7 +40,6 @@ enum PrintMode : unsigned {
     ModeNoWrap = 8,        // a space is a non-breaking space reference, not a wrap point
     ModeCData = 16,        // raw content (script, style, server code): nothing escaped
     ModeMixedContent = 32, // XML printer: inside mixed content, where no line end is added
-    ModeForeign = 64,      // inside svg or math read as HTML, whose references are kept as written
     ModeForeignText = 128, // text of foreign content read as HTML, which holds its references
                            // as written: so written in HTML output, decoded in XML output
 };
@@ -259,6 +258,11 @@ bool textEndsInOwnEndTagName(const Document* doc, const Node* element, const Nod
 // The element's content inside a CDATA section the printer opened: a "]]>" in it would
 // end the section, so the section is closed after its "]]" and opened again before ">".
 void printChildrenInCData(Document* doc, unsigned mode, unsigned indent, Node* node);
+
+// The line has just been ended by the line end a comment kept as its own.
+inline bool atCommentLineEnd(const PrinterState* p) {
+    return p->lineLength == 0 && p->wroteAny && p->linesWritten == p->commentLineEnd;
+}
 
 // A script or a style inside svg or math, whose raw text the reader reads with its white
 // space run together: written as it stands, with no line end added, in a CDATA section

@@ -137,8 +137,6 @@ void printSpecialNode(Document* doc, unsigned indent, Node* node, bool inLine) {
 
 namespace {
 
-inline bool isTag(const Node* node, unsigned id) { return node && node->tag && node->tag->id == id; }
-inline bool isInlineElement(const Node* node) { return hasContentModel(node, ModelInline); }
 
 // Read as HTML, white space between two children of parent (either may be missing, at an
 // edge of the content) is dropped: beside a block, at the edges of a block's content,
@@ -147,12 +145,12 @@ inline bool isInlineElement(const Node* node) { return hasContentModel(node, Mod
 // the html element and the head (not inside a noscript there, whose text the reader takes
 // for the start of the body). A line end the printer puts there is no content.
 bool readerDropsSpace(const Node* parent, const Node* prev, const Node* next) {
-    if (isTag(parent, TagHtml) || isTag(parent, TagHead)) return true;
-    if (isTag(parent, TagNoscript) && isTag(parent->parent, TagHead)) return false;
-    auto blockOrBreak = [](const Node* n) { return isElement(n) && (!isInlineElement(n) || isTag(n, TagBr)); };
-    if (prev ? blockOrBreak(prev) || prev->kind == CommentNode : !isInlineElement(parent))
+    if (nodeHasTagId(parent, TagHtml) || nodeHasTagId(parent, TagHead)) return true;
+    if (nodeHasTagId(parent, TagNoscript) && nodeHasTagId(parent->parent, TagHead)) return false;
+    auto blockOrBreak = [](const Node* n) { return isElement(n) && (!hasContentModel(n, ModelInline) || nodeHasTagId(n, TagBr)); };
+    if (prev ? blockOrBreak(prev) || prev->kind == CommentNode : !hasContentModel(parent, ModelInline))
         return true;
-    return next ? blockOrBreak(next) : !isInlineElement(parent);
+    return next ? blockOrBreak(next) : !hasContentModel(parent, ModelInline);
 }
 
 // The content of an element read as HTML takes line ends between its children only where
@@ -182,7 +180,7 @@ void printRawTextElement(Document* doc, unsigned mode, Node* node) {
         const uint8_t* text = doc->lexer && isText(first) && first->end > first->start && first->end <= doc->lexer->size
                                   ? doc->lexer->textBuffer + first->start
                                   : nullptr;
-        const bool ownFirstLine = text && *text == '\n' && !isTag(node->parent, TagHead);
+        const bool ownFirstLine = text && *text == '\n' && !nodeHasTagId(node->parent, TagHead);
         if (!asItStands || !ownFirstLine) hardLineBreak(p, 0);
         if (asItStands) {
             for (Node* child = first; child; child = child->next) printNodeXml(doc, raw, 0, child);
@@ -249,12 +247,12 @@ void printXmlNode(Document* doc, unsigned mode, unsigned indent, Node* node) {
     // What the HTML reader read (o.inputXml off) is read so again: its raw text and its
     // foreign content's references as written, its white space where HTML counts it.
     const bool htmlRead = !o.inputXml;
-    if (htmlRead && (isTag(node, TagScript) || isTag(node, TagStyle))) {
+    if (htmlRead && (nodeHasTagId(node, TagScript) || nodeHasTagId(node, TagStyle))) {
         if (!keep) flushPending(p, indent);
         if (mode & ModeForeignText) return printRawTextInForeign(doc, mode | ModeMixedContent, indent, node);
         return printRawTextElement(doc, mode, node);
     }
-    if (htmlRead && (isTag(node, TagSvg) || isTag(node, TagMath))) mode |= ModeForeignText;
+    if (htmlRead && (nodeHasTagId(node, TagSvg) || nodeHasTagId(node, TagMath))) mode |= ModeForeignText;
 
     // An element that keeps its white space is printed at indent 0 and its content
     // exactly as it is; mixed content stays on its lines. Neither gets a line end after
@@ -262,7 +260,7 @@ void printXmlNode(Document* doc, unsigned mode, unsigned indent, Node* node) {
     // and the same holds for every element inside them.
     // So is a noframes (or an iframe, a noembed) holding text in svg or math, whose text the
     // reader keeps there as it stands.
-    bool preserve = (mode & ModePreformatted) || preservesWhiteSpace(node) || (htmlRead && isTag(node, TagTextarea)) ||
+    bool preserve = (mode & ModePreformatted) || preservesWhiteSpace(node) || (htmlRead && nodeHasTagId(node, TagTextarea)) ||
                     (htmlRead && (mode & ModeForeignText) && holdsRawText(node));
     bool mixed = keep || preserve || (htmlRead && htmlContentIsMixed(node));
     for (const Node* child = node->firstChild; child && !mixed; child = child->next) mixed = isText(child);
