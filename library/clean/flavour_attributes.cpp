@@ -110,14 +110,6 @@ void fixLanguage(Document* doc, Node* node, bool xhtml) {
 
 }  // namespace
 
-void fixAnchors(Document* doc) {
-    Node* top = asNode(doc);
-    bool anchorAsName = cfgBool(doc, OptAnchorAsName);
-    bool forgotten = false;
-    for (Node* node = top->firstChild; node; node = nextInDocument(node, top))
-        if (isElement(node) && namesAnAnchor(node)) fixAnchor(doc, node, anchorAsName, forgotten);
-}
-
 void fixXhtmlNamespace(Document* doc, bool xhtml) {
     Node* html = findHtmlElement(doc);
     if (!html) return;

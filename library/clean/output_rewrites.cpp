@@ -339,18 +339,23 @@ bool declaredAt(const Node* node, const char* declaration, const Node* last) {
 // where none is in force: xlink's on the outermost svg or math element around it (or the
 // element itself), any other on the document element, with a name of its own, as HTML
 // gives such a prefix no meaning. Answers whether an attribute went.
-bool declarePrefixes(Document* doc, Node* node, Node* documentElement) {
+bool declarePrefixes(Document* doc, Node* node, Node* documentElement, bool bodyOnly) {
     bool dropped = false;
+    // Only a name of its own (no dictionary entry) can hold a prefix.
+    if (!node->attributes && (node->tag || !node->element || !strchr(node->element, ':'))) return false;
     // Where the body alone may be printed, neither the body nor the html element is: a
     // declaration there would not be in the output. What stands in the body looks for one
     // up to the outermost element below the body only, and gets one there.
-    const bool bodyOnly = cfg(doc, OptShowBodyOnly) != 0;
     Node* topInBody = nullptr;
-    for (Node* n = node; bodyOnly && n && isElement(n); n = n->parent)
-        if (isTag(n->parent, TagBody)) topInBody = n;
+    bool topFound = false;
     auto declare = [&](const char* name) {
         char prefix[64];
         if (!prefixOf(name, prefix)) return;
+        if (!topFound) {
+            for (Node* n = node; bodyOnly && n && isElement(n); n = n->parent)
+                if (isTag(n->parent, TagBody)) topInBody = n;
+            topFound = true;
+        }
         char declaration[72] = "xmlns:";
         strcat(declaration, prefix);
         if (strcmp(prefix, "xlink") == 0) {
@@ -398,6 +403,7 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
     for (Node* n = asNode(doc)->firstChild; n && !documentElement; n = n->next)
         if (isElement(n)) documentElement = n;
     bool droppedAttributes = false;
+    const bool bodyOnly = cfg(doc, OptShowBodyOnly) != 0;
     const bool ampersands = ampersandsPrintedAsIs(doc);
     bool madeComments = false;  // (or may have: the kinds below become comments in places)
     // add-xml-space's attribute goes on here, before the attributes are sorted, which put
@@ -411,7 +417,7 @@ void rewriteForXml(Document* doc, Node* top, bool htmlRead) {
         switch (node->kind) {
             case StartTagNode:
             case StartEndTagNode:
-                if (htmlRead && declarePrefixes(doc, node, documentElement)) droppedAttributes = true;
+                if (htmlRead && declarePrefixes(doc, node, documentElement, bodyOnly)) droppedAttributes = true;
                 break;
             case CommentNode:
                 mendCommentDashes(doc, node, htmlRead);

@@ -59,8 +59,6 @@ bool charsetMetaReconciled(Document* doc);
 // Whether a node is a meta element declaring the character set (charset, or http-equiv
 // Content-Type with a content).
 bool isCharsetDeclaration(const Node* meta);
-// id and name on a, applet, form, frame, iframe, img and map, after anchor-as-name.
-void fixAnchors(Document* doc);
 // The XHTML namespace on html for XHTML output; no xmlns for other output.
 void fixXhtmlNamespace(Document* doc, bool xhtml);
 // lang copied to xml:lang for XHTML output, xml:lang to lang always, and no xml:lang for
