@@ -297,11 +297,8 @@ void readBogusComment(Document* doc) {
     const uint32_t start = lexer->size;
     for (int c = readChar(in); c != '>' && c != EndOfStream; c = readChar(in)) appendTextChar(lexer, c);
     addStringToLexer(lexer, "-->");
-    giveBackText(in, lexer->textBuffer + start, lexer->textBuffer + lexer->size);
-    truncateText(lexer, start);
     // Two characters more than were read: the comment ends where the '>' did.
-    setInputLine(in, line);
-    setInputColumn(in, column - 2);
+    giveBackReadAhead(doc, start, line, column - 2);
 }
 
 // Ends the text pending before the markup at markupStart; nothing when there is none,

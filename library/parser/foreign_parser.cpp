@@ -143,7 +143,8 @@ void parseForeign(TreeBuilder& b, Node* element, LexMode) {
                 discardToken(b, current, node);
                 continue;
             }
-            const bool html = readsHtmlAt(current);
+            // (Text needs no answer: it holds no attributes, and no tag.)
+            const bool html = node->kind != TextNode && readsHtmlAt(current);
             // Where HTML is read, a head or a body start tag stands in the body, where it is
             // discarded (kept, a head there made its script start on a line of its own).
             if (html && isElement(node) && (tagIs(node, TagHead) || tagIs(node, TagBody) || tagIs(node, TagHtml))) {
