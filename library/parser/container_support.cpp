@@ -72,13 +72,13 @@ void fillEmptyRow(TreeBuilder& b, Node* row) {
     // Comments that hide-comments removes leave the row empty as it is read again, and so
     // do the server code, the marked sections and the instructions whose target XML does
     // not take, which XML output makes comments of there.
-    const bool hidden = cfgBool(b.doc, OptHideComments);
-    const bool xml = cfgBool(b.doc, OptOutputXml) || cfgBool(b.doc, OptOutputXhtml);
+    if (row->firstChild && !cfgBool(b.doc, OptHideComments)) return;
+    const bool xml = row->firstChild && (cfgBool(b.doc, OptOutputXml) || cfgBool(b.doc, OptOutputXhtml));
     for (const Node* child = row->firstChild; child; child = child->next) {
         const bool madeComment =
             xml && (child->kind == AspNode || child->kind == JsteNode || child->kind == SectionNode ||
                     (child->kind == ProcInstrNode && !instructionTargetHeld(child->element)));
-        if (!(hidden && (child->kind == CommentNode || madeComment))) return;
+        if (!(child->kind == CommentNode || madeComment)) return;
     }
     Node* cell = inferElement(b.doc, TagTd);
     insertAtEnd(row, cell);
